@@ -1,0 +1,67 @@
+// The console seam: a logical video buffer of 16-bit cells (character in the low byte, PC
+// attribute in the high byte) and the few operations the screen layer needs. Two backends sit
+// behind it: the real terminal and an in-memory console for tests.
+#pragma once
+#include <cstdint>
+
+// Opens the console. `con_open_terminal` takes the controlling terminal (raw mode, alternate
+// screen, hidden cursor, keyboard protocols); it answers 0 when there is no terminal.
+// `con_open_memory` makes a console of the given size that only lives in memory.
+int con_open_terminal();
+int con_open_memory(int rows, int cols);
+// Gives the terminal back exactly as it was found. Safe to call twice and from the trap path.
+void con_close();
+int con_is_open();
+
+int con_rows();
+int con_cols();
+// 1 for a colour display, 0 for monochrome (NO_COLOR, TERM=dumb, no colour capability).
+int con_colour();
+
+// The logical video buffer: rows x cols cells, owned by the console. Its address changes only
+// in con_check_resize.
+uint16_t *con_lvb();
+// Marks cells offset .. offset+count-1 of the logical video buffer as to be shown. Nothing is
+// written until con_flush (or until 50 ms have passed since the last write during long work).
+void con_show(int offset_cells, int count);
+// Writes what differs between the logical video buffer and what the terminal shows, in one write.
+void con_flush();
+// Called during long work (progress updates): flushes only when 50 ms have passed.
+void con_flush_lazy();
+
+// Whole-screen reads and writes from (0, 0), bypassing the logical video buffer's pending spans
+// (the snapshot and the swap of the screen layer use them).
+void con_read_cells(uint16_t *dst, int count);
+void con_write_cells(const uint16_t *src, int count);
+
+// Cursor position as the user left it at start (row, col), and cursor moves. The editor keeps
+// the hardware cursor hidden.
+void con_get_cursor(int *row, int *col);
+void con_set_cursor(int row, int col);
+void con_hide_cursor();
+
+// Shows the user's own screen (the primary screen) when `user` is 1, the editor's otherwise.
+// Showing the editor's screen again repaints it whole.
+void con_show_user_screen(int user);
+// Gives the terminal to a child program (user's modes, primary screen) and takes it back.
+void con_suspend();
+void con_resume();
+
+// Resizes: answers 1 once after the terminal changed size (SIGWINCH) or came back from a stop
+// (SIGCONT); the console has then reallocated its buffer to the new size, cleared it and will
+// repaint everything at the next flush. The screen layer rebuilds its windows on that answer.
+int con_check_resize();
+
+// Memory backend only: what the "terminal" shows (cells after the last flush), and how many
+// cells the last flushes changed. Tests read these.
+const uint16_t *con_mem_visible();
+long con_mem_cells_written();
+// Memory backend only: pretend the terminal is now this size (a SIGWINCH).
+void con_mem_resize(int rows, int cols);
+
+// Bytes written to the terminal so far (terminal backend); used by benchmarks and tests of the
+// output cost.
+long con_bytes_written();
+
+// Rings the bell (at most once per 100 ms; silent on the memory backend).
+void con_beep();

@@ -1,0 +1,54 @@
+// The keyboard seam: one keystroke at a time as the PC keyboard would report it (character
+// code, scan code, shift state, time stamp in ms). Backends: the terminal, through the key
+// decoder; a scripted key source for tests.
+#pragma once
+#include <cstdint>
+
+struct kbd_key_info {
+    uint8_t chr;    // character code (0 for extended keys)
+    uint8_t scan;   // scan code of the US layout
+    uint16_t shift; // shift state bits, see below
+    uint32_t time;  // milliseconds, strictly increasing between keys except within a paste
+};
+
+enum : uint16_t {
+    KBD_SHIFT = 0x0002,
+    KBD_CTRL = 0x0004,
+    KBD_ALT = 0x0008,
+    KBD_NUMLOCK = 0x0020,
+    KBD_INSERT = 0x0080,
+    KBD_LCTRL = 0x0100,
+    KBD_LALT = 0x0200,
+    KBD_RCTRL = 0x0400,
+};
+
+// Reads one keystroke. With `nowait` 0 it blocks until one arrives; with `nowait` 1 it answers
+// at once. Answers 0 and fills `out` when a key was read, 1 when none was there (nowait), and
+// another non-zero code when the keyboard is gone (terminal closed, end of script).
+int kbd_char_in(kbd_key_info *out, int nowait);
+// Discards pending input.
+void kbd_flush_buffer();
+// NumLock is kept by the layer itself (a terminal has no control for it). `was` receives the
+// state before the change. Answers 1.
+int kbd_set_numlock(int on, int *was);
+int kbd_numlock();
+
+// Scripted keys for tests: the keys are queued and kbd_char_in hands them out in order, each
+// with a time one greater than the last unless `same_time` is set. When the script runs dry,
+// kbd_char_in blocks until more keys are added, or answers the "gone" code once
+// kbd_script_end() has been called.
+void kbd_use_script();
+void kbd_script_add(uint16_t key_word, uint16_t shift, int same_time);
+void kbd_script_end();
+
+// Events that are not keystrokes travel as key words with a scan code no key has, so that every
+// loop that reads keys also sees them. The reader of the key queue consumes them; no command or
+// dialog ever receives one.
+enum : uint16_t {
+    KBD_EVENT_RESIZE = 0xFF00, // the terminal changed size or came back from a stop
+    KBD_EVENT_TRAP = 0xFE00,   // an asynchronous trap signal arrived while the editor waited
+    KBD_EVENT_GONE = 0xFD00,   // the terminal went away (hang-up, failing reads)
+};
+// Makes kbd_char_in answer `event` (one of the above) as soon as possible, waking a blocked read.
+// Async-signal-safe: signal handlers call it.
+void kbd_post_event(uint16_t event);

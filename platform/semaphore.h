@@ -1,0 +1,31 @@
+// Mutex semaphores with an owner thread and time-outs, threads, sleeping and the clock.
+// A release by a thread that does not own the semaphore fails without effect.
+#pragma once
+#include <cstdint>
+
+struct mutex_sem;
+
+enum : int {
+    SEM_OK = 0,
+    SEM_TIMEOUT = 640,   // the wait ran out
+    SEM_NOT_OWNER = 288, // released by a thread that does not own it
+    SEM_NO_MEMORY = 8,
+};
+constexpr long SEM_WAIT_FOREVER = -1;
+
+// Creates an unowned semaphore; null when it cannot.
+mutex_sem *sem_create();
+void sem_destroy(mutex_sem *sem);
+// Takes the semaphore, waiting at most `timeout_ms` (SEM_WAIT_FOREVER: no limit). A thread that
+// already owns it takes it again (a request count). Answers SEM_OK or SEM_TIMEOUT.
+int sem_request(mutex_sem *sem, long timeout_ms);
+// Gives it back once; answers SEM_NOT_OWNER when the caller does not own it.
+int sem_release(mutex_sem *sem);
+
+// Starts `fn` on a new thread with the given stack size. Answers 1, or 0 when it cannot. The
+// thread blocks the asynchronous signals so that they reach the editor thread.
+int thread_start(void (*fn)(), unsigned stack_bytes);
+
+void sys_sleep(long ms);
+// Milliseconds from an arbitrary start, monotonic.
+uint32_t sys_millis();
