@@ -1,0 +1,285 @@
+// The page heap: page slots and their memory, the page chain (free list and pools), first-fit
+// chunks inside pool pages, and the sequential allocator of the file loader. A pool page is
+// 4096 little-endian words: word 0 starts the list of free runs, each run holding its length
+// and the index of the next run; a chunk holds its length in its first word.
+#include "text/page_heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t START_PAGES = 6;
+constexpr uint16_t EMPTY_RUN_START = 1;
+constexpr uint16_t EMPTY_RUN_WORDS = PAGE_WORDS - 1;
+
+struct heap_state {
+    unsigned char *page_table[PAGE_SLOTS];  // memory of each slot, or null
+    uint16_t page_chain[PAGE_SLOTS];        // entry 0: free-list head; else next page in list
+    uint32_t mem_count;                     // slots from 0 on that have memory
+    uint32_t fresh;                         // next page never handed out
+    uint32_t page_limit;                    // slots that may ever receive memory
+    uint16_t bulk_page;                     // page being filled by bulk_alloc, or 0
+    uint16_t bulk_pool;                     // pool the bulk pages join, 0 outside a load
+    uint32_t bulk_pos;                      // byte offset of the next chunk's size word
+    uint32_t bulk_free;                     // bytes still free in the bulk page
+};
+
+heap_state heap = {{}, {}, 0, 0, PAGE_SLOTS, 0, 0, 0, 0};
+
+uint16_t *page_words(uint16_t page) {
+    return reinterpret_cast<uint16_t *>(heap.page_table[page]);
+}
+
+// Gives memory to the next slot; 0 when the cap is reached or the system refuses.
+int slot_give_memory() {
+    if (heap.mem_count >= heap.page_limit) return 0;
+    void *mem = std::malloc(PAGE_BYTES);
+    if (!mem) return 0;
+    heap.page_table[heap.mem_count++] = static_cast<unsigned char *>(mem);
+    return 1;
+}
+
+void page_format_pool(uint16_t page) {
+    uint16_t *w = page_words(page);
+    w[0] = EMPTY_RUN_START;
+    w[EMPTY_RUN_START] = EMPTY_RUN_WORDS;
+    w[EMPTY_RUN_START + 1] = 0;
+}
+
+// Links a page into a pool directly after its head.
+void pool_link(uint16_t pool, uint16_t page) {
+    heap.page_chain[page] = heap.page_chain[pool];
+    heap.page_chain[pool] = page;
+}
+
+// Whether some free run of the page holds n words.
+bool page_fits(uint16_t page, uint32_t n) {
+    const uint16_t *w = page_words(page);
+    for (uint16_t k = w[0]; k; k = w[k + 1])
+        if (w[k] >= n) return true;
+    return false;
+}
+
+// First fit: takes n words from the top of the first run long enough, or the whole run when
+// less than a run's two words would remain. Answers the chunk's data word index, or 0.
+uint32_t page_carve(uint16_t page, uint32_t n) {
+    uint16_t *w = page_words(page);
+    uint32_t link_at = 0;  // the word that links to run k
+    for (uint16_t k = w[0]; k; link_at = k + 1u, k = w[k + 1]) {
+        uint32_t len = w[k];
+        if (len < n) continue;
+        if (len - n >= 2) {
+            uint32_t chunk = k + len - n;
+            w[chunk] = static_cast<uint16_t>(n);
+            w[k] = static_cast<uint16_t>(len - n);
+            return chunk + 1;
+        }
+        w[link_at] = w[k + 1];  // the run keeps its length as the chunk's size
+        return k + 1u;
+    }
+    return 0;
+}
+
+// A non-head pool page that has become empty leaves its pool for the free list. The head is
+// the one page that no chain entry links to, and it stays until its pool is released.
+void page_emptied(uint16_t page) {
+    for (uint32_t q = 0; q < heap.mem_count; q++) {
+        if (heap.page_chain[q] != page) continue;
+        heap.page_chain[q] = heap.page_chain[page];
+        page_release(page);
+        return;
+    }
+}
+
+int bulk_open_page() {
+    uint16_t page = page_take();
+    heap.bulk_page = page;
+    heap.bulk_pos = 2;
+    heap.bulk_free = PAGE_BYTES - 2;
+    return page != 0;
+}
+
+// Turns what is left of the bulk page into its free run and links the page into its pool.
+void bulk_close_page() {
+    if (!heap.bulk_page) return;
+    uint16_t *w = page_words(heap.bulk_page);
+    if (heap.bulk_free > 0) {
+        uint32_t k = heap.bulk_pos / 2;
+        w[k] = static_cast<uint16_t>(heap.bulk_free / 2);
+        w[k + 1] = 0;
+        w[0] = static_cast<uint16_t>(k);
+    } else {
+        w[0] = 0;
+    }
+    if (heap.bulk_page != heap.bulk_pool) pool_link(heap.bulk_pool, heap.bulk_page);
+    heap.bulk_page = 0;
+}
+
+}  // namespace
+
+void heap_init() {
+    if (heap.mem_count) return;
+    while (heap.mem_count < START_PAGES && slot_give_memory()) {
+    }
+    heap.fresh = 1;
+}
+
+void heap_reset() {
+    for (uint32_t i = 0; i < heap.mem_count; i++) std::free(heap.page_table[i]);
+    std::memset(heap.page_table, 0, sizeof heap.page_table);
+    std::memset(heap.page_chain, 0, sizeof heap.page_chain);
+    heap.mem_count = 0;
+    heap.fresh = 1;
+    heap.page_limit = PAGE_SLOTS;
+    heap.bulk_page = heap.bulk_pool = 0;
+    heap.bulk_pos = heap.bulk_free = 0;
+    heap_init();
+}
+
+void heap_set_page_limit(uint32_t slots) {
+    heap.page_limit = slots < PAGE_SLOTS ? slots : PAGE_SLOTS;
+}
+
+void *handle_ptr(mem_handle h) {
+    return heap.page_table[handle_page(h)] + handle_offset(h);
+}
+
+void *page_ptr(uint16_t page) {
+    return heap.page_table[page];
+}
+
+uint16_t page_take() {
+    if (heap.fresh == 0) heap.fresh = 1;  // a heap used before heap_init
+    uint16_t page = heap.page_chain[0];
+    if (page) {
+        heap.page_chain[0] = heap.page_chain[page];
+        heap.page_chain[page] = 0;
+    } else {
+        if (heap.fresh >= PAGE_SLOTS) return 0;
+        if (heap.fresh >= heap.mem_count && !slot_give_memory()) return 0;
+        page = static_cast<uint16_t>(heap.fresh++);
+    }
+    // Stay one page ahead; a refusal here is met again by the next take.
+    if (heap.fresh == heap.mem_count) slot_give_memory();
+    return page;
+}
+
+void page_release(uint16_t page) {
+    heap.page_chain[page] = heap.page_chain[0];
+    heap.page_chain[0] = page;
+}
+
+uint16_t pool_new() {
+    uint16_t page = page_take();
+    if (page) page_format_pool(page);
+    return page;
+}
+
+void pool_release(uint16_t pool) {
+    if (!pool) return;
+    uint16_t last = pool;
+    while (heap.page_chain[last]) last = heap.page_chain[last];
+    heap.page_chain[last] = heap.page_chain[0];
+    heap.page_chain[0] = pool;
+}
+
+void *heap_alloc(uint16_t pool, uint32_t bytes, mem_handle *out) {
+    *out = 0;
+    if (!pool || bytes > CHUNK_MAX_BYTES) return nullptr;
+    // One size word, and never less than the two words a freed run needs.
+    uint32_t n = (bytes + 1) / 2 + 1;
+    if (n < 2) n = 2;
+    // The lowest-numbered page of the pool that fits wins, whatever the chain order.
+    uint16_t best = 0;
+    for (uint16_t p = pool; p; p = heap.page_chain[p])
+        if ((!best || p < best) && page_fits(p, n)) best = p;
+    if (!best) {
+        best = page_take();
+        if (!best) return nullptr;
+        pool_link(pool, best);
+        page_format_pool(best);
+    }
+    uint32_t data = page_carve(best, n);
+    *out = handle_make(best, static_cast<uint16_t>(2 * data));
+    return heap.page_table[best] + 2 * data;
+}
+
+void heap_free(mem_handle h) {
+    if (!h) return;
+    uint16_t page = handle_page(h);
+    uint16_t *w = page_words(page);
+    uint16_t c = static_cast<uint16_t>(handle_offset(h) / 2 - 1);
+    // Find the run after which the chunk belongs: runs stay in increasing order.
+    uint16_t prev = 0, link_at = 0, k = w[0];
+    while (k && k < c) {
+        prev = k;
+        link_at = static_cast<uint16_t>(k + 1);
+        k = w[k + 1];
+    }
+    w[c + 1] = k;
+    w[link_at] = c;
+    if (k && c + w[c] == k) {  // forward merge
+        w[c] = static_cast<uint16_t>(w[c] + w[k]);
+        w[c + 1] = w[k + 1];
+    }
+    if (prev && prev + w[prev] == c) {  // backward merge
+        w[prev] = static_cast<uint16_t>(w[prev] + w[c]);
+        w[prev + 1] = w[c + 1];
+    }
+    if (w[0] == EMPTY_RUN_START && w[EMPTY_RUN_START] == EMPTY_RUN_WORDS) page_emptied(page);
+}
+
+int bulk_begin(int pool) {
+    heap.bulk_pool = pool == -1 ? 0 : static_cast<uint16_t>(pool);
+    if (!bulk_open_page()) return 0;
+    if (pool == -1) heap.bulk_pool = heap.bulk_page;
+    return heap.bulk_pool;
+}
+
+void *bulk_alloc(uint32_t bytes, mem_handle *out) {
+    *out = 0;
+    if (bytes > CHUNK_MAX_BYTES || !heap.bulk_pool) return nullptr;
+    // Chunks are whole words and at least two, so that a freed chunk can be a run.
+    uint32_t b = bytes + 2;
+    if (b < 4)
+        b = 4;
+    else if (b & 1)
+        b++;
+    if (!heap.bulk_page || heap.bulk_free < b) {
+        bulk_close_page();
+        if (!bulk_open_page()) return nullptr;
+    }
+    // No remainder smaller than a run may be left behind.
+    if (heap.bulk_free < b + 4) b = heap.bulk_free;
+    unsigned char *base = heap.page_table[heap.bulk_page];
+    page_words(heap.bulk_page)[heap.bulk_pos / 2] = static_cast<uint16_t>(b / 2);
+    *out = handle_make(heap.bulk_page, static_cast<uint16_t>(heap.bulk_pos + 2));
+    void *addr = base + heap.bulk_pos + 2;
+    heap.bulk_pos += b;
+    heap.bulk_free -= b;
+    return addr;
+}
+
+void bulk_end() {
+    bulk_close_page();
+    heap.bulk_pool = 0;
+}
+
+uint16_t page_link(uint16_t page) {
+    return heap.page_chain[page];
+}
+
+uint32_t heap_pages_with_memory() {
+    return heap.mem_count;
+}
+
+uint32_t heap_fresh_index() {
+    return heap.fresh;
+}
+
+uint16_t pool_page_count(uint16_t pool) {
+    uint16_t count = 0;
+    for (uint16_t p = pool; p; p = heap.page_chain[p]) count++;
+    return count;
+}

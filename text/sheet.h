@@ -1,0 +1,161 @@
+// Sheets: the text of one file or scrap level as counted 8-bit lines behind a two-level line
+// directory, with a table of marks that the sheet keeps on their text through every insertion,
+// deletion, split and join. Sheet records live in the common pool; a sheet's lines and mark
+// table live in its own pool. Most operations act on the current sheet.
+#pragma once
+#include <cstdint>
+
+#include "text/page_heap.h"
+
+constexpr uint32_t LINES_MAX = 262144;  // 128 directory pages of 2048 handles
+constexpr uint32_t DIR_ENTRIES = 128;
+constexpr uint32_t DIR_SLOTS = 2048;  // line handles in one directory page
+constexpr int LINE_MAX_CHARS = 8184;  // a record of 4 + 8184 bytes fills a chunk
+constexpr int MARK_COL_MAX = 15999;
+constexpr int LINE_GROWTH = 4;  // spare characters given to a record that grows
+constexpr int MARK_TABLE_START = 10;
+constexpr int MARKS_MAX = 1364;  // 6-byte marks in the largest chunk
+constexpr uint32_t MARK_FREE_ROW = 0xFFFFFFFF;
+
+// Flags given to sheet_new.
+constexpr int SHEET_NEW_NEVER_ASK = 2;
+constexpr int SHEET_NEW_KEEP = 4;
+// Bits of sheet::flags.
+constexpr uint16_t SHEET_KEEP_WITHOUT_VIEWS = 1;
+constexpr uint16_t SHEET_NEVER_ASK = 2;
+
+// Directions of mark_move and mark_step.
+enum : int { MARK_UP = 0, MARK_DOWN = 1, MARK_LEFT = 2, MARK_RIGHT = 3 };
+
+// The sheet record, laid out field by field as it sits in its chunk. Chunks are only 2-byte
+// aligned, hence the packing: read and write the fields, never take the address of a wide one.
+struct __attribute__((packed)) sheet {
+    uint16_t marks_used;     // mark slots handed out so far, free ones included
+    uint16_t mark_capacity;  // slots the mark table can hold
+    mem_handle mark_table;   // chunk of mark_capacity marks in the sheet's pool
+    uint16_t pool;           // the sheet's own pool
+    uint32_t line_count;
+    mem_handle dir[DIR_ENTRIES];  // entry k: whole page of the handles of lines 2048k..2048k+2047
+    mem_handle views;             // first view on this sheet, chained newest first
+    char name[255];               // full path, NUL-terminated; empty without a file
+    uint16_t changed;             // 1 when the text differs from the file
+    uint16_t flags;               // SHEET_KEEP_WITHOUT_VIEWS, SHEET_NEVER_ASK
+};
+
+// A line record: counted characters, no terminator; text follows the header.
+struct line_rec {
+    int16_t length;
+    uint16_t capacity;
+};
+inline unsigned char *line_chars(line_rec *r) {
+    return reinterpret_cast<unsigned char *>(r + 1);
+}
+inline const unsigned char *line_chars(const line_rec *r) {
+    return reinterpret_cast<const unsigned char *>(r + 1);
+}
+
+// A position in a sheet. row MARK_FREE_ROW marks a free slot; col may lie past the line's end.
+struct __attribute__((packed)) mark {
+    uint32_t row;
+    int16_t col;
+};
+
+// Sheets ------------------------------------------------------------------------------------
+
+// Puts the sheet subsystem back to its start: no current sheet, no common pool, no event hook.
+// Call after heap_reset; the sheets themselves lived in the heap.
+void sheet_reset();
+// The pool of sheet and view records, made on first use. 0 when memory has run out.
+uint16_t common_pool();
+// Address of a sheet record.
+inline sheet *sheet_at(mem_handle h) {
+    return static_cast<sheet *>(handle_ptr(h));
+}
+
+// A new sheet with no lines and a 10-slot mark table; 0 when memory has run out.
+mem_handle sheet_new(int flags);
+// A new sheet with one empty line that becomes the current sheet; 0 when memory has run out.
+mem_handle sheet_new_current();
+// Empties the sheet (lines, name, marks, changed flag) and resets its views.
+void sheet_clear(mem_handle sh);
+// Frees the sheet's memory and closes its views.
+void sheet_delete(mem_handle sh);
+// Unlinks a view; deletes the sheet when it was the last and the sheet is not kept.
+void sheet_detach_view(mem_handle sh, mem_handle view);
+
+void sheet_set_current(mem_handle sh);
+mem_handle cur_sheet_handle();
+sheet *cur_sheet();
+
+// Lines --------------------------------------------------------------------------------------
+
+// The handle stored for line n (no check against the line count; 0 when never stored).
+mem_handle line_get(const sheet *s, uint32_t n);
+mem_handle line_get(uint32_t n);
+// Stores a line handle, taking a directory page on the first store into its range. Answers 0
+// when n is beyond the directory or no page can be had.
+int line_put(sheet *s, uint32_t n, mem_handle h);
+int line_put(uint32_t n, mem_handle h);
+// Line n's record, or a constant empty record when n is not below the line count.
+const line_rec *line_text(const sheet *s, uint32_t n);
+const line_rec *line_text(uint32_t n);
+// A new empty record in the current sheet's pool; 0 when memory has run out.
+mem_handle line_new_empty();
+
+// Appends a copy of columns [first, end) of a line (end -1: to the line's end) to the target
+// sheet. Answers 1, or 0 (nothing changed) at the line limit or when memory has run out.
+int line_append_copy(sheet *target, mem_handle src, int first, int end);
+// Makes room for k lines at n in the current sheet; marks at or after n move down by k. The
+// caller fills the new slots. 0 (nothing changed) past the line limit or without memory.
+int lines_open(uint32_t n, uint32_t k);
+// Inserts a record at n, sets the changed flag and tells the views. On refusal the record
+// still belongs to the caller.
+int line_insert(uint32_t n, mem_handle h);
+int line_insert_empty(uint32_t n);
+// Inserts copies of k lines of src from first onwards at n of the current sheet.
+int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k);
+// Deletes lines n..n+k-1; deleting every line leaves one empty line. 0 when the range is not
+// inside the sheet.
+int lines_delete(uint32_t n, uint32_t k);
+// Enter at a mark; Backspace at column 0 of a mark. 1 done, 0 refused or nothing to do.
+int line_split(int m);
+int line_join(int m);
+// Pads the mark's line with spaces up to the mark's column (which must be at or past the
+// line's length) and answers the address of that column's character, which now counts in the
+// length. Null (nothing changed) when the line would pass LINE_MAX_CHARS or memory runs out.
+unsigned char *line_extend(mem_handle line, line_rec *rec, int m);
+
+// Characters at a mark of the current sheet --------------------------------------------------
+
+// Each answers 1, or 0 when refused (the sheet unchanged).
+int char_insert(int m, int c);
+int char_overwrite(int m, int c);
+int char_delete(int m);
+// The single-character operation for each character in turn; stops at the first refusal.
+int chars_insert(int m, const char *chars, int count);
+int chars_overwrite(int m, const char *chars, int count);
+// The character under the mark, or 10 at or past the end of its line.
+int char_at(const sheet *s, int m);
+
+// Marks ------------------------------------------------------------------------------------
+
+// A free slot (or a new one) at row 0, column 0; -1 when the table cannot grow.
+int mark_new(sheet *s);
+void mark_free(int m);
+mark *mark_at(int m);
+mark *mark_at(sheet *s, int m);
+void mark_copy(int dst, int src);
+// 1 when mark x lies after mark y.
+int mark_after(int x, int y);
+// Moves n places without wrapping; 0 (unchanged) when the move is refused.
+int mark_move(int m, int dir, uint32_t n);
+// Moves one position, wrapping over line ends; 0 (unchanged) when it cannot move.
+int mark_step(sheet *s, int m, int dir);
+
+// Observing changes --------------------------------------------------------------------------
+
+// Every notification the sheet sends its views is also passed to this hook when one is set:
+// kind, line, count (count 1 for changed and inserted).
+enum : int { SHEET_EV_CHANGED = 0, SHEET_EV_INSERTED = 1, SHEET_EV_DELETED = 2 };
+using sheet_event_hook = void (*)(mem_handle sh, int kind, uint32_t n, uint32_t k);
+void sheet_set_event_hook(sheet_event_hook hook);

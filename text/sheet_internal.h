@@ -1,0 +1,41 @@
+// What the sheet's own files share and no one else uses: the subsystem's state, writable line
+// access, record allocation, directory moves and the notifications sent to views.
+#pragma once
+#include <cstdint>
+
+#include "text/sheet.h"
+
+struct sheet_state {
+    uint16_t common_pool;   // pool of sheet and view records, 0 until first needed
+    mem_handle cur_handle;  // the current sheet, or 0
+    sheet *cur;             // its address
+    sheet_event_hook hook;  // observer of the notifications, for tests
+};
+extern sheet_state sheets;
+
+// Writable record of line n, which must be below the line count.
+inline line_rec *line_rec_at(const sheet *s, uint32_t n) {
+    return static_cast<line_rec *>(handle_ptr(line_get(s, n)));
+}
+// A record with room for `capacity` characters in the sheet's pool, length 0.
+mem_handle line_alloc(const sheet *s, int capacity, line_rec **out);
+// A record holding columns [first, end) of src, capacity equal to the length.
+mem_handle line_copy_cols(const sheet *s, const line_rec *src, int first, int end);
+// Replaces line n's record by a copy with the new capacity; null when memory has run out.
+line_rec *line_regrow(sheet *s, uint32_t n, int capacity);
+// Spare room for a record that must hold `needed` characters.
+inline int line_grown_capacity(int needed) {
+    return needed + LINE_GROWTH < LINE_MAX_CHARS ? needed + LINE_GROWTH : LINE_MAX_CHARS;
+}
+
+// Makes sure directory pages exist for lines 0 .. total-1. 0 (nothing taken) when a page
+// cannot be had.
+int dir_reserve(sheet *s, uint32_t total);
+// Moves `count` line handles from src to dst; the ranges may overlap.
+void dir_move(sheet *s, uint32_t dst, uint32_t src, uint32_t count);
+
+mark *mark_table(const sheet *s);
+
+void notify_changed(sheet *s, uint32_t n);
+void notify_inserted(sheet *s, uint32_t n);
+void notify_deleted(sheet *s, uint32_t n, uint32_t k);

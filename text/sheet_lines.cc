@@ -1,0 +1,265 @@
+// Line operations of a sheet: making and copying line records, opening, inserting and deleting
+// ranges of lines (with the directory's page rules), splitting and joining lines, and keeping
+// the marks on their text through each. Every operation checks its limits and takes its memory
+// before it changes anything, so a refusal leaves the sheet as it was.
+#include <cstring>
+#include <vector>
+
+#include "text/sheet.h"
+#include "text/sheet_internal.h"
+
+namespace {
+
+// Marks on the rows that a deletion of [n, n+k) removed land on row n, or on the new last row
+// when n is no longer a row; their column becomes 0. Later marks move up by k.
+void marks_after_delete(sheet *s, uint32_t n, uint32_t k, uint32_t new_count) {
+    mark *table = mark_table(s);
+    for (uint32_t i = 0; i < s->marks_used; i++) {
+        uint32_t row = table[i].row;
+        if (row == MARK_FREE_ROW || row < n) continue;
+        if (row >= n + k) {
+            table[i].row = row - k;
+        } else {
+            table[i].row = row < new_count ? n : new_count - 1;
+            table[i].col = 0;
+        }
+    }
+}
+
+// Removes [n, n+k) from a sheet whose lines continue after the range. Directory pages wholly
+// inside the range leave at once, the rest of the handles move down, and pages past the new
+// last line go back to the free list.
+void dir_delete_middle(sheet *s, uint32_t n, uint32_t k) {
+    uint32_t first_whole = (n + DIR_SLOTS - 1) / DIR_SLOTS;
+    uint32_t end_whole = (n + k) / DIR_SLOTS;
+    uint32_t pages = end_whole > first_whole ? end_whole - first_whole : 0;
+    uint32_t count = s->line_count;
+    if (pages) {
+        for (uint32_t e = first_whole; e < end_whole; e++) page_release(handle_page(s->dir[e]));
+        for (uint32_t e = first_whole; e + pages < DIR_ENTRIES; e++) s->dir[e] = s->dir[e + pages];
+        for (uint32_t e = DIR_ENTRIES - pages; e < DIR_ENTRIES; e++) s->dir[e] = 0;
+        count -= pages * DIR_SLOTS;
+        k -= pages * DIR_SLOTS;
+    }
+    dir_move(s, n, n + k, count - (n + k));
+    count -= k;
+    for (uint32_t e = (count - 1) / DIR_SLOTS + 1; e < DIR_ENTRIES; e++) {
+        if (s->dir[e]) page_release(handle_page(s->dir[e]));
+        s->dir[e] = 0;
+    }
+}
+
+}  // namespace
+
+mem_handle line_alloc(const sheet *s, int capacity, line_rec **out) {
+    mem_handle h;
+    auto *rec = static_cast<line_rec *>(heap_alloc(s->pool, sizeof(line_rec) + capacity, &h));
+    if (rec) {
+        rec->length = 0;
+        rec->capacity = static_cast<uint16_t>(capacity);
+    }
+    *out = rec;
+    return h;
+}
+
+mem_handle line_copy_cols(const sheet *s, const line_rec *src, int first, int end) {
+    if (end < 0 || end > src->length) end = src->length;
+    int len = end > first ? end - first : 0;
+    line_rec *rec;
+    mem_handle h = line_alloc(s, len, &rec);
+    if (!h) return 0;
+    if (len) std::memcpy(line_chars(rec), line_chars(src) + first, len);
+    rec->length = static_cast<int16_t>(len);
+    return h;
+}
+
+line_rec *line_regrow(sheet *s, uint32_t n, int capacity) {
+    mem_handle old = line_get(s, n);
+    const auto *src = static_cast<const line_rec *>(handle_ptr(old));
+    line_rec *rec;
+    mem_handle h = line_alloc(s, capacity, &rec);
+    if (!h) return nullptr;
+    rec->length = src->length;
+    std::memcpy(line_chars(rec), line_chars(src), src->length);
+    line_put(s, n, h);  // the slot exists: the line does
+    heap_free(old);
+    return rec;
+}
+
+mem_handle line_new_empty() {
+    line_rec *rec;
+    return line_alloc(sheets.cur, 0, &rec);
+}
+
+int line_append_copy(sheet *target, mem_handle src, int first, int end) {
+    if (target->line_count >= LINES_MAX) return 0;
+    if (first < 0) first = 0;
+    mem_handle h =
+        line_copy_cols(target, static_cast<const line_rec *>(handle_ptr(src)), first, end);
+    if (!h) return 0;
+    if (!line_put(target, target->line_count, h)) {
+        heap_free(h);
+        return 0;
+    }
+    target->line_count++;
+    return 1;
+}
+
+int lines_open(uint32_t n, uint32_t k) {
+    sheet *s = sheets.cur;
+    uint32_t count = s->line_count;
+    if (n > count || k > LINES_MAX - count) return 0;
+    if (!dir_reserve(s, count + k)) return 0;
+    dir_move(s, n + k, n, count - n);
+    s->line_count = count + k;
+    mark *table = mark_table(s);
+    for (uint32_t i = 0; i < s->marks_used; i++)
+        if (table[i].row != MARK_FREE_ROW && table[i].row >= n) table[i].row += k;
+    return 1;
+}
+
+int line_insert(uint32_t n, mem_handle h) {
+    if (!lines_open(n, 1)) return 0;
+    line_put(n, h);
+    sheets.cur->changed = 1;
+    notify_inserted(sheets.cur, n);
+    return 1;
+}
+
+int line_insert_empty(uint32_t n) {
+    mem_handle h = line_new_empty();
+    if (!h) return 0;
+    if (line_insert(n, h)) return 1;
+    heap_free(h);
+    return 0;
+}
+
+int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k) {
+    sheet *s = sheets.cur;
+    if (k == 0) return 1;
+    // Copies first: the source may be this sheet, whose lines the opening moves.
+    std::vector<mem_handle> copies;
+    copies.reserve(k);
+    for (uint32_t i = 0; i < k; i++) {
+        mem_handle h = line_copy_cols(s, line_text(src, first + i), 0, -1);
+        if (!h) break;
+        copies.push_back(h);
+    }
+    if (copies.size() < k || !lines_open(n, k)) {
+        for (mem_handle c : copies) heap_free(c);
+        return 0;
+    }
+    for (uint32_t i = 0; i < k; i++) line_put(s, n + i, copies[i]);
+    s->changed = 1;
+    for (uint32_t i = 0; i < k; i++) notify_inserted(s, n);
+    return 1;
+}
+
+int lines_delete(uint32_t n, uint32_t k) {
+    sheet *s = sheets.cur;
+    uint32_t count = s->line_count;
+    if (k == 0 || n >= count || k > count - n) return 0;
+    bool all = k == count;
+    mem_handle fresh = all ? line_new_empty() : 0;
+    if (all && !fresh) return 0;
+    for (uint32_t i = n; i < n + k; i++) heap_free(line_get(s, i));
+    // At the end of the sheet the directory keeps its pages for later insertions.
+    if (n + k < count) dir_delete_middle(s, n, k);
+    s->line_count = count - k;
+    s->changed = 1;
+    if (all) {
+        line_put(s, 0, fresh);
+        s->line_count = 1;
+        if (k > 1) notify_deleted(s, 1, k - 1);
+        notify_changed(s, 0);
+        marks_after_delete(s, 1, k - 1, 1);
+    } else {
+        notify_deleted(s, n, k);
+        marks_after_delete(s, n, k, s->line_count);
+    }
+    return 1;
+}
+
+int line_split(int m) {
+    sheet *s = sheets.cur;
+    mark *mk = mark_at(s, m);
+    uint32_t row = mk->row;
+    int col = mk->col;
+    if (row >= s->line_count) return 0;
+    int len = line_text(s, row)->length;
+    if (col <= 0) return line_insert_empty(row);  // marks of the row move down with it
+    if (col >= len) {
+        if (!line_insert_empty(row + 1)) return 0;
+        mk->row = row + 1;
+        mk->col = 0;
+        return 1;
+    }
+    line_rec *tail;
+    mem_handle h = line_alloc(s, line_grown_capacity(len - col), &tail);
+    if (!h) return 0;
+    if (!lines_open(row + 1, 1)) {
+        heap_free(h);
+        return 0;
+    }
+    line_rec *rec = line_rec_at(s, row);
+    std::memcpy(line_chars(tail), line_chars(rec) + col, len - col);
+    tail->length = static_cast<int16_t>(len - col);
+    rec->length = static_cast<int16_t>(col);
+    notify_changed(s, row);
+    line_put(s, row + 1, h);
+    s->changed = 1;
+    notify_inserted(s, row + 1);
+    mark *table = mark_table(s);
+    for (uint32_t i = 0; i < s->marks_used; i++) {
+        if (table[i].row != row || table[i].col < col) continue;
+        table[i].row = row + 1;
+        table[i].col = static_cast<int16_t>(table[i].col - col);
+    }
+    return 1;
+}
+
+namespace {
+
+// Whether every mark on the row still has a legal column after `shift` is added to it.
+bool marks_fit_shift(const sheet *s, uint32_t row, int shift) {
+    const mark *table = mark_table(s);
+    for (uint32_t i = 0; i < s->marks_used; i++)
+        if (table[i].row == row && table[i].col + shift > MARK_COL_MAX) return false;
+    return true;
+}
+
+// Appends line r to line r - 1 and deletes line r; marks of row r follow their text.
+int line_join_rows(sheet *s, uint32_t r) {
+    const line_rec *below = line_text(s, r);
+    line_rec *above = line_rec_at(s, r - 1);
+    int old_len = above->length, sum = old_len + below->length;
+    if (sum > LINE_MAX_CHARS || !marks_fit_shift(s, r, old_len)) return 0;
+    if (above->capacity < sum) {
+        above = line_regrow(s, r - 1, line_grown_capacity(sum));
+        if (!above) return 0;
+    }
+    std::memcpy(line_chars(above) + old_len, line_chars(below), below->length);
+    above->length = static_cast<int16_t>(sum);
+    mark *table = mark_table(s);
+    for (uint32_t i = 0; i < s->marks_used; i++) {
+        if (table[i].row != r) continue;
+        table[i].row = r - 1;
+        table[i].col = static_cast<int16_t>(table[i].col + old_len);
+    }
+    notify_changed(s, r - 1);
+    return lines_delete(r, 1);
+}
+
+}  // namespace
+
+int line_join(int m) {
+    sheet *s = sheets.cur;
+    const mark *mk = mark_at(s, m);
+    uint32_t row = mk->row;
+    if (row >= s->line_count) return 0;
+    if (row > 0) return line_join_rows(s, row);
+    // At the top only an empty first line can go, by pulling line 1 up into it; a sheet whose
+    // only line is empty has nothing to join.
+    if (mk->col != 0 || line_text(s, 0)->length != 0 || s->line_count < 2) return 0;
+    return line_join_rows(s, 1);
+}
