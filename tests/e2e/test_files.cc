@@ -1,0 +1,151 @@
+// Files from end to end: open from the command line, edit, save, and the questions before
+// closing or quitting, with real files in a scratch directory.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+class FilesE2E : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void write(const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string read(const std::string &name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool exists(const std::string &name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
+    void start(pty_session &s, const std::vector<std::string> &args) {
+        ASSERT_TRUE(s.start(args, dir));
+        ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+        s.settle();
+    }
+};
+
+TEST_F(FilesE2E, TwoFilesOpenEditSaveAndQuit) {
+    write("a.txt", "alpha\nsecond\n");
+    write("b.txt", "bravo\n");
+    pty_session s;
+    start(s, {"a.txt", "b.txt"});
+    EXPECT_GE(s.find_row("bravo"), 0) << s.describe();
+    s.send("X<A-s>");
+    s.settle();
+    EXPECT_EQ("Xbravo\n", read("b.txt"));
+    s.send("<A-n>"); // the other view
+    s.settle();
+    s.send("Y<A-s>");
+    s.settle();
+    EXPECT_EQ("Yalpha\nsecond\n", read("a.txt")) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(FilesE2E, QuitAsksAboutUnsavedChanges) {
+    write("a.txt", "alpha\n");
+    pty_session s;
+    start(s, {"a.txt"});
+    s.send("Z<A-x>");
+    ASSERT_TRUE(s.wait_for("File has unsaved changes.")) << s.describe();
+    EXPECT_GE(s.find_row("Save file?"), 0);
+    EXPECT_GE(s.find_row("a.txt"), 0) << s.describe();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_LT(s.find_row("Save file?"), 0) << "Esc must keep the editor running";
+    s.send("<A-x>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+    s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    EXPECT_EQ("alpha\n", read("a.txt"));
+}
+
+TEST_F(FilesE2E, YesOnAnUnnamedSheetAsksForAName) {
+    pty_session s;
+    start(s, {});
+    s.send("hello<A-x>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+    s.send("y");
+    ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
+    s.send("new.txt<Enter>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    EXPECT_EQ("hello", read("new.txt"));
+}
+
+TEST_F(FilesE2E, CtrlSSavesEveryChangedFileAndNamesTheUnnamedOne) {
+    write("a.txt", "one\n");
+    write("b.txt", "two\n");
+    pty_session s;
+    start(s, {"a.txt", "b.txt"});
+    s.send("1<A-n>2");
+    s.settle();
+    s.send("<C-s>");
+    s.settle();
+    EXPECT_EQ("1two\n", read("b.txt")) << s.describe();
+    EXPECT_EQ("2one\n", read("a.txt")) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+
+    pty_session t;
+    start(t, {});
+    t.send("text<C-s>");
+    ASSERT_TRUE(t.wait_for("File has no name!")) << t.describe();
+    t.send("<Esc>");
+    t.settle();
+    t.send("<A-x>");
+    ASSERT_TRUE(t.wait_for("Save file?")) << t.describe();
+    t.send("n");
+    EXPECT_EQ(0, t.wait_exit()) << t.describe();
+}
+
+TEST_F(FilesE2E, LineOptionAndGotoLine) {
+    std::string text;
+    for (int i = 1; i <= 20; i++) text += "row" + std::to_string(i) + "\n";
+    write("n.txt", text);
+    pty_session s;
+    start(s, {"n.txt", "#5"});
+    int r = s.find_row("ESC=menus F1=Help");
+    ASSERT_GE(r, 0);
+    EXPECT_NE(std::string::npos, s.row(r).find("R5 ")) << s.describe();
+    s.send("<C-g>");
+    ASSERT_TRUE(s.wait_for("Goto line:")) << s.describe();
+    s.send("<BS><BS><BS>99<Enter>");
+    s.settle();
+    EXPECT_GE(s.find_row("Goto line:"), 0) << "out of range must ask again\n" << s.describe();
+    s.send("<BS><BS><BS>12<Enter>");
+    s.settle();
+    EXPECT_LT(s.find_row("Goto line:"), 0) << s.describe();
+    EXPECT_NE(std::string::npos, s.row(r).find("R12 ")) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(FilesE2E, CrLfFileComesBackByteForByte) {
+    write("w.txt", "first\r\nsecond\r\n");
+    pty_session s;
+    start(s, {"w.txt"});
+    s.send("<Down><End>!<A-s>");
+    s.settle();
+    EXPECT_EQ("first\r\nsecond!\r\n", read("w.txt"));
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// Typing and moving in a view, as a new user does it: the empty view, two lines with
+// auto-indent, cursor keys over a longer text, and the list of open views.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+// The status strip's line and column fields, "R<line>" and "C<col>" read off the screen.
+bool status_shows(const pty_session &s, int line, int col) {
+    char want_r[32], want_c[32];
+    snprintf(want_r, sizeof want_r, "R%-7d", line);
+    snprintf(want_c, sizeof want_c, "C%-5d", col);
+    int r = s.find_row("ESC=menus F1=Help");
+    if (r < 0) return false;
+    std::string text = s.row(r) + "        ";
+    return text.find(want_r) != std::string::npos && text.find(want_c) != std::string::npos;
+}
+
+void start_and_wait(pty_session &s, const std::vector<std::string> &args = {}) {
+    ASSERT_TRUE(s.start(args));
+    ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+    s.settle();
+}
+
+// Quits without saving: Alt-X, and N if the editor asks about unsaved changes.
+void quit_discarding(pty_session &s) {
+    s.send("<A-x>");
+    s.settle();
+    if (s.find_row("Save file?") >= 0) s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST(ViewsE2E, EmptyViewShowsFrameAndStatus) {
+    pty_session s;
+    start_and_wait(s);
+    EXPECT_TRUE(status_shows(s, 1, 1)) << s.describe();
+    // The view is framed: a double-line corner at the top left of the screen.
+    std::string top = s.row(0);
+    EXPECT_TRUE(top.rfind("╔", 0) == 0 || top.rfind("┌", 0) == 0) << s.describe();
+    quit_discarding(s);
+}
+
+TEST(ViewsE2E, TypingTwoLinesKeepsTheIndent) {
+    pty_session s;
+    start_and_wait(s);
+    s.send("  abc<Enter>def");
+    s.settle();
+    int r = s.find_row("abc");
+    ASSERT_GE(r, 0) << s.describe();
+    std::string first = s.row(r), second = s.row(r + 1);
+    size_t col = first.find("  abc");
+    ASSERT_NE(std::string::npos, col) << s.describe();
+    EXPECT_EQ(col, second.find("  def")) << s.describe();
+    EXPECT_TRUE(status_shows(s, 2, 6)) << s.describe();
+    quit_discarding(s);
+}
+
+TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
+    pty_session s;
+    start_and_wait(s);
+    for (int i = 1; i <= 60; i++) {
+        char line[32];
+        snprintf(line, sizeof line, "line%02d alpha beta<Enter>", i);
+        s.send(line);
+    }
+    s.settle();
+    EXPECT_TRUE(status_shows(s, 61, 1)) << s.describe();
+    struct step {
+        const char *keys;
+        int line, col;
+    } steps[] = {
+        {"<Up>", 60, 1},       {"<End>", 60, 18},    {"<C-Left>", 60, 14},
+        {"<C-Left>", 60, 8},   {"<Home>", 60, 1},    {"<C-Right>", 60, 8},
+        {"<Left>", 60, 7},     {"<Right>", 60, 8},   {"<C-PgUp>", 1, 8},
+        {"<PgDn>", 0, 0},      {"<C-PgDn>", 61, 8},
+    };
+    for (const auto &st : steps) {
+        s.send(st.keys);
+        s.settle(60);
+        if (st.line == 0) {
+            // a page down from the top: somewhere below line 1, on the screen's text
+            EXPECT_FALSE(status_shows(s, 1, 8)) << st.keys << "\n" << s.describe();
+            continue;
+        }
+        EXPECT_TRUE(status_shows(s, st.line, st.col)) << st.keys << "\n" << s.describe();
+    }
+    EXPECT_GE(s.find_row("line60 alpha beta"), 0) << s.describe();
+    quit_discarding(s);
+}
+
+TEST(ViewsE2E, F10ListsTheViews) {
+    pty_session s;
+    start_and_wait(s);
+    s.send("<F10>");
+    s.settle();
+    // The pick list names the one unnamed view; Esc leaves it.
+    std::string before = s.screen_text();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_NE(before, s.screen_text()) << "F10 showed nothing\n" << before;
+    quit_discarding(s);
+}
+
+} // namespace
