@@ -56,8 +56,16 @@ int con_check_resize();
 // cells the last flushes changed. Tests read these.
 const uint16_t *con_mem_visible();
 long con_mem_cells_written();
-// Memory backend only: pretend the terminal is now this size (a SIGWINCH).
+// Memory backend only: pretend the terminal is now this size (a SIGWINCH): the resize event
+// is posted to the keyboard and con_check_resize answers 1.
 void con_mem_resize(int rows, int cols);
+// Memory backend only: the colour flag the next con_open_memory reports (1 until changed), and
+// how many times the bell was rung.
+void con_mem_set_colour(int colour);
+long con_mem_beeps();
+
+// Closes the console and puts every console state back to its start values (tests).
+void con_reset();
 
 // Bytes written to the terminal so far (terminal backend); used by benchmarks and tests of the
 // output cost.

@@ -26,6 +26,7 @@ enum : uint16_t {
 // at once. Answers 0 and fills `out` when a key was read, 1 when none was there (nowait), and
 // another non-zero code when the keyboard is gone (terminal closed, end of script).
 int kbd_char_in(kbd_key_info *out, int nowait);
+enum : int { KBD_RC_KEY = 0, KBD_RC_NONE = 1, KBD_RC_GONE = 2 }; // what kbd_char_in answers
 // Discards pending input.
 void kbd_flush_buffer();
 // NumLock is kept by the layer itself (a terminal has no control for it). `was` receives the
@@ -52,3 +53,7 @@ enum : uint16_t {
 // Makes kbd_char_in answer `event` (one of the above) as soon as possible, waking a blocked read.
 // Async-signal-safe: signal handlers call it.
 void kbd_post_event(uint16_t event);
+
+// Puts the keyboard back to its start: no source (kbd_char_in answers KBD_RC_GONE), no script,
+// NumLock off. Call it only while no thread is inside kbd_char_in.
+void kbd_reset();
