@@ -1,0 +1,58 @@
+// Files on Linux: open, create, read, write, seek, sync-and-close, delete, rename and copy of
+// plain files by descriptor, each answering 0 or the errno of the failure. Tests can make the
+// next calls of one kind fail with a chosen errno (pfile_inject) without any real fault.
+#pragma once
+#include <cstdint>
+
+// Kinds of call, for failure injection.
+enum pfile_op : int {
+    PFILE_ANY = 0,
+    PFILE_OPEN,
+    PFILE_CREATE,
+    PFILE_READ,
+    PFILE_WRITE,
+    PFILE_SYNC,
+    PFILE_CLOSE,
+    PFILE_SEEK,
+    PFILE_DELETE,
+    PFILE_MOVE,
+    PFILE_COPY,
+};
+
+struct pfile_state {
+    int inject_op;     // which kind of call fails next (meaningful while inject_count > 0)
+    int inject_errno;  // the errno it fails with
+    int inject_count;  // how many more calls of that kind fail
+    int short_write;   // > 0: the next write stops after this many bytes without an error
+};
+extern pfile_state pfile_st;
+void pfile_reset();
+// The next `count` calls of kind `op` fail with `err` before touching the file system.
+void pfile_inject(int op, int err, int count);
+
+// mode 1 read-only, 2 write-only, 3 read-write (others read-only). Descriptors are never 0-2.
+int pfile_open(const char *name, int mode, uint32_t *fd);
+// Creates or truncates in place (permission bits, owner and links of an existing file stay).
+int pfile_create(const char *name, uint32_t *fd);
+// Makes the data of a descriptor open for writing durable; a no-op for read-only descriptors
+// and for files that cannot be synced (pipes, terminals).
+int pfile_sync(uint32_t fd);
+// Closes; the descriptor is gone afterwards whatever the answer.
+int pfile_close(uint32_t fd);
+int pfile_read(uint32_t fd, void *buf, int32_t len, int32_t *got);
+// Writes all of buf unless an error stops it; *put says how much went out.
+int pfile_write(uint32_t fd, const void *buf, int32_t len, int32_t *put);
+int pfile_seek(uint32_t fd, int64_t offset, int origin, int64_t *pos);
+int pfile_delete(const char *name);
+int pfile_move(const char *from, const char *to);
+// Copies contents and permission bits, durable on return; EINVAL when both name the same file.
+int pfile_copy(const char *from, const char *to);
+// 1 when both exist and are the same file.
+int pfile_same(const char *a, const char *b);
+// Permission bits (mode & 07777), or -1.
+int pfile_mode(const char *name);
+int pfile_chmod(const char *name, int mode);
+// realpath of an existing name into out; 0, or the errno.
+int pfile_real(const char *name, char *out, int size);
+// The system's explanation of an error number.
+const char *pfile_strerror(int err);

@@ -1,0 +1,244 @@
+// The settings record and file: the built-in image byte for byte, little-endian fields,
+// save and load round trips, short and foreign files, the remembered path, and saves that
+// fail or go through a link.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/fs.h"
+#include "app/key_queue.h"
+#include "app/startup.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "screen/screen.h"
+#include "settings/settings.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> image_now() {
+    std::vector<uint8_t> img(SETTINGS_IMAGE_SIZE);
+    settings_encode(img.data());
+    return img;
+}
+
+std::vector<uint8_t> file_bytes(const fsys::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fsys::path &p, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+std::vector<uint8_t> signature_then(size_t n, uint8_t fill) {
+    std::vector<uint8_t> b(settings_signature, settings_signature + SETTINGS_SIG_SIZE);
+    b.insert(b.end(), n, fill);
+    return b;
+}
+
+class Settings : public ::testing::Test {
+  protected:
+    fsys::path dir;
+
+    void SetUp() override {
+        fs_reset();
+        app_reset();
+        settings_reset();
+        dir = fsys::temp_directory_path() /
+              ("tov_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fsys::remove_all(dir);
+        fsys::create_directories(dir);
+        std::snprintf(app().work_dir, PATH_BUF, "%s/", dir.c_str());
+    }
+    void TearDown() override { fsys::remove_all(dir); }
+    std::string at(const char *name) const { return (dir / name).string(); }
+};
+
+int16_t i16_at(const std::vector<uint8_t> &img, int off) {
+    return static_cast<int16_t>(img[off] | (img[off + 1] << 8));
+}
+
+TEST_F(Settings, BuiltInImageHasEveryFieldAtItsOffset) {
+    std::vector<uint8_t> img = image_now();
+    struct {
+        int off, value;
+    } words[] = {
+        {0, 2},    {2, 0},       {4, 1},         {60, 38},   {62, 2},      {136, 1},  {138, 1},
+        {140, 3},  {142, 0},     {146, 1},       {148, 0},   {150, 9},     {152, 4},  {154, 1000},
+        {925, 6},  {927, 0},     {929, 0},       {931, 24},  {933, 80},    {939, 15}, {941, 60},
+        {943, 10}, {945, 10},    {1131, 24},     {1133, 80}, {1139, 0xA0}, {1141, 1}, {1147, 0},
+        {1149, 1}, {1151, 0x21}, {1448, 0x2020}, {1530, 5},
+    };
+    for (const auto &w : words) EXPECT_EQ(i16_at(img, w.off), w.value) << "offset " << w.off;
+    struct {
+        int off;
+        const char *text;
+    } texts[] = {{156, ">>"}, {160, "*.BAK"}, {415, "*.S$"}, {670, ""},
+                 {1143, "C"}, {1153, ""},     {1193, "PRN"}, {1450, "make 2>&1 | tee LOG.TXT"}};
+    for (const auto &t : texts)
+        EXPECT_STREQ(reinterpret_cast<const char *>(&img[t.off]), t.text) << "offset " << t.off;
+    EXPECT_EQ(img[64], 0x6F);               // colour slot 0, role A
+    EXPECT_EQ(img[64 + 11 * 6 + 4], 0x30);  // colour slot 11, role E
+    EXPECT_EQ(std::string(&img[1532], &img[1536]), std::string("   \0", 4));
+    EXPECT_EQ(img[1570], 0);
+}
+
+TEST_F(Settings, ImageIsLittleEndianAndDecodesBack) {
+    std::vector<uint8_t> img = image_now();
+    img[1530] = 0x34;
+    img[1531] = 0x12;
+    img[1141] = 0xFF;  // -1: search backwards
+    img[1142] = 0xFF;
+    img[64] = 0x5A;
+    img[8] = 7;       // window position 2, column
+    img[1449] = 'x';  // a reserved byte
+    settings_decode(img.data());
+    EXPECT_EQ(settings.shell_options, 0x1234);
+    EXPECT_EQ(settings.search_direction, -1);
+    EXPECT_EQ(colour_table[0][0], 0x5A);
+    EXPECT_EQ(win_pos_table[2].col, 7);
+    EXPECT_EQ(image_now(), img);
+}
+
+TEST_F(Settings, TextsFromAFileAreAlwaysTerminated) {
+    std::vector<uint8_t> img(SETTINGS_IMAGE_SIZE, 'A');
+    settings_decode(img.data());
+    EXPECT_EQ(std::strlen(settings.help_file), static_cast<size_t>(SETTINGS_TEXT_SIZE - 1));
+    EXPECT_EQ(std::strlen(settings.def_ext), 3u);
+    EXPECT_EQ(std::strlen(settings.quote_prefix), 3u);
+    EXPECT_EQ(std::strlen(settings.printer_setup), 39u);
+    EXPECT_EQ(std::strlen(settings.shell_command), 79u);
+}
+
+TEST_F(Settings, SaveThenLoadGivesTheSameRecord) {
+    settings.tab_size = 8;
+    std::strcpy(settings.help_file, "/usr/share/tov/tov.hlp");
+    colour_table[9][2] = 0x42;
+    settings.reserved1532[20] = 0x99;
+    std::vector<uint8_t> saved = image_now();
+    std::string name = at("my.set");
+    ASSERT_EQ(settings_save(name.c_str()), 1);
+    std::vector<uint8_t> bytes = file_bytes(name);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(SETTINGS_FILE_SIZE));
+    EXPECT_EQ(std::memcmp(bytes.data(), settings_signature, SETTINGS_SIG_SIZE), 0);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), bytes.begin() + SETTINGS_SIG_SIZE));
+
+    settings_reset();
+    ASSERT_NE(image_now(), saved);
+    EXPECT_EQ(settings_load(name.c_str()), 1);
+    EXPECT_EQ(image_now(), saved);
+    EXPECT_STREQ(settings_path(), name.c_str());
+    EXPECT_FALSE(fsys::exists(name + ".tov-new"));
+}
+
+TEST_F(Settings, ShortFileReplacesOnlyWhatItHolds) {
+    std::vector<uint8_t> before = image_now();
+    write_bytes(at("short.set"), signature_then(78, 0x11));
+    EXPECT_EQ(settings_load(at("short.set").c_str()), 1);
+    std::vector<uint8_t> after = image_now();
+    for (int i = 0; i < SETTINGS_IMAGE_SIZE; i++)
+        ASSERT_EQ(after[i], i < 78 ? 0x11 : before[i]) << "image byte " << i;
+}
+
+TEST_F(Settings, ForeignOrEmptyFileChangesNothingButThePath) {
+    std::vector<uint8_t> before = image_now();
+    struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        int answer;
+    } cases[] = {
+        {"text.txt", std::vector<uint8_t>(3000, 'x'), 1},
+        {"oldsig.set",
+         [] {  // one character off in the signature
+             auto b = signature_then(SETTINGS_IMAGE_SIZE, 0x11);
+             b[19] = '4';
+             return b;
+         }(),
+         1},
+        {"empty.set", {}, 0},
+        {"sigonly.set", signature_then(0, 0), 0},  // the last read gave nothing
+    };
+    for (const auto &c : cases) {
+        write_bytes(at(c.name), c.bytes);
+        EXPECT_EQ(settings_load(at(c.name).c_str()), c.answer) << c.name;
+        EXPECT_EQ(image_now(), before) << c.name;
+        EXPECT_STREQ(settings_path(), at(c.name).c_str()) << c.name;
+    }
+}
+
+TEST_F(Settings, RelativeNameIsRememberedInWorkDir) {
+    write_bytes(at("a.set"), signature_then(SETTINGS_IMAGE_SIZE, 0));
+    std::error_code ec;
+    fsys::path old = fsys::current_path();
+    fsys::current_path(dir);
+    int answer = settings_load("a.set");
+    fsys::current_path(old, ec);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(std::string(settings_path()), std::string(app().work_dir) + "a.set");
+}
+
+TEST_F(Settings, SaveOverALongerFileLeavesExactlyTheImage) {
+    write_bytes(at("long.set"), std::vector<uint8_t>(5000, 'z'));
+    ASSERT_EQ(settings_save(at("long.set").c_str()), 1);
+    EXPECT_EQ(fsys::file_size(at("long.set")), static_cast<uintmax_t>(SETTINGS_FILE_SIZE));
+}
+
+TEST_F(Settings, SaveKeepsModeAndWritesThroughALink) {
+    write_bytes(at("real.set"), {1, 2, 3});
+    fsys::permissions(at("real.set"), fsys::perms::owner_read | fsys::perms::owner_write);
+    fsys::create_symlink(at("real.set"), at("link.set"));
+    ASSERT_EQ(settings_save(at("link.set").c_str()), 1);
+    EXPECT_TRUE(fsys::is_symlink(at("link.set")));
+    EXPECT_EQ(fsys::file_size(at("real.set")), static_cast<uintmax_t>(SETTINGS_FILE_SIZE));
+    EXPECT_EQ(fsys::status(at("real.set")).permissions() & fsys::perms::all,
+              fsys::perms::owner_read | fsys::perms::owner_write);
+}
+
+class SettingsOnScreen : public Settings {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(con_open_memory(25, 80), 1);
+        screen_init();
+        key_queue_reset();
+        Settings::SetUp();
+    }
+    void TearDown() override {
+        Settings::TearDown();
+        screen_done();
+        con_close();
+    }
+    static void answer(uint16_t key) {
+        key_event ev{};
+        ev.key = key;
+        key_queue_put(ev);
+    }
+};
+
+TEST_F(SettingsOnScreen, FailedSaveKeepsTheOldFile) {
+    std::vector<uint8_t> old = signature_then(SETTINGS_IMAGE_SIZE, 0x55);
+    write_bytes(at("keep.set"), old);
+    pfile_inject(PFILE_WRITE, ENOSPC, 1);
+    answer(0x011B);  // Esc: give up the write
+    EXPECT_EQ(settings_save(at("keep.set").c_str()), 0);
+    EXPECT_EQ(key_queue().pending, 0);
+    EXPECT_EQ(file_bytes(at("keep.set")), old);
+    EXPECT_FALSE(fsys::exists(at("keep.set.tov-new")));
+}
+
+TEST_F(SettingsOnScreen, MissingFileIsQuietAndKeepsThePath) {
+    answer(0x011B);  // left in the queue unless a box asks
+    EXPECT_EQ(settings_load(at("none.set").c_str()), 0);
+    EXPECT_STREQ(settings_path(), "TOV.INI");
+    EXPECT_EQ(key_queue().pending, 1);
+}
+
+}  // namespace
