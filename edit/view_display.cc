@@ -1,0 +1,161 @@
+// Drawing the views: the dirty rows of each view once per key, rows uncovered by scrolling, the
+// block highlight in its three modes, and the per-key cycle that follows the cursor, updates the
+// status strip, redraws and reads the next key with the cursor cell painted.
+#include <algorithm>
+
+#include "app/key_queue.h"
+#include "edit/view.h"
+#include "edit/view_internal.h"
+#include "screen/status.h"
+#include "screen/window.h"
+
+namespace {
+
+// Columns [from, to) of a line that lie in the block; WHOLE_ROW reaches the right edge.
+struct span {
+    int from;
+    int to;
+};
+constexpr int WHOLE_ROW = 0x7FFFFFFF;
+
+int row_in(uint32_t line, uint32_t first, uint32_t last) {
+    return line >= first && line <= last;
+}
+
+// The block's columns on one line, or an empty span.
+span block_span(const view *v, uint32_t line) {
+    sheet *s = view_sheet(v);
+    const mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    switch (v->mode) {
+        case BLOCK_STREAM:
+            if (!row_in(line, a.row, b.row)) return {0, 0};
+            return {line == a.row ? a.col : 0, line == b.row ? b.col : WHOLE_ROW};
+        case BLOCK_LINES:
+            return line >= a.row && line < b.row ? span{0, WHOLE_ROW} : span{0, 0};
+        case BLOCK_COLUMNS:
+            return row_in(line, a.row, b.row) ? span{a.col, b.col} : span{0, 0};
+    }
+    return {0, 0};
+}
+
+// Text row r back in the normal colour and its part of the block in the block colour.
+void paint_block_row(view *v, int r) {
+    int wr = v->first_row + r;
+    win_set_attr(v->win, wr, 1, v->colours[VIEW_COL_TEXT], v->cols);
+    if (v->block_state != block_active) return;
+    span sp = block_span(v, v->top + r);
+    // Window column of text column t is t - left + 1; the text area is columns 1 .. cols.
+    int64_t from = std::max<int64_t>(int64_t{sp.from} - v->left, 0);
+    int64_t to =
+        sp.to == WHOLE_ROW ? v->cols : std::min<int64_t>(int64_t{sp.to} - v->left, v->cols);
+    if (to > from)
+        win_set_attr(v->win, wr, static_cast<int>(from) + 1, v->colours[VIEW_COL_BLOCK],
+                     static_cast<int>(to - from));
+}
+
+// Composes text row r in the window's cells: the line's characters from the left column on,
+// blanks in the fill cell after them, then paints the row once.
+void draw_row(view *v, int r) {
+    text_window *w = v->win;
+    int wr = v->first_row + r;
+    if (wr < 0 || wr >= w->rows) return;
+    const line_rec *rec = line_text(view_sheet(v), v->top + r);
+    const unsigned char *text = line_chars(rec);
+    int width = std::min<int>(v->cols, w->cols - 2);
+    uint16_t fill = w->fill_cell;
+    uint16_t attr = fill & 0xFF00;
+    uint16_t *cell = w->cells + wr * w->cols + 1;
+    for (int i = 0; i < width; i++) {
+        int at = v->left + i;
+        cell[i] = at < rec->length ? static_cast<uint16_t>(attr | text[at]) : fill;
+    }
+    if (width > 0)
+        win_paint_local(w, {1, static_cast<int16_t>(wr), static_cast<int16_t>(width),
+                            static_cast<int16_t>(wr)});
+}
+
+}  // namespace
+
+void view_draw_rows(view *v, int first, int count) {
+    int from = std::max(first, 0);
+    int to = std::min(first + count, static_cast<int>(v->rows));
+    for (int r = from; r < to; r++) draw_row(v, r);
+    if (v->block_state == block_active && from < to) view_show_block(v, 0, from, to - 1);
+}
+
+void view_draw_dirty(view *v) {
+    if (!(v->flags & VIEW_REDRAW)) return;
+    uint64_t bits[VIEW_DIRTY_WORDS];
+    std::copy(std::begin(v->dirty), std::end(v->dirty), bits);
+    std::fill(std::begin(v->dirty), std::end(v->dirty), 0);
+    v->flags &= ~VIEW_REDRAW;
+    // Runs of dirty rows are drawn together so each block repaint covers a run.
+    int r = 0;
+    while (r < v->rows) {
+        if (!((bits[r / 64] >> (r % 64)) & 1)) {
+            r++;
+            continue;
+        }
+        int end = r;
+        while (end < v->rows && ((bits[end / 64] >> (end % 64)) & 1)) end++;
+        view_draw_rows(v, r, end - r);
+        r = end;
+    }
+    win_show(v->strip);
+}
+
+void view_show_block(view *v, int whole, int first, int last) {
+    if (whole) {
+        first = 0;
+        last = v->rows - 1;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(v->rows) - 1);
+    for (int r = first; r <= last; r++) paint_block_row(v, r);
+}
+
+void view_hide_block(view *v) {
+    for (int r = 0; r < v->rows; r++)
+        win_set_attr(v->win, v->first_row + r, 1, v->colours[VIEW_COL_TEXT], v->cols);
+}
+
+void views_refresh() {
+    views_state &vs = views();
+    mem_handle h = vs.front;
+    while (h) {
+        view *v = view_at(h);
+        if (v->flags & VIEW_REDRAW) view_draw_dirty(v);
+        h = v->prev;
+        if (h == vs.front) break;
+    }
+}
+
+int view_cursor_in_block(view *v) {
+    if (v->block_state != block_active) return 0;
+    sheet *s = view_sheet(v);
+    const mark c = *mark_at(s, v->cursor), a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    auto before = [](const mark &x, const mark &y) {
+        return x.row < y.row || (x.row == y.row && x.col < y.col);
+    };
+    switch (v->mode) {
+        case BLOCK_STREAM:
+            return !before(c, a) && before(c, b);
+        case BLOCK_LINES:
+            return c.row >= a.row && c.row < b.row;
+        case BLOCK_COLUMNS:
+            return c.row >= a.row && c.row <= b.row && c.col >= a.col && c.col < b.col;
+    }
+    return 0;
+}
+
+const key_event &key_cycle() {
+    view *v = cur_view();
+    if (!v) return get_key_event();
+    int row, col;
+    view_follow(&row, &col);
+    const mark *c = cursor_mark();
+    status_fields(c->row + 1, c->col + 1, view_sheet(v)->changed);
+    uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
+    views_refresh();
+    return read_key_at(v->win, row, col, colour);
+}

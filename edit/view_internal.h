@@ -1,0 +1,30 @@
+// What the files of the views share and no one else uses: the view settings they read, the
+// window of a view, and small helpers over the current view's sheet and cursor.
+#pragma once
+#include <cstdint>
+
+#include "edit/view.h"
+
+// Settings a view reads (the defaults of a new view and the page-key style).
+struct view_defaults {
+    int rows_above;  // rows the window keeps above its text
+    int rows_below;  // rows below it
+    uint16_t flags;  // VIEW_INSERT, VIEW_AUTO_INDENT, VIEW_USE_TABS
+    int page_margin;
+    int reserved1;
+    int block_mode;
+    int tab_size;
+    int reserved2;
+    const char *quote_prefix;
+};
+view_defaults view_settings();
+// "Old PageUp/Dn": 1 on, 0 off.
+int view_old_paging();
+// Position (top, left) of a view layout entry.
+void view_layout_pos(int entry, int *top, int *left);
+
+// The current sheet of the current view, and the character under its cursor (10 past the end).
+sheet *view_sheet(const view *v);
+int cursor_char();
+// Length of line n of the current sheet.
+int line_len(uint32_t n);
