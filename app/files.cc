@@ -1,0 +1,192 @@
+// Saving: save_to with its two failure messages, sheet_save with Safe Save and backups, Save As
+// and its name dialog, Save All and the "Save file?" question. The user's file is never left
+// damaged: with Safe Save the text goes to a temporary first; without it, a rescue copy of the
+// old file is put back when the write fails.
+#include "app/files.h"
+
+#include <cstring>
+
+#include "app/file_names.h"
+#include "app/fs.h"
+#include "app/msg.h"
+#include "app/startup.h"
+#include "edit/view.h"
+#include "screen/prompt.h"
+#include "screen/status.h"
+#include "settings/settings.h"
+#include "text/file_io.h"
+
+namespace {
+
+void copy_name(char *out, const char *name) {
+    std::strncpy(out, name, NAME_MAX_LEN);
+    out[NAME_MAX_LEN] = '\0';
+}
+
+// Safe Save: the text goes to the temporary name beside the real file (a link is followed, so
+// the link stays and its target is replaced), gets the old file's permission bits, and only
+// then replaces the file.
+int save_safe(const char *name, const char *real) {
+    char temp[NAME_MAX_LEN + 1];
+    map_wildcard(temp, real, settings.temp_spec);
+    int mode = fs_mode(real);
+    if (fs_same_file(temp, real) || !save_to(temp)) return 0;
+    if (mode >= 0) fs_set_mode(temp, mode);
+    if (!file_move(temp, real)) return 0;
+    (void)name;
+    return 1;
+}
+
+// Writing in place: a rescue copy of the old file is made first and put back when the write
+// fails, so a full disk never costs the user the file they had.
+int save_in_place(const char *real) {
+    char rescue[NAME_MAX_LEN + 1];
+    map_wildcard(rescue, real, settings.temp_spec);
+    int had_file = fs_mode(real) >= 0 && !fs_same_file(rescue, real);
+    if (had_file && !file_copy(real, rescue)) {
+        file_delete(rescue);  // a copy that failed may have left a part behind
+        show_msg(2, 200, MSG_ESC_CANCEL, real);
+        return 0;
+    }
+    int ok = save_to(real);
+    if (had_file) {
+        if (ok)
+            file_delete(rescue);
+        else
+            file_move(rescue, real);
+    }
+    return ok;
+}
+
+// The backup copy of the text just saved; (2, 204) when it cannot be made.
+void save_backup_copy(const char *saved) {
+    char backup[NAME_MAX_LEN + 1];
+    map_wildcard(backup, saved, settings.backup_spec);
+    if (!file_copy_guarded(saved, backup)) show_msg(2, 204, MSG_SPACE_CONTINUE, backup);
+}
+
+// Without Safe Save: the file, then with Backup files a second write to the backup name.
+int save_unsafe(const char *name, const char *real) {
+    sheet *s = cur_sheet();
+    int saved = save_in_place(real);
+    if (!saved && show_msg(2, 204, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) != MSG_SPACE_CONTINUE)
+        return 0;
+    if (!(settings.file_flags & FILE_BACKUP)) return 1;
+    char backup[NAME_MAX_LEN + 1];
+    map_wildcard(backup, name, settings.backup_spec);
+    int ok = save_to(backup);
+    // A backup written after a failed save must not make the text look saved.
+    if (!saved) s->changed = 1;
+    return ok;
+}
+
+// The "Save:" name rules for a sheet that has a name: an answer starting with a dot applies to
+// the directory and the old file name, anything else to the old full name.
+void save_name_apply(char *answer, const char *old, const char *directory) {
+    if (std::strcmp(answer, old) == 0) return;
+    char base[NAME_MAX_LEN + 1];
+    if (answer[0] == '.') {
+        copy_name(base, directory);
+        size_t n = std::strlen(base);
+        std::strncat(base, name_part(old), NAME_MAX_LEN - n);
+    } else {
+        copy_name(base, old);
+    }
+    char out[NAME_MAX_LEN + 1];
+    map_wildcard(out, base, answer);
+    copy_name(answer, out);
+}
+
+}  // namespace
+
+int save_to(const char *name) {
+    int r = sheet_write(cur_sheet(), name);
+    if (r == 1) show_msg(2, 200, MSG_ESC_CANCEL, name);
+    if (r == 2) show_msg(2, 201, MSG_ESC_CANCEL, name);
+    return r == 0;
+}
+
+int sheet_save(const char *name) {
+    char real[NAME_MAX_LEN + 1];
+    fs_real_name(name, real, sizeof real);
+    if (!(settings.file_flags & FILE_SAFE_SAVE)) return save_unsafe(name, real);
+    if (!save_safe(name, real)) return 0;
+    if (settings.file_flags & FILE_BACKUP) save_backup_copy(name);
+    return 1;
+}
+
+int file_save() {
+    sheet *s = cur_sheet();
+    if (!s) return 0;
+    if (!s->name[0]) return save_as(app().work_dir, "");
+    char name[NAME_MAX_LEN + 1];
+    copy_name(name, s->name);
+    return sheet_save(name);
+}
+
+int save_prompt(char *name, const char *directory, const char *extension) {
+    char old[NAME_MAX_LEN + 1];
+    copy_name(old, name);
+    if (!prompt("Save:", name, LOAD_TYPED_MAX, 0x41, 2)) return 0;
+    if (!old[0])
+        full_path(name, directory, extension);
+    else
+        save_name_apply(name, old, directory);
+    return 1;
+}
+
+int save_as(const char *directory, const char *extension) {
+    sheet *s = cur_sheet();
+    if (!s) return 0;
+    char name[NAME_MAX_LEN + 1];
+    copy_name(name, s->name);
+    if (!save_prompt(name, directory, extension)) return 0;
+    copy_name(s->name, name);
+    status_update();
+    return sheet_save(name);
+}
+
+int file_save_as() {
+    return save_as(app().work_dir, settings.def_ext);
+}
+
+// Writes one changed sheet of Save All under its own name, without Safe Save or backups.
+static void save_all_one(sheet *s) {
+    if (!s->changed) return;
+    if (!s->name[0]) {
+        show_msg(2, 203, MSG_ESC_CANCEL, "");
+        return;
+    }
+    int r = sheet_write(s, nullptr);
+    if (r == 1) show_msg(2, 200, MSG_ESC_CANCEL, s->name);
+    if (r == 2) show_msg(2, 201, MSG_ESC_CANCEL, s->name);
+}
+
+int file_save_all() {
+    uint32_t front = view_ring_front();
+    uint32_t v = front;
+    while (v) {
+        save_all_one(sheet_at(view_at(v)->sheet_h));
+        v = view_ring_prev(v);
+        if (v == front) break;
+    }
+    status_update();
+    return 1;
+}
+
+int ask_save(uint32_t v) {
+    view *vp = view_at(v);
+    if (!vp) return 1;
+    sheet *s = sheet_at(vp->sheet_h);
+    if ((s->flags & SHEET_NEVER_ASK) || !s->changed) return 1;
+    int answer = show_msg(2, 100, MSG_ESC_CANCEL | MSG_YES | MSG_NO, s->name);
+    if (answer == MSG_NO) return 1;
+    if (answer != MSG_YES) return 0;
+    // The question may be about a view that is not current (quitting asks for every view):
+    // the save acts on that view's sheet.
+    mem_handle before = cur_sheet_handle();
+    sheet_set_current(vp->sheet_h);
+    int saved = save_as(app().work_dir, "");
+    sheet_set_current(before);
+    return saved;
+}

@@ -1,0 +1,41 @@
+// The user's load and save operations: opening a file in a view, the Load and Save name
+// dialogs, saving with Safe Save and backup copies, Save As, Save All, the "Save file?" question
+// before a changed sheet is closed, and the emergency save of the trap path.
+#pragma once
+#include <cstdint>
+
+constexpr int LOAD_TYPED_MAX = 79;  // characters of the "Load:" and "Save:" fields
+
+// Writes the current sheet to `name`; the two failures are reported with the name. 1 or 0.
+int save_to(const char *name);
+// Saves the current sheet as `name` with Safe Save and backup copies as set: 1 saved (or the
+// user chose to go on), 0 not saved (the caller gives up what it was doing).
+int sheet_save(const char *name);
+// Alt-S: an unnamed sheet goes to Save As, a named one is saved under its name.
+int file_save();
+// The "Save:" dialog, then sheet_save under the answer; 0 on Esc.
+int save_as(const char *directory, const char *extension);
+// File menu "Save As": save_as in the working directory with the default extension.
+int file_save_as();
+// Ctrl-S: every changed named sheet written to its own name; unnamed ones are reported.
+int file_save_all();
+// "File has unsaved changes." / "Save file?" for the view's sheet: 1 go on, 0 cancelled.
+int ask_save(uint32_t view);
+// Opens a file in a view of its own (an existing view of it comes to the front, and is loaded
+// again with `reload`). 1 when the view holds the file or a new file of that name.
+int open_file(const char *name, int reload);
+// The Load dialog into the current sheet: with a name it loads that name (first with the default
+// extension, then as given), without one it asks "Load:". 1 when the sheet holds a file or a new
+// empty file afterwards, 0 when cancelled or stopped by a hard error.
+int load_file(const char *name, const char *directory, const char *extension);
+// The two name dialogs. load_prompt edits `typed` (LOAD_TYPED_MAX + 1 bytes) when it is not
+// empty and completes `full` (256 bytes); save_prompt edits `name` (256 bytes) in place.
+int load_prompt(char *typed, char *full, const char *directory, const char *extension);
+int save_prompt(char *name, const char *directory, const char *extension);
+// File menu "Load ": load_file without a name in the working directory.
+int file_load();
+
+// On a trap: every changed named sheet goes to "<name>.save" beside its file (never over the
+// file itself), without any question, and standard output names each file written. Answers the
+// number of files written.
+int emergency_save();

@@ -1,0 +1,213 @@
+// The one-line input field: edits a caller's buffer in place inside the current prompt window,
+// scrolling sideways when the cursor leaves the field. Every key but Esc and the two Enters is
+// taken here; those three end the editing.
+#include <cstring>
+
+#include "app/key_queue.h"
+#include "screen/prompt.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace {
+
+prompt_state g_prompts;
+
+edit_field &fld() {
+    return g_prompts.field;
+}
+
+// Draws the visible part of the text from the field's first cell and clears the rest of the row.
+void field_draw() {
+    edit_field &f = fld();
+    int first = -f.offset;
+    int shown = f.len - first;
+    if (shown > f.width) shown = f.width;
+    if (shown < 0) shown = 0;
+    win_clear_write(f.window, f.row, f.col, f.text + first, shown);
+}
+
+void field_cell(int pos, char c) {
+    edit_field &f = fld();
+    win_write(f.window, f.row, f.col + pos + f.offset, &c, 1);
+}
+
+// Moves the cursor to p (kept inside 0 .. maxlen - 1), scrolling when it leaves the field.
+void cursor_to(int p) {
+    edit_field &f = fld();
+    if (p >= f.maxlen) p = f.maxlen - 1;
+    if (p < 0) p = 0;
+    f.cursor = static_cast<int16_t>(p);
+    int scroll = 0;
+    if (p + f.offset < 0) {
+        f.offset = static_cast<int16_t>(-p);
+        scroll = 1;
+    } else if (p + f.offset >= f.width) {
+        f.offset = static_cast<int16_t>(f.width - p - 1);
+        scroll = 1;
+    }
+    if (scroll) field_draw();
+}
+
+void field_clear() {
+    edit_field &f = fld();
+    f.text[0] = f.pad;
+    f.len = f.cursor = f.offset = 0;
+    field_draw();
+}
+
+// Puts c at the cursor: inserted or overwritten inside the text, after a gap of blanks past it.
+void put_char(char c) {
+    edit_field &f = fld();
+    if (f.cursor < f.len) {
+        if (f.insert) {
+            if (f.len < f.maxlen) f.len++;
+            std::memmove(f.text + f.cursor + 1, f.text + f.cursor, f.len - f.cursor - 1);
+        }
+        f.text[f.cursor] = c;
+    } else {
+        std::memset(f.text + f.len, ' ', f.cursor - f.len);
+        f.text[f.cursor] = c;
+        f.len = static_cast<int16_t>(f.cursor + 1);
+    }
+    f.text[f.len] = f.pad;
+    field_draw();
+}
+
+void put_and_advance(char c) {
+    put_char(c);
+    cursor_to(fld().cursor + 1);
+}
+
+// Removes the character at the cursor; at the end of the text that is the last character.
+void delete_at_cursor() {
+    edit_field &f = fld();
+    if (f.cursor > f.len || f.len == 0) return;
+    if (f.cursor < f.len)
+        std::memmove(f.text + f.cursor, f.text + f.cursor + 1, f.len - f.cursor - 1);
+    f.text[f.len - 1] = f.pad;
+    f.len--;
+    field_draw();
+}
+
+// The editing keys; 1 when k was one of them.
+int edit_key(uint16_t k) {
+    edit_field &f = fld();
+    switch (k) {
+        case 0x0E08:
+            if (f.len > 0 && f.cursor > 0) {
+                cursor_to(f.cursor - 1);
+                delete_at_cursor();
+            }
+            return 1;
+        case 0x5300:
+            delete_at_cursor();
+            return 1;
+        case 0x4700:
+            cursor_to(0);
+            return 1;
+        case 0x4F00:
+            cursor_to(f.len);
+            return 1;
+        case 0x4B00:
+            cursor_to(f.cursor - 1);
+            return 1;
+        case 0x4D00:
+            if (!g_prompts.replace_first) cursor_to(f.cursor + 1);
+            return 1;
+        case 0x5200:
+            f.insert = !f.insert;
+            return 1;
+        case 0x3C00:
+            field_clear();
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int char_acceptable(uint8_t c, int numeric) {
+    if (numeric) return (c >= '0' && c <= '9') || c == '-' || c == '+';
+    return c >= 0x20;
+}
+
+// Ctrl-P: the next key goes in as it is; an extended key as Esc and its character code.
+void quote_next_key() {
+    uint16_t k2 = get_key();
+    if (k2 >= 0x100) put_and_advance(0x1B);
+    char c = static_cast<char>(k2 & 0xFF);
+    // A zero character would end the caller's text early; the Esc alone stands for the key.
+    if (c != 0) put_and_advance(c);
+}
+
+// Reads one key with the cursor shown, the « marker in its cell while the first key decides.
+uint16_t read_field_key() {
+    edit_field &f = fld();
+    int marker = g_prompts.replace_first && f.cursor > 0;
+    if (marker) field_cell(f.cursor, static_cast<char>(EDIT_MARKER));
+    key_event &ev = read_key_at(f.window, f.row, f.col + f.cursor + f.offset, f.cursor_attr);
+    if (marker) field_cell(f.cursor, ' ');
+    return ev.key;
+}
+
+// Handles one key; 1 when it ends the editing.
+int field_key(uint16_t k, int flags) {
+    uint8_t c = static_cast<uint8_t>(k & 0xFF);
+    if (edit_key(k)) return 0;
+    if (char_acceptable(c, flags & edit_numeric)) {
+        if (g_prompts.replace_first) field_clear();
+        put_and_advance(static_cast<char>(c));
+    } else if (c == 0x10 && !(flags & edit_numeric)) {
+        quote_next_key();
+    } else {
+        return k == 0x011B || k == 0x1C0D || k == 0xE00D;
+    }
+    return 0;
+}
+
+void field_open(int row, int col, int width, char *text, int maxlen, const uint8_t *slot,
+                int flags) {
+    edit_field &f = fld();
+    f = edit_field{};
+    f.text = text;
+    f.window = g_prompts.prompt_window;
+    f.maxlen = static_cast<int16_t>(maxlen > 0 ? maxlen : 1);
+    while (f.len < f.maxlen && text[f.len]) f.len++;
+    f.width = static_cast<int16_t>(width > 0 ? width : 1);
+    f.row = static_cast<int16_t>(row);
+    f.col = static_cast<int16_t>(col);
+    f.insert = (flags & edit_insert) ? 1 : 0;
+    f.pad = ' ';
+    f.cursor_attr = slot[ROLE_B];
+    f.text[f.len] = f.pad;
+    g_prompts.replace_first = (flags & edit_replace_first) ? 1 : 0;
+    cursor_to(f.len);
+}
+
+}  // namespace
+
+prompt_state &prompts() {
+    return g_prompts;
+}
+
+void prompt_reset() {
+    g_prompts = prompt_state{};
+}
+
+void prompt_set_window(text_window *w) {
+    g_prompts.prompt_window = w;
+}
+
+uint16_t line_edit(int row, int col, int width, char *text, int maxlen, const uint8_t *slot,
+                   int flags) {
+    field_open(row, col, width, text, maxlen, slot, flags);
+    if (flags & edit_show) field_draw();
+    uint16_t k;
+    for (;;) {
+        k = read_field_key();
+        int done = field_key(k, flags);
+        g_prompts.replace_first = 0;
+        if (done) break;
+    }
+    text[fld().len] = '\0';
+    return k;
+}

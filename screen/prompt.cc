@@ -1,0 +1,106 @@
+// The framed prompt window around line_edit, the numeric prompts that ask until the number lies
+// in range, and the value slots of option lists.
+#include "screen/prompt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/pending.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr int PROMPT_HELP_POS = 5;  // win_pos_table entry that places the prompt's help
+
+// The field width: maxlen + 3 at most 60 wide, widened for a long title; the field itself is
+// two cells narrower.
+int prompt_width(const char *title, int maxlen) {
+    int w = maxlen + 3;
+    int title_w = static_cast<int>(std::strlen(title)) + 2;
+    if (w > PROMPT_COLS)
+        w = PROMPT_COLS;
+    else if (title_w > w)
+        w = title_w;
+    return w;
+}
+
+text_window *prompt_window_open(const char *title) {
+    text_window *w = win_new(screen_root, PROMPT_ROWS, PROMPT_COLS, PROMPT_TOP, PROMPT_LEFT);
+    uint16_t blank = static_cast<uint16_t>(colour_attr(SLOT_DIALOG, ROLE_A) << 8 | ' ');
+    win_fill(w, 0, PROMPT_ROWS - 1, 0, PROMPT_COLS - 1, blank);
+    win_puts(w, 1, 1, title);
+    win_frame(w, FRAME_SINGLE, colour_attr(SLOT_DIALOG, ROLE_E));
+    win_show(w);
+    return w;
+}
+
+// Converts a typed number; 1 when it lies in [min, max].
+int number_in_range(const char *text, long min, long max, long *out) {
+    long n = std::strtol(text, nullptr, 10);
+    *out = n;
+    return n >= min && n <= max;
+}
+
+// Asks until the typed number lies in range; the value itself changes only on success.
+int prompt_number(const char *title, long *value, long min, long max, int maxlen, int topic) {
+    char text[16];
+    format_number(text, *value, 0, ' ');
+    text[maxlen] = '\0';
+    long n;
+    do {
+        if (!prompt(title, text, maxlen, edit_replace_first | edit_numeric, topic)) return 0;
+    } while (!number_in_range(text, min, max, &n));
+    *value = n;
+    return 1;
+}
+
+}  // namespace
+
+int prompt(const char *title, char *text, int maxlen, int flags, int topic) {
+    help_context ctx{PROMPT_HELP_SECTION, static_cast<int16_t>(topic),
+                     win_pos_table[PROMPT_HELP_POS].col,
+                     static_cast<int16_t>(win_pos_table[PROMPT_HELP_POS].row + 4)};
+    const help_context *before = topic ? help_context_set(&ctx) : nullptr;
+    int w = prompt_width(title, maxlen);
+    text_window *win = prompt_window_open(title);
+    text_window *outer = prompts().prompt_window;
+    prompt_set_window(win);
+    uint16_t k = line_edit(2, 1, w - 2, text, maxlen, colour_table[SLOT_DIALOG], flags | 0x130);
+    prompt_set_window(outer);
+    win_hide(win);
+    win_destroy(win);
+    if (topic) help_context_set(before);
+    return k != 0x011B;
+}
+
+int prompt_int(const char *title, int16_t *value, int min, int max, int topic) {
+    long v = *value;
+    if (!prompt_number(title, &v, min, max, 6, topic)) return 0;
+    *value = static_cast<int16_t>(v);
+    return 1;
+}
+
+int prompt_long(const char *title, int32_t *value, long min, long max, int topic) {
+    long v = *value;
+    if (!prompt_number(title, &v, min, max, 11, topic)) return 0;
+    *value = static_cast<int32_t>(v);
+    return 1;
+}
+
+void set_yes_no(char *item, int offset, int flag) {
+    std::memcpy(item + offset, flag ? "YES" : "NO ", 4);
+}
+
+void set_on_off(char *item, int offset, int flag) {
+    std::strcpy(item + offset, flag ? "ON" : "OFF");
+}
+
+void format_number(char *out, long value, int width, char fill) {
+    char digits[24];
+    int n = std::snprintf(digits, sizeof digits, "%ld", value);
+    int pad = width > n ? width - n : 0;
+    std::memset(out, fill, pad);
+    std::memcpy(out + pad, digits, n + 1);
+}

@@ -1,0 +1,168 @@
+// Saving on real files: Safe Save through the temporary name, backup copies, permission bits and
+// symbolic links kept, and failures (no room, no access) that must leave the user's file as it
+// was, with Safe Save and without.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/files.h"
+#include "app/fs.h"
+#include "app/key_queue.h"
+#include "platform/file.h"
+#include "settings/settings.h"
+#include "text/file_io.h"
+#include "text/page_heap.h"
+#include "text/sheet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t KEY_ESC = 0x011B;
+constexpr uint16_t KEY_SPACE = 0x3920;
+
+class Save : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        heap_reset();
+        sheet_reset();
+        settings_reset();
+        fs_reset();
+        pfile_reset();
+        file_io_reset();
+        key_queue_reset();
+        dir = fs::temp_directory_path() /
+              (std::string("tov_save_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        settings.file_flags = FILE_SAFE_SAVE;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const char *name) const { return (dir / name).string(); }
+    void put(const char *name, const std::string &bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string get(const char *name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Loads the file as the current sheet and types "!" at the start of its first line.
+    void load_and_change(const char *name) {
+        mem_handle sh = sheet_new_current();
+        sheet_clear(sh);
+        ASSERT_EQ(sheet_load(cur_sheet(), path(name).c_str(), 1), 1);
+        int m = mark_new(cur_sheet());
+        ASSERT_EQ(char_insert(m, '!'), 1);
+        cur_sheet()->changed = 1;
+    }
+    static void answer(uint16_t key) {
+        static uint32_t t = 1;
+        key_queue_put(key_event{key, 0, t++, 1});
+    }
+    size_t files_in_dir() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Save, SafeSaveReplacesTheFileAndLeavesNoTemporary) {
+    put("f.txt", "old\r\ntext");
+    load_and_change("f.txt");
+    ASSERT_EQ(sheet_save(path("f.txt").c_str()), 1);
+    EXPECT_EQ(get("f.txt"), "!old\r\ntext");
+    EXPECT_EQ(cur_sheet()->changed, 0);
+    EXPECT_EQ(files_in_dir(), 1u);
+}
+
+TEST_F(Save, SafeSaveWritesThroughTheTemporaryName) {
+    put("f.txt", "old");
+    load_and_change("f.txt");
+    // A directory where the temporary must go: the save cannot start, the file is untouched.
+    fs::create_directory(path("f.S$"));
+    answer(KEY_ESC);  // file error box for the temporary
+    answer(KEY_ESC);  // "Could not open output file"
+    EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0);
+    EXPECT_EQ(get("f.txt"), "old");
+    EXPECT_EQ(cur_sheet()->changed, 1);
+}
+
+TEST_F(Save, BackupReceivesTheSavedText) {
+    for (int safe : {0, 1}) {
+        settings.file_flags = FILE_BACKUP | (safe ? FILE_SAFE_SAVE : 0);
+        put("f.c", "old");
+        fs::remove(path("f.BAK"));
+        load_and_change("f.c");
+        ASSERT_EQ(sheet_save(path("f.c").c_str()), 1) << safe;
+        EXPECT_EQ(get("f.c"), "!old") << safe;
+        EXPECT_EQ(get("f.BAK"), "!old") << safe;
+    }
+}
+
+TEST_F(Save, PermissionBitsAndLinksAreKept) {
+    put("target.txt", "old");
+    fs::permissions(path("target.txt"), fs::perms(0640));
+    fs::create_symlink(path("target.txt"), path("link.txt"));
+    load_and_change("link.txt");
+    ASSERT_EQ(sheet_save(path("link.txt").c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(get("target.txt"), "!old");
+    EXPECT_EQ(fs::status(path("target.txt")).permissions() & fs::perms::mask, fs::perms(0640));
+    EXPECT_EQ(files_in_dir(), 2u) << "no temporary left behind";
+}
+
+TEST_F(Save, FullDiskLeavesTheOriginalIntact) {
+    std::string big;
+    for (int n = 0; n < 40; n++) big += std::string(1000, 'x') + "\n";
+    for (int safe : {1, 0}) {
+        settings.file_flags = safe ? FILE_SAFE_SAVE : 0;
+        put("f.txt", big);
+        load_and_change("f.txt");
+        pfile_inject(PFILE_WRITE, ENOSPC, 1);
+        // With Safe Save the temporary cannot be written; without it, the rescue copy of the
+        // old file cannot, so the file is never opened for writing.
+        answer(KEY_ESC);             // file error box: give up
+        answer(KEY_ESC);             // "Error writing to file" / "Could not open output file"
+        if (!safe) answer(KEY_ESC);  // "Could not move file to backup": cancel
+        EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0) << safe;
+        EXPECT_EQ(get("f.txt"), big) << safe;
+        EXPECT_EQ(files_in_dir(), 1u) << safe;
+        EXPECT_EQ(cur_sheet()->changed, 1) << safe;
+    }
+}
+
+TEST_F(Save, NoAccessToTheDirectoryLeavesTheOriginalIntact) {
+    put("f.txt", "old");
+    load_and_change("f.txt");
+    pfile_inject(PFILE_CREATE, EACCES, 1);
+    answer(KEY_ESC);  // file error box
+    answer(KEY_ESC);  // "Could not open output file"
+    EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0);
+    EXPECT_EQ(get("f.txt"), "old");
+}
+
+TEST_F(Save, FailedSaveWithBackupStaysUnsaved) {
+    // Without Safe Save a failed save still writes the backup when the user goes on, but the
+    // text must not count as saved.
+    settings.file_flags = FILE_BACKUP;
+    put("f.c", "old");
+    load_and_change("f.c");
+    pfile_inject(PFILE_CREATE, EACCES, 1);
+    answer(KEY_ESC);    // file error box
+    answer(KEY_ESC);    // "Could not open output file"
+    answer(KEY_SPACE);  // "Could not move file to backup": go on
+    sheet_save(path("f.c").c_str());
+    EXPECT_EQ(get("f.c"), "old");
+    EXPECT_EQ(get("f.BAK"), "!old");
+    EXPECT_EQ(cur_sheet()->changed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// sheet_load and sheet_write: whole files into a sheet's pool through the sequential allocator,
+// with the line count shown while reading, and a sheet's lines out through one 16384-byte
+// buffer with the line ends the file had. Nothing here shortens a line or a file silently.
+#include "text/file_io.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "app/fs.h"
+#include "app/msg.h"
+#include "platform/console.h"
+#include "screen/status.h"
+#include "settings/settings.h"
+
+namespace {
+
+file_io_state g_file_io;
+
+// One load's running state: the gathered pieces of an over-long line and the progress clock.
+struct load_run {
+    sheet *s;
+    std::string pending;  // pieces of a line longer than the reader's buffer
+    std::chrono::steady_clock::time_point last_progress;
+    int stopped;  // line limit reached or memory gone: the rest is not stored
+};
+
+// Stores one record of n characters as the sheet's next line: 1, 0 at the line limit, -1 when
+// memory ran out.
+int store_record(sheet *s, const char *text, int n) {
+    if (s->line_count >= LINES_MAX) return 0;
+    int cap = n + 5 <= LINE_MAX_CHARS ? n + 5 : LINE_MAX_CHARS;
+    mem_handle h;
+    auto *rec = static_cast<line_rec *>(bulk_alloc(sizeof(line_rec) + cap, &h));
+    if (!rec) return -1;
+    rec->length = static_cast<int16_t>(n);
+    rec->capacity = static_cast<uint16_t>(cap);
+    std::memcpy(line_chars(rec), text, n);
+    std::memset(line_chars(rec) + n, 0, cap - n);
+    if (!line_put(s, s->line_count, h)) return -1;
+    s->line_count++;
+    return 1;
+}
+
+// Shows the line count now and then: every tenth line from the hundredth on, at most once per
+// PROGRESS_MS, so a fast load spends no time drawing figures nobody can read.
+void load_progress(load_run &run) {
+    uint32_t n = run.s->line_count;
+    if (n < PROGRESS_FROM || n % PROGRESS_EVERY != 0) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - run.last_progress < std::chrono::milliseconds(PROGRESS_MS)) return;
+    run.last_progress = now;
+    status_progress(n);
+    con_flush_lazy();
+}
+
+// Stores a whole line, as several records when it is longer than one record can hold.
+void store_line(load_run &run, const char *text, int n) {
+    if (n > LINE_MAX_CHARS) g_file_io.lines_split++;
+    do {
+        int part = n > LINE_MAX_CHARS ? LINE_MAX_CHARS : n;
+        int done = store_record(run.s, text, part);
+        if (done <= 0) {
+            run.stopped = done == 0 ? 1 : 2;
+            return;
+        }
+        load_progress(run);
+        text += part;
+        n -= part;
+    } while (n > 0);
+}
+
+// One line from the reader: expanded when asked, gathered while it comes in pieces.
+void take_line(load_run &run, const char *text, int n, int continues, int tab) {
+    if (continues || !run.pending.empty()) {
+        run.pending.append(text, n);
+        if (continues) return;
+        text = run.pending.data();
+        n = static_cast<int>(run.pending.size());
+    }
+    if (tab > 0 && std::memchr(text, '\t', n)) {
+        tab_expand(text, n, tab, g_file_io.expand);
+        text = g_file_io.expand.data();
+        n = static_cast<int>(g_file_io.expand.size());
+    }
+    store_line(run, text, n);
+    run.pending.clear();
+}
+
+// Reads every line into the sheet; stops early at the line limit or when memory runs out.
+void load_lines(load_run &run, line_reader *r) {
+    int tab = (settings.file_flags & FILE_EXPAND_TABS) ? settings.tab_size : 0;
+    const char *text;
+    int n;
+    while (!run.stopped && reader_next(r, &text, &n)) take_line(run, text, n, r->continues, tab);
+    // A file that ends inside a piece still hands its gathered text out.
+    if (!run.stopped && !run.pending.empty()) take_line(run, "", 0, 0, tab);
+}
+
+// Tells the user what the load could not keep as it was.
+void load_report(const load_run &run, const char *path) {
+    g_file_io.line_limit_hit = run.stopped != 0;
+    if (run.stopped) show_msg(2, 101, MSG_ESC_ABORT, path);
+    if (g_file_io.lines_split) show_msg(2, 102, MSG_SPACE_CONTINUE, path);
+}
+
+}  // namespace
+
+file_io_state &file_io() {
+    return g_file_io;
+}
+
+void file_io_reset() {
+    g_file_io = file_io_state{};
+}
+
+int sheet_load(sheet *s, const char *path, int keep_name) {
+    if (keep_name && path != s->name) {
+        std::strncpy(s->name, path, sizeof(s->name) - 1);
+        s->name[sizeof(s->name) - 1] = '\0';
+    }
+    line_reader *r = reader_open(path);
+    if (!r) return 0;
+    g_file_io.lines_split = 0;
+    g_file_io.line_limit_hit = 0;
+    status_update();
+    bulk_begin(s->pool);
+    load_run run{s, {}, std::chrono::steady_clock::now(), 0};
+    load_lines(run, r);
+    bulk_end();
+    if (keep_name) {
+        if (r->first_end == LINE_END_CRLF)
+            s->flags |= SHEET_CRLF;
+        else
+            s->flags &= static_cast<uint16_t>(~SHEET_CRLF);
+    }
+    reader_close(r);
+    load_report(run, path);
+    return 1;
+}

@@ -1,0 +1,69 @@
+// Moving text between files and sheets: the buffered line reader (LF, CR LF and CR CR LF end a
+// line), tab expansion and compression, sheet_load with bulk allocation and progress, and
+// sheet_write with its 16384-byte output buffer. The user-level load and save dialogs live in
+// app/files.h; this file never asks the user anything but the line-limit and long-line notes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "text/sheet.h"
+
+constexpr int READER_BUF = 16384;   // bytes of file data the reader holds at most
+constexpr int READER_STEP = 4096;   // refills are whole multiples of this
+constexpr int WRITE_BUF = 16384;    // bytes gathered before each write
+constexpr int PROGRESS_EVERY = 10;  // lines between looks at the progress clock
+constexpr int PROGRESS_MS = 50;     // least time between two progress figures
+constexpr int PROGRESS_FROM = 100;  // no progress for the first lines of a load
+constexpr unsigned char CTRL_Z = 26;
+
+// Bit of sheet::flags kept by loading and read by writing: the file ended its lines with CR LF,
+// so the sheet is written back that way. New sheets and LF files are written with LF alone.
+constexpr uint16_t SHEET_CRLF = 0x8000;
+
+// How the first line end of a file looked.
+enum : int { LINE_END_NONE = 0, LINE_END_LF = 1, LINE_END_CRLF = 2 };
+
+// A file being read line by line. buf holds `end` bytes of file data from its start; `pos` is
+// where the next line begins. Zero bytes in the data are ordinary characters.
+struct line_reader {
+    uint32_t handle;
+    char *buf;      // READER_BUF bytes from the general heap
+    int pos;        // start of the next line
+    int end;        // bytes of data in buf
+    int at_end;     // the last line has been handed out; the next call answers none
+    int first_end;  // LINE_END_* of the first line end met
+    int continues;  // 1 when the line just returned is a piece of a longer one
+};
+
+// Opens a file and reads its first block; null when the name is empty, the open fails or the
+// file is empty.
+line_reader *reader_open(const char *name);
+// The next line (without its line end) in *text / *len, pointing into the reader's buffer and
+// valid until the next call: 1, or 0 at the end.
+int reader_next(line_reader *r, const char **text, int *len);
+void reader_close(line_reader *r);
+
+// Tab expansion for loading: each tab becomes spaces up to the next multiple of `tab` (columns
+// from 0). A tab size below 1 leaves tabs as they are. The result replaces `out`.
+void tab_expand(const char *src, int len, int tab, std::string &out);
+// Tab compression for saving: a run of two or more spaces that ends on a tab stop (positions
+// from 1 that are multiples of `tab`) becomes one tab. A tab size below 2 changes nothing.
+void tab_compress(const unsigned char *src, int len, int tab, std::string &out);
+
+// What the last sheet_load met, for the caller's messages and for tests.
+struct file_io_state {
+    std::string expand;    // the expand buffer: grows to the longest expanded line
+    std::string compress;  // the compression buffer of sheet_write
+    uint32_t lines_split;  // lines longer than a line record, stored as several lines
+    int line_limit_hit;    // the file had more lines than a sheet can hold
+};
+file_io_state &file_io();
+void file_io_reset();
+
+// Loads a file into the sheet after its last line: 1 when the file was read (also when cut at
+// the line limit), 0 when it could not be opened. With keep_name the path becomes the sheet's
+// name first. Lines longer than a line record are stored as several lines, and the user is told.
+int sheet_load(sheet *s, const char *path, int keep_name);
+// Writes the sheet to `name` (null: its own name): 0 done (changed flag cleared), 1 the file
+// could not be created, 2 a write failed (the partial file is deleted).
+int sheet_write(sheet *s, const char *name);

@@ -1,0 +1,81 @@
+// sheet_write: a sheet's lines joined by the line end its file had, gathered into a 16384-byte
+// buffer and written in whole buffers, optionally with tabs compressed and a closing Ctrl-Z.
+// A failed write or close removes the partial file and says so.
+#include <cstring>
+#include <vector>
+
+#include "app/fs.h"
+#include "settings/settings.h"
+#include "text/file_io.h"
+
+namespace {
+
+// The output side of one sheet_write.
+struct writer {
+    uint32_t handle;
+    std::vector<char> buf;
+    size_t used;
+    int failed;
+};
+
+void flush_out(writer &w) {
+    if (w.failed || w.used == 0) return;
+    if (!fs_write(w.handle, w.buf.data(), static_cast<int>(w.used))) w.failed = 1;
+    w.used = 0;
+}
+
+// Copies bytes into the buffer, writing it whenever it fills (a line may span two writes).
+void put_bytes(writer &w, const char *p, size_t n) {
+    while (n > 0 && !w.failed) {
+        size_t room = w.buf.size() - w.used;
+        size_t part = n < room ? n : room;
+        std::memcpy(w.buf.data() + w.used, p, part);
+        w.used += part;
+        p += part;
+        n -= part;
+        if (w.used == w.buf.size()) flush_out(w);
+    }
+}
+
+void write_line(writer &w, const line_rec *rec, int tab) {
+    const auto *chars = line_chars(rec);
+    if (tab >= 2 && std::memchr(chars, ' ', rec->length)) {
+        std::string &out = file_io().compress;
+        tab_compress(chars, rec->length, tab, out);
+        put_bytes(w, out.data(), out.size());
+        return;
+    }
+    put_bytes(w, reinterpret_cast<const char *>(chars), rec->length);
+}
+
+void put_lines(writer &w, const sheet *s) {
+    int tab = (settings.file_flags & FILE_COMPRESS_TABS) ? settings.tab_size : 0;
+    const char *eol = (s->flags & SHEET_CRLF) ? "\r\n" : "\n";
+    size_t eol_len = std::strlen(eol);
+    for (uint32_t n = 0; n < s->line_count && !w.failed; n++) {
+        if (n > 0) put_bytes(w, eol, eol_len);
+        write_line(w, line_text(s, n), tab);
+    }
+    if (settings.write_eof) {
+        const char eof = static_cast<char>(CTRL_Z);
+        put_bytes(w, &eof, 1);
+    }
+    flush_out(w);
+}
+
+}  // namespace
+
+int sheet_write(sheet *s, const char *name) {
+    if (!name) name = s->name;
+    writer w{0, std::vector<char>(WRITE_BUF), 0, 0};
+    if (!fs_create(name, &w.handle)) return 1;
+    put_lines(w, s);
+    // The close makes the data durable; a failure there is a failed write as well.
+    int closed = fs_close(w.handle);
+    if (w.failed || !closed) {
+        fs_delete(name);
+        return 2;
+    }
+    s->changed = 0;
+    return 0;
+}
