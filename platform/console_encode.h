@@ -1,0 +1,37 @@
+// The terminal output encoder: from what the terminal shows (front) and what it is to show
+// (back) to the fewest bytes that make it so. Pure: no terminal, no state but the encoder's
+// idea of where the terminal's cursor is and which attribute it has set.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum : int {
+    CON_MONO = 0,       // bold, underline and reverse video only
+    CON_ANSI16 = 1,     // the 16 ANSI colours (bright foregrounds as 90-97)
+    CON_TRUECOLOR = 2,  // the VGA palette as 24-bit colours
+};
+
+struct con_encoder {
+    int utf8;         // glyphs as UTF-8; otherwise the ASCII stand-ins
+    int colour_mode;  // CON_*
+    int row, col;     // where the terminal's cursor is; -1: unknown
+    int attr;         // the attribute the terminal has set; -1: unknown
+};
+
+// An encoder that knows nothing of the terminal's state yet.
+con_encoder con_encoder_new(int utf8, int colour_mode);
+// Forgets the terminal's state (after anything else wrote to it).
+void con_encoder_forget(con_encoder *enc);
+// Appends to `out` what changes the cells where back differs from front (every cell when
+// `all`), in row-major order: a cursor move only where a run of changed cells breaks, an SGR
+// only where the attribute changes.
+void con_encode(con_encoder *enc, const uint16_t *front, const uint16_t *back, int rows, int cols,
+                int all, std::string *out);
+// The SGR sequence that sets PC attribute `attr`, as the encoder would write it after an
+// unknown state (for tests and for the first cell).
+std::string con_sgr(const con_encoder &enc, uint8_t attr);
+// The colour mode the environment asks for: NO_COLOR set and non-empty, or a TERM without
+// colours, give CON_MONO; COLORTERM truecolor or 24bit gives CON_TRUECOLOR.
+int con_colour_mode_from(const char *term, const char *no_color, const char *colorterm);
+// Whether the locale variables (LC_ALL, LC_CTYPE, LANG: the first set one) name UTF-8.
+int con_locale_utf8(const char *lc_all, const char *lc_ctype, const char *lang);

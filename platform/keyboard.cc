@@ -1,0 +1,249 @@
+// The keyboard: kbd_char_in over the terminal (through the key decoder, with poll() for the Esc
+// pause) or over a script of keys for tests; events posted by signal handlers through a
+// self-pipe; NumLock kept by the layer. All state lives in `kb`.
+#include "platform/keyboard.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard_tty.h"
+#include "platform/semaphore.h"
+
+namespace {
+
+enum { KBD_NO_SOURCE, KBD_TERMINAL, KBD_SCRIPT };
+constexpr int KBD_AGAIN = -1;  // a pass of the reader found nothing yet; look again
+
+struct kbd_state {
+    int source = KBD_NO_SOURCE;
+    int tty_fd = -1;  // the console's terminal (not owned: the console keeps it open)
+    int gone = 0;     // a read of the terminal failed or hit its end: no more keys from it
+    key_decoder decoder{};
+    uint16_t numlock = 0;        // KBD_NUMLOCK or 0; or-ed into every key's shift state
+    uint32_t last_out_time = 0;  // time of the last key kbd_char_in handed out
+    std::mutex script_lock;      // guards the three script fields: the test thread adds keys
+    std::deque<kbd_key_info> script;
+    int script_ended = 0;
+    uint32_t script_time = 0;
+    // The self-pipe: 16-bit words, 0 only wakes the reader, anything else is an event. Created
+    // once for the process and kept across resets (a signal handler may be writing to it).
+    std::atomic<int> wake_read{-1};
+    std::atomic<int> wake_write{-1};
+};
+
+kbd_state kb;
+
+void kbd_open_pipe() {
+    if (kb.wake_read.load() >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    kb.wake_write.store(fds[1]);
+    kb.wake_read.store(fds[0]);
+}
+
+// Async-signal-safe: one write of two bytes, which a pipe never splits.
+void kbd_write_word(uint16_t word) {
+    int fd = kb.wake_write.load();
+    if (fd < 0) return;
+    int saved = errno;
+    ssize_t n = write(fd, &word, sizeof word);
+    (void)n;  // a full pipe already holds a wake-up
+    errno = saved;
+}
+
+// Takes the first event from the self-pipe, skipping plain wake-ups.
+int kbd_take_event(uint16_t *event) {
+    int fd = kb.wake_read.load();
+    if (fd < 0) return 0;
+    uint16_t word;
+    while (read(fd, &word, sizeof word) == static_cast<ssize_t>(sizeof word)) {
+        if (word != 0) {
+            *event = word;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Waits until the terminal (when fd >= 0) or the self-pipe has something, at most wait_ms
+// (-1: no limit). Answers the terminal's poll result bits.
+short kbd_poll(int fd, long wait_ms) {
+    pollfd fds[2] = {{kb.wake_read.load(), POLLIN, 0}, {fd, POLLIN, 0}};
+    int count = fd >= 0 ? 2 : 1;
+    int timeout = wait_ms < 0 ? -1 : static_cast<int>(wait_ms);
+    if (poll(fds, static_cast<nfds_t>(count), timeout) <= 0) return 0;
+    return count == 2 ? fds[1].revents : 0;
+}
+
+int kbd_script_step(kbd_key_info *out, int nowait) {
+    {
+        std::lock_guard<std::mutex> hold(kb.script_lock);
+        if (!kb.script.empty()) {
+            *out = kb.script.front();
+            kb.script.pop_front();
+            out->shift |= kb.numlock;
+            return KBD_RC_KEY;
+        }
+        if (kb.script_ended) return KBD_RC_GONE;
+    }
+    if (nowait) return KBD_RC_NONE;
+    kbd_poll(-1, -1);
+    return KBD_AGAIN;
+}
+
+// Reads what the terminal has and feeds it to the decoder.
+void kbd_read_terminal() {
+    char buf[512];
+    ssize_t n = read(kb.tty_fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+        kb.gone = 1;
+        return;
+    }
+    uint32_t now = sys_millis();
+    for (ssize_t i = 0; i < n; ++i) kd_feed(&kb.decoder, static_cast<uint8_t>(buf[i]), now);
+}
+
+int kbd_terminal_step(kbd_key_info *out, int nowait) {
+    if (kd_next(&kb.decoder, out)) {
+        out->shift |= kb.numlock;
+        return KBD_RC_KEY;
+    }
+    if (kb.gone) return KBD_RC_GONE;
+    long wait = nowait ? 0 : kd_wait_ms(&kb.decoder, sys_millis());
+    short revents = kbd_poll(kb.tty_fd, wait);
+    if (revents & POLLIN) {
+        kbd_read_terminal();
+    } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        kb.gone = 1;
+    }
+    kd_tick(&kb.decoder, sys_millis());
+    if (nowait && kb.decoder.out.empty() && !kb.gone) return KBD_RC_NONE;
+    return KBD_AGAIN;
+}
+
+// On a Linux virtual console the keyboard's NumLock flag follows ours; elsewhere the ioctl
+// fails and nothing happens.
+void kbd_numlock_led(int on) {
+    if (kb.tty_fd < 0) return;
+    char flags = 0;
+    if (ioctl(kb.tty_fd, KDGKBLED, &flags) != 0) return;
+    flags = static_cast<char>(on ? (flags | K_NUMLOCK) : (flags & ~K_NUMLOCK));
+    ioctl(kb.tty_fd, KDSKBLED, static_cast<unsigned long>(static_cast<unsigned char>(flags)));
+}
+
+// An event as a key record. It takes the time of the last key handed out, neither earlier nor
+// later, so it changes nothing about which of the following keys are fresh.
+kbd_key_info kbd_event_info(uint16_t event) {
+    return kbd_key_info{0, static_cast<uint8_t>(event >> 8), 0, kb.last_out_time};
+}
+
+}  // namespace
+
+void kbd_use_terminal(int fd) {
+    kbd_open_pipe();
+    uint16_t stale;  // events from before belong to another source
+    while (kbd_take_event(&stale)) {
+    }
+    kb.source = KBD_TERMINAL;
+    kb.tty_fd = fd;
+    kb.gone = 0;
+    kd_init(&kb.decoder, kd_esc_delay_from(std::getenv("ESCDELAY")));
+}
+
+int kbd_char_in(kbd_key_info *out, int nowait) {
+    for (;;) {
+        uint16_t event;
+        if (kbd_take_event(&event)) {
+            *out = kbd_event_info(event);
+            return KBD_RC_KEY;
+        }
+        int rc = KBD_RC_GONE;
+        if (kb.source == KBD_SCRIPT) rc = kbd_script_step(out, nowait);
+        if (kb.source == KBD_TERMINAL) rc = kbd_terminal_step(out, nowait);
+        if (rc == KBD_RC_KEY) kb.last_out_time = out->time;
+        if (rc == KBD_RC_GONE) *out = kbd_event_info(KBD_EVENT_GONE);
+        if (rc != KBD_AGAIN) return rc;
+    }
+}
+
+void kbd_flush_buffer() {
+    if (kb.source != KBD_TERMINAL) return;  // a script is what the test meant to type
+    tcflush(kb.tty_fd, TCIFLUSH);
+    kd_discard(&kb.decoder);
+}
+
+int kbd_set_numlock(int on, int *was) {
+    if (was) *was = kb.numlock ? 1 : 0;
+    kb.numlock = on ? KBD_NUMLOCK : 0;
+    kbd_numlock_led(on);
+    return 1;
+}
+
+int kbd_numlock() {
+    return kb.numlock ? 1 : 0;
+}
+
+void kbd_use_script() {
+    kbd_open_pipe();
+    std::lock_guard<std::mutex> hold(kb.script_lock);
+    kb.source = KBD_SCRIPT;
+    kb.script.clear();
+    kb.script_ended = 0;
+    kb.script_time = 0;
+    uint16_t stale;
+    while (kbd_take_event(&stale)) {
+    }
+}
+
+void kbd_script_add(uint16_t key_word, uint16_t shift, int same_time) {
+    {
+        std::lock_guard<std::mutex> hold(kb.script_lock);
+        if (!same_time) ++kb.script_time;
+        kb.script.push_back(kbd_key_info{static_cast<uint8_t>(key_word & 0xFF),
+                                         static_cast<uint8_t>(key_word >> 8), shift,
+                                         kb.script_time});
+    }
+    kbd_write_word(0);
+}
+
+void kbd_script_end() {
+    {
+        std::lock_guard<std::mutex> hold(kb.script_lock);
+        kb.script_ended = 1;
+    }
+    kbd_write_word(0);
+}
+
+void kbd_post_event(uint16_t event) {
+    kbd_write_word(event);
+}
+
+void kbd_reset() {
+    {
+        std::lock_guard<std::mutex> hold(kb.script_lock);
+        kb.script.clear();
+        kb.script_ended = 0;
+        kb.script_time = 0;
+    }
+    kb.source = KBD_NO_SOURCE;
+    kb.tty_fd = -1;
+    kb.gone = 0;
+    kd_init(&kb.decoder, KD_ESC_DELAY_DEFAULT);
+    kb.numlock = 0;
+    kb.last_out_time = 0;
+    uint16_t event;
+    while (kbd_take_event(&event)) {
+    }
+}

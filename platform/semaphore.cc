@@ -1,0 +1,122 @@
+// Mutex semaphores with an owner thread, a request count and time-outs; the thread start with a
+// chosen stack size and the asynchronous signals blocked; sleeping and the monotonic clock.
+// Holds no process-wide state: every semaphore is its own object.
+#include "platform/semaphore.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+struct mutex_sem {
+    std::mutex lock;               // guards the fields below
+    std::condition_variable free;  // signalled when the count drops to 0
+    std::thread::id owner;         // valid while count > 0
+    long count = 0;                // requests the owner has not given back yet
+};
+
+mutex_sem *sem_create() {
+    return new (std::nothrow) mutex_sem;
+}
+
+void sem_destroy(mutex_sem *sem) {
+    delete sem;
+}
+
+int sem_request(mutex_sem *sem, long timeout_ms) {
+    std::unique_lock<std::mutex> hold(sem->lock);
+    std::thread::id self = std::this_thread::get_id();
+    if (sem->count > 0 && sem->owner == self) {
+        ++sem->count;
+        return SEM_OK;
+    }
+    auto unowned = [sem] { return sem->count == 0; };
+    if (timeout_ms < 0) {
+        sem->free.wait(hold, unowned);
+    } else if (!sem->free.wait_for(hold, std::chrono::milliseconds(timeout_ms), unowned)) {
+        return SEM_TIMEOUT;
+    }
+    sem->owner = self;
+    sem->count = 1;
+    return SEM_OK;
+}
+
+int sem_release(mutex_sem *sem) {
+    std::lock_guard<std::mutex> hold(sem->lock);
+    if (sem->count == 0 || sem->owner != std::this_thread::get_id()) return SEM_NOT_OWNER;
+    if (--sem->count == 0) sem->free.notify_one();
+    return SEM_OK;
+}
+
+namespace {
+
+struct thread_start_args {
+    void (*fn)();
+};
+
+void *thread_trampoline(void *arg) {
+    auto *args = static_cast<thread_start_args *>(arg);
+    void (*fn)() = args->fn;
+    delete args;
+    fn();
+    return nullptr;
+}
+
+// The sanitizers put red zones around every frame; the same code then needs a larger stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned THREAD_STACK_FACTOR = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr unsigned THREAD_STACK_FACTOR = 8;
+#else
+constexpr unsigned THREAD_STACK_FACTOR = 1;
+#endif
+#else
+constexpr unsigned THREAD_STACK_FACTOR = 1;
+#endif
+
+// The signals the editor thread handles; a helper thread must never be the one that gets them.
+void thread_async_signals(sigset_t *set) {
+    sigemptyset(set);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP})
+        sigaddset(set, sig);
+}
+
+}  // namespace
+
+int thread_start(void (*fn)(), unsigned stack_bytes) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return 0;
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    // A size the system refuses (below its minimum) leaves the default stack in place.
+    pthread_attr_setstacksize(&attr, static_cast<size_t>(stack_bytes) * THREAD_STACK_FACTOR);
+    auto *args = new (std::nothrow) thread_start_args{fn};
+    int ok = 0;
+    if (args) {
+        // The new thread inherits the mask in force while it is created.
+        sigset_t blocked, previous;
+        thread_async_signals(&blocked);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        pthread_t id;
+        ok = pthread_create(&id, &attr, thread_trampoline, args) == 0;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (!ok) delete args;
+    }
+    pthread_attr_destroy(&attr);
+    return ok;
+}
+
+void sys_sleep(long ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+uint32_t sys_millis() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}

@@ -1,0 +1,282 @@
+// The key decoder: one table of byte sequences and the PC keys they give, replayed whole, byte
+// by byte and split at every position; the Esc pause to the millisecond; time stamps of typed
+// and pasted keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+struct key_out {
+    uint16_t word;
+    uint16_t shift;
+    bool operator==(const key_out &o) const { return word == o.word && shift == o.shift; }
+};
+
+std::ostream &operator<<(std::ostream &os, const key_out &k) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "{%04X,%04X}", k.word, k.shift);
+    return os << buf;
+}
+
+struct decode_case {
+    const char *name;
+    std::string bytes;
+    std::vector<key_out> keys;
+};
+
+constexpr uint16_t C = 0x0104, A = 0x0208, S = 0x0002;
+
+const std::vector<decode_case> &cases() {
+    static const std::vector<decode_case> table = {
+        {"letter", "a", {{0x1E61, 0}}},
+        {"capital", "A", {{0x1E41, S}}},
+        {"shifted digit", "!", {{0x0221, S}}},
+        {"space", " ", {{0x3920, 0}}},
+        {"enter", "\r", {{0x1C0D, 0}}},
+        {"tab", "\t", {{0x0F09, 0}}},
+        {"delete byte", "\x7f", {{0x0E08, 0}}},
+        {"backspace byte", "\x08", {{0x0E08, 0}}},
+        {"ctrl-a", "\x01", {{0x1E01, C}}},
+        {"ctrl-x", "\x18", {{0x2D18, C}}},
+        {"ctrl-j", "\n", {{0x240A, C}}},
+        {"ctrl-2", std::string(1, '\0'), {{0x0300, C}}},
+        {"ctrl-]", "\x1d", {{0x1B1D, C}}},
+        {"lone esc", "\x1b", {{0x011B, 0}}},
+        {"alt-x", "\x1bx", {{0x2D00, A}}},
+        {"alt-shift-x", "\x1bX", {{0x2D00, A | S}}},
+        {"alt-1",
+         "\x1b"
+         "1",
+         {{0x7800, A}}},
+        {"alt-0",
+         "\x1b"
+         "0",
+         {{0x8100, A}}},
+        {"alt-enter", "\x1b\r", {{0x1C00, A}}},
+        {"alt-[ after the pause", "\x1b[", {{0x1A00, A}}},
+        {"alt-esc", "\x1b\x1b", {{0x0100, A}}},
+        {"up csi", "\x1b[A", {{0x4800, 0}}},
+        {"up ss3", "\x1bOA", {{0x4800, 0}}},
+        {"ctrl-up", "\x1b[1;5A", {{0x8D00, C}}},
+        {"alt-down", "\x1b[1;3B", {{0xA000, A}}},
+        {"shift-right", "\x1b[1;2C", {{0x4D00, S}}},
+        {"ctrl-left", "\x1b[1;5D", {{0x7300, C}}},
+        {"ctrl-right", "\x1b[1;5C", {{0x7400, C}}},
+        {"home", "\x1b[H", {{0x4700, 0}}},
+        {"end", "\x1b[F", {{0x4F00, 0}}},
+        {"ctrl-home", "\x1b[1;5H", {{0x7700, C}}},
+        {"ctrl-end", "\x1b[1;5F", {{0x7500, C}}},
+        {"home vt220", "\x1b[1~", {{0x4700, 0}}},
+        {"end vt220", "\x1b[4~", {{0x4F00, 0}}},
+        {"home rxvt", "\x1b[7~", {{0x4700, 0}}},
+        {"end rxvt", "\x1b[8~", {{0x4F00, 0}}},
+        {"insert", "\x1b[2~", {{0x5200, 0}}},
+        {"delete", "\x1b[3~", {{0x5300, 0}}},
+        {"page up", "\x1b[5~", {{0x4900, 0}}},
+        {"ctrl-page up", "\x1b[5;5~", {{0x8400, C}}},
+        {"ctrl-page down", "\x1b[6;5~", {{0x7600, C}}},
+        {"alt-delete", "\x1b[3;3~", {{0xA300, A}}},
+        {"f1 ss3", "\x1bOP", {{0x3B00, 0}}},
+        {"f1 linux", "\x1b[[A", {{0x3B00, 0}}},
+        {"f5 linux", "\x1b[[E", {{0x3F00, 0}}},
+        {"f1 rxvt", "\x1b[11~", {{0x3B00, 0}}},
+        {"f5", "\x1b[15~", {{0x3F00, 0}}},
+        {"f10", "\x1b[21~", {{0x4400, 0}}},
+        {"f11", "\x1b[23~", {{0x8500, 0}}},
+        {"f12", "\x1b[24~", {{0x8600, 0}}},
+        {"shift-f1", "\x1b[1;2P", {{0x5400, S}}},
+        {"shift-f2 ss3", "\x1bO2Q", {{0x5500, S}}},
+        {"shift-f3", "\x1b[1;2R", {{0x5600, S}}},
+        {"ctrl-f5", "\x1b[15;5~", {{0x6200, C}}},
+        {"alt-f10", "\x1b[21;3~", {{0x7100, A}}},
+        {"shift-f12", "\x1b[24;2~", {{0x8800, S}}},
+        {"shift-tab", "\x1b[Z", {{0x0F00, S}}},
+        {"keypad enter", "\x1bOM", {{0xE00D, 0}}},
+        {"rxvt shift-up", "\x1b[a", {{0x4800, S}}},
+        {"rxvt ctrl-left", "\x1bOd", {{0x7300, C}}},
+        {"rxvt ctrl-insert", "\x1b[2^", {{0x9200, C}}},
+        {"rxvt shift-home", "\x1b[7$", {{0x4700, S}}},
+        {"meta-prefixed up", "\x1b\x1b[A", {{0x9800, A}}},
+        {"kitty esc", "\x1b[27u", {{0x011B, 0}}},
+        {"kitty ctrl-m", "\x1b[109;5u", {{0x320D, C}}},
+        {"kitty ctrl-i", "\x1b[105;5u", {{0x1709, C}}},
+        {"kitty alt-x", "\x1b[120;3u", {{0x2D00, A}}},
+        {"kitty ctrl-shift-a", "\x1b[97;6u", {{0x1E01, C | S}}},
+        {"kitty ctrl-enter", "\x1b[13;5u", {{0x1C0A, C}}},
+        {"kitty keypad enter", "\x1b[57414u", {{0xE00D, 0}}},
+        {"kitty release ignored", "\x1b[97;5:3u", {}},
+        {"kitty modifier key ignored", "\x1b[57441;2u", {}},
+        {"modifyOtherKeys ctrl-m", "\x1b[27;5;109~", {{0x320D, C}}},
+        {"modifyOtherKeys ctrl-2", "\x1b[27;5;50~", {{0x0300, C}}},
+        {"modifyOtherKeys alt-1", "\x1b[27;3;49~", {{0x7800, A}}},
+        {"utf-8 e-acute", "\xc3\xa9", {{0x0082, 0}}},
+        {"utf-8 box line", "\xe2\x94\x82", {{0x00B3, 0}}},
+        {"utf-8 without glyph",
+         "a\xe2\x82\xac"
+         "b",
+         {{0x1E61, 0}, {0x3062, 0}}},
+        {"invalid utf-8",
+         "\xff"
+         "a\xc3",
+         {{0x1E61, 0}}},
+        {"device attributes swallowed", "\x1b[?1;2cx", {{0x2D78, 0}}},
+        {"mouse report swallowed", "\x1b[<0;10;5Mx", {{0x2D78, 0}}},
+        {"unknown tilde swallowed", "\x1b[99~x", {{0x2D78, 0}}},
+        {"broken sequence", "\x1b[1;5\rq", {{0x1C0D, 0}, {0x1071, 0}}},
+        {"paste",
+         "\x1b[200~aB\r\n\tc\x1b[201~",
+         {{0x1E61, 0}, {0x3042, 0}, {0x1C0D, 0}, {0x0F09, 0}, {0x2E63, 0}}},
+        {"paste runs no keys", "\x1b[200~\x1b[A\x01\x1b[201~", {{0x1E01, 0}}},
+        {"keys in a row",
+         "\x1b[A\x1bOBx\x1b[3~",
+         {{0x4800, 0}, {0x5000, 0}, {0x2D78, 0}, {0x5300, 0}}},
+    };
+    return table;
+}
+
+constexpr uint32_t T0 = 1000;
+
+std::vector<key_out> drain(key_decoder *kd, uint32_t settle) {
+    kd_tick(kd, settle);
+    std::vector<key_out> out;
+    kbd_key_info k;
+    while (kd_next(kd, &k)) out.push_back({static_cast<uint16_t>(k.scan << 8 | k.chr), k.shift});
+    return out;
+}
+
+// Feeds `bytes` in chunks that start at the given offsets; every chunk comes 1 ms after the
+// previous one, well inside the Esc pause.
+std::vector<key_out> decode(const std::string &bytes, const std::vector<size_t> &cuts) {
+    key_decoder kd;
+    kd_init(&kd, KD_ESC_DELAY_DEFAULT);
+    uint32_t now = T0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        for (size_t cut : cuts)
+            if (cut == i && i > 0) ++now;
+        kd_feed(&kd, static_cast<uint8_t>(bytes[i]), now);
+    }
+    return drain(&kd, now + 1000);
+}
+
+TEST(KeyDecoder, TableWhole) {
+    for (const decode_case &c : cases()) EXPECT_EQ(decode(c.bytes, {}), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, TableByteByByte) {
+    for (const decode_case &c : cases()) {
+        std::vector<size_t> cuts;
+        for (size_t i = 0; i < c.bytes.size(); ++i) cuts.push_back(i);
+        EXPECT_EQ(decode(c.bytes, cuts), c.keys) << c.name;
+    }
+}
+
+TEST(KeyDecoder, TableSplitAtEveryPosition) {
+    for (const decode_case &c : cases()) {
+        for (size_t cut = 1; cut < c.bytes.size(); ++cut)
+            EXPECT_EQ(decode(c.bytes, {cut}), c.keys) << c.name << " split at " << cut;
+    }
+}
+
+TEST(KeyDecoder, EscPauseToTheMillisecond) {
+    for (int delay : {KD_ESC_DELAY_DEFAULT, kd_esc_delay_from("40")}) {
+        key_decoder kd;
+        kd_init(&kd, delay);
+        kd_feed(&kd, 0x1B, T0);
+        EXPECT_EQ(kd_wait_ms(&kd, T0 + 10), delay - 10);
+        kd_tick(&kd, T0 + delay - 1);
+        kbd_key_info k;
+        EXPECT_EQ(kd_next(&kd, &k), 0) << delay;
+        kd_tick(&kd, T0 + delay);
+        ASSERT_EQ(kd_next(&kd, &k), 1) << delay;
+        EXPECT_EQ(k.scan << 8 | k.chr, 0x011B);
+        EXPECT_EQ(k.time, T0 + delay);
+        EXPECT_EQ(kd_wait_ms(&kd, T0 + delay), -1);
+    }
+}
+
+TEST(KeyDecoder, ByteAfterThePauseIsNotAlt) {
+    key_decoder kd;
+    kd_init(&kd, 25);
+    kd_feed(&kd, 0x1B, T0);
+    kd_feed(&kd, 'x', T0 + 24);  // still inside: Alt-X
+    kd_feed(&kd, 0x1B, T0 + 100);
+    kd_feed(&kd, 'x', T0 + 125);  // the pause is over: Esc, then x
+    EXPECT_EQ(drain(&kd, T0 + 200), (std::vector<key_out>{{0x2D00, A}, {0x011B, 0}, {0x2D78, 0}}));
+}
+
+TEST(KeyDecoder, EscDelayFromTheEnvironmentValue) {
+    struct {
+        const char *value;
+        int ms;
+    } rows[] = {{nullptr, 25}, {"", 25},   {"100", 100}, {"0", 0},
+                {"abc", 25},   {"-5", 25}, {"9x", 25}};
+    for (const auto &r : rows)
+        EXPECT_EQ(kd_esc_delay_from(r.value), r.ms) << (r.value ? r.value : "null");
+}
+
+std::vector<uint32_t> times_of(key_decoder *kd) {
+    std::vector<uint32_t> times;
+    kbd_key_info k;
+    while (kd_next(kd, &k)) times.push_back(k.time);
+    return times;
+}
+
+TEST(KeyDecoder, EveryTypedKeyIsLaterThanTheOneBefore) {
+    key_decoder kd;
+    kd_init(&kd, 25);
+    for (char ch : std::string("abc")) kd_feed(&kd, static_cast<uint8_t>(ch), 500);
+    kd_feed(&kd, 'd', 501);  // the clock is behind the stamps already given
+    kd_feed(&kd, 'e', 900);
+    EXPECT_EQ(times_of(&kd), (std::vector<uint32_t>{500, 501, 502, 503, 900}));
+}
+
+TEST(KeyDecoder, PastedKeysShareThePreviousKeysTime) {
+    key_decoder kd;
+    kd_init(&kd, 25);
+    kd_feed(&kd, 'x', 100);
+    for (char ch : std::string("\x1b[200~ab\r\n\tc\x1b[201~"))
+        kd_feed(&kd, static_cast<uint8_t>(ch), 200);
+    kd_feed(&kd, 'y', 200);
+    // x, then a b Enter Tab c with x's time (none fresh), then y later than all of them.
+    EXPECT_EQ(times_of(&kd), (std::vector<uint32_t>{100, 100, 100, 100, 100, 100, 200}));
+}
+
+// The scripted keyboard behind kbd_char_in: times, NumLock, events first, and the end.
+TEST(ScriptedKeyboard, HandsOutKeysEventsAndTheEnd) {
+    kbd_reset();
+    kbd_use_script();
+    int was = -1;
+    ASSERT_EQ(kbd_set_numlock(1, &was), 1);
+    EXPECT_EQ(was, 0);
+    kbd_key_info k{};
+    EXPECT_EQ(kbd_char_in(&k, 1), KBD_RC_NONE);
+    kbd_script_add(0x1E61, 0, 0);
+    kbd_script_add(0x3062, KBD_SHIFT, 1);  // same time as the one before
+    kbd_script_add(0x2E63, 0, 0);
+    kbd_script_end();
+    struct {
+        uint16_t word, shift;
+        uint32_t time;
+    } want[] = {{0x1E61, KBD_NUMLOCK, 1},
+                {KBD_EVENT_RESIZE, 0, 1},  // an event keeps the time of the key before it
+                {0x3062, KBD_SHIFT | KBD_NUMLOCK, 1},
+                {0x2E63, KBD_NUMLOCK, 2}};
+    for (const auto &w : want) {
+        if (w.word == KBD_EVENT_RESIZE) kbd_post_event(KBD_EVENT_RESIZE);
+        ASSERT_EQ(kbd_char_in(&k, 0), KBD_RC_KEY);
+        EXPECT_EQ(k.scan << 8 | k.chr, w.word);
+        EXPECT_EQ(k.shift, w.shift);
+        EXPECT_EQ(k.time, w.time);
+    }
+    EXPECT_EQ(kbd_char_in(&k, 0), KBD_RC_GONE);
+    EXPECT_EQ(k.scan << 8 | k.chr, KBD_EVENT_GONE);
+    kbd_reset();
+    EXPECT_EQ(kbd_numlock(), 0);
+}
+
+}  // namespace
