@@ -1,0 +1,78 @@
+// The dispatcher: turns a fresh command key event into a key-table row, runs the row's command,
+// and carries the Alt-X path, which runs tov_exit2 a second time armed to ask about unsaved files.
+#include <cstring>
+
+#include "app/key_queue.h"
+#include "app/key_table.h"
+#include "app/startup.h"
+
+namespace {
+
+dispatch_state ds;
+
+constexpr uint16_t KEY_ALT_X = 0x2D00;
+constexpr uint16_t SHIFT_ANY_CTRL = 0x0100 | 0x0400;
+constexpr int ROW_NONE = 0xFFFF;  // beyond the table: no command
+constexpr int ROW_CTRL_BASE = 116;
+constexpr int ROW_ALT_X = 29;
+
+// Extended keys (F11, F12, Ctrl+Up, Alt+arrows ...) have scan codes above the last row of the
+// scan-code part. Only the Alt+arrow keys have rows of their own; the others have no row, so a
+// key like F12 never reaches a Ctrl-letter command by accident.
+int key_row_extended(uint8_t scan) {
+    switch (scan) {
+        case 0x98:
+            return 143;
+        case 0xA0:
+            return 144;
+        case 0x9B:
+            return 145;
+        case 0x9D:
+            return 146;
+        default:
+            return ROW_NONE;
+    }
+}
+
+}  // namespace
+
+dispatch_state &dispatch() {
+    return ds;
+}
+void dispatch_reset() {
+    ds = dispatch_state{};
+}
+
+int key_row(uint16_t key, uint16_t shift) {
+    uint8_t chr = key & 0xFF;
+    uint8_t scan = key >> 8;
+    if ((shift & SHIFT_ANY_CTRL) && scan < 0x49) return chr + ROW_CTRL_BASE;
+    if (scan > 0x84) return key_row_extended(scan);
+    return static_cast<uint16_t>(scan - 16);
+}
+
+int dispatch_key(const key_event &ev) {
+    int row = key_row(ev.key, ev.shift);
+    if (row >= KEY_TABLE_ROWS || !key_table[row].command) return 0;
+    int answer = -2;
+    key_table[row].command();
+    // Only Alt-X itself takes the quit path, not another key that happens to share its row rule.
+    if (ev.key == KEY_ALT_X && row == ROW_ALT_X) {
+        ds.exit_armed = 1;
+        int second = key_table[row].command();
+        if (second == 1) return -1;
+        ds.exit_armed = 0;
+        answer = second;
+    }
+    return answer;
+}
+
+int tov_exit2() {
+    if (!ds.exit_armed) return 0;
+    return quit_check() ? 1 : 0;
+}
+
+int file_quit() {
+    close_current();
+    return 0;
+}

@@ -1,0 +1,279 @@
+// The key queue and the keyboard thread. The thread blocks in the keyboard layer holding
+// kbd_read_mutex and puts each keystroke into the ring under queue_mutex; the editor thread
+// takes events out and, when the ring is empty, sleeps on kbd_read_mutex until the next put.
+// Lock order: kbd_read_mutex before queue_mutex; the editor never holds queue_mutex while waiting.
+#include "app/key_queue.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "app/key_events.h"
+#include "app/pending.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/semaphore.h"
+#include "platform/trap.h"
+
+namespace {
+
+key_queue_state kq;
+int kq_generation;  // bumped by every reset, so a keyboard thread of an earlier run stops putting
+
+constexpr unsigned KBD_STACK_BYTES = 32768;
+
+// A semaphore that cannot be taken in time is not an error: the caller beeps and goes on. A
+// queue used before start_keyboard (tests of the ring alone) has no semaphores at all.
+void kq_lock(mutex_sem *sem, long timeout_ms) {
+    if (sem && sem_request(sem, timeout_ms) != SEM_OK) con_beep();
+}
+
+void kq_unlock(mutex_sem *sem) {
+    if (sem) sem_release(sem);
+}
+
+void kq_clear() {
+    std::memset(kq.slots, 0, sizeof(kq.slots));
+    kq.head = kq.tail = kq.pending = 0;
+    kq.queue_mutex = kq.kbd_read_mutex = kq.kbd_owner_mutex = nullptr;
+    kq.kbd_ready = 0;
+    kq.thread_running = 0;
+    kq.editor_waiting = 0;
+    kq.last_key_time = 0;
+    kq.cur_key = key_event{};
+    kq.numlock_shown = 0;
+    kq.numlock_at_start = 0;
+    kq.numlock_first_pending = 1;
+    kq.key_hook = nullptr;
+    kq.timing = key_queue_timing{};
+}
+
+// Builds the event for what the keyboard layer answered; a keyboard that is gone gives the
+// hang-up event. Grey cursor keys (character 0xE0) look like their numeric-pad twins.
+key_event kq_event_from(const kbd_key_info &info, int rc) {
+    key_event ev{};
+    if (rc != 0) {
+        if (rc != 1) ev.key = KBD_EVENT_GONE;
+        return ev;
+    }
+    uint8_t chr = info.chr == 0xE0 ? 0 : info.chr;
+    ev.key = static_cast<uint16_t>(chr + 256 * info.scan);
+    ev.shift = info.shift;
+    ev.time = info.time;
+    return ev;
+}
+
+// Shift-F2 and Shift-F3 start a shell: give the keyboard away, let the editor take it, and wait
+// until the shell gives it back. The terminal is not read meanwhile: the child owns it.
+void kq_handover(mutex_sem *owner, int generation) {
+    sem_release(owner);
+    sys_sleep(kq.timing.handover_ms);
+    while (sem_request(owner, kq.timing.handover_ms) != SEM_OK) {
+        if (generation != kq_generation) return;
+        sys_sleep(kq.timing.handover_ms);
+    }
+}
+
+// A full ring keeps the keyboard from reading on, so the oldest unread keys are never
+// overwritten. The wait holds no semaphore: the editor needs none of them to make room.
+void kq_wait_for_room(int generation) {
+    while (kq.pending >= kq.timing.capacity && generation == kq_generation) sys_sleep(1);
+}
+
+// The semaphores are not fair: a thread that gives one back and asks again at once usually gets
+// it again. An editor waiting for the key just put must get kbd_read_mutex first.
+void kq_let_editor_in() {
+    for (long waited = 0; kq.editor_waiting && waited < kq.timing.read_wait_ms; ++waited)
+        sys_sleep(1);
+}
+
+void kq_thread() {
+    int generation = kq_generation;
+    mutex_sem *reader = kq.kbd_read_mutex;
+    kbd_flush_buffer();
+    kq_lock(reader, kq.timing.read_wait_ms);
+    kq.kbd_ready = 1;
+    sem_release(reader);
+    for (;;) {
+        kq_wait_for_room(generation);
+        kq_lock(reader, kq.timing.read_wait_ms);
+        kbd_key_info info{};
+        int rc = kbd_char_in(&info, 0);
+        key_event ev = kq_event_from(info, rc);
+        if (generation != kq_generation) {
+            sem_release(reader);
+            break;
+        }
+        if (ev.key != 0) key_queue_put(ev);
+        sem_release(reader);
+        kq_let_editor_in();
+        if (ev.key == KBD_EVENT_GONE) break;
+        if (ev.key == 0x5500 || ev.key == 0x5600) kq_handover(kq.kbd_owner_mutex, generation);
+    }
+    if (generation == kq_generation) kq.thread_running = 0;
+}
+
+// Waits for the next put with the ring empty: queue_mutex is given back first. The keyboard
+// thread holds kbd_read_mutex while it reads, so taking it means a put has happened. The
+// semaphores are not fair and the emptiness was seen before the wait began, so the wait is
+// bounded and the caller looks at the ring again after it.
+void kq_wait_for_key() {
+    kq_unlock(kq.queue_mutex);
+    if (kq.kbd_read_mutex && kq.thread_running) {
+        if (con_is_open()) con_flush();  // what the user sees before waiting
+        trap_set_waiting(1);
+        kq.editor_waiting = 1;
+        int got = sem_request(kq.kbd_read_mutex, kq.timing.recheck_ms) == SEM_OK;
+        kq.editor_waiting = 0;
+        if (got) sem_release(kq.kbd_read_mutex);
+        trap_set_waiting(0);
+    }
+    kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+}
+
+// Reads slot head until it holds a key. With no keyboard thread left an empty ring can never
+// fill again, and the reader is told the keyboard is gone.
+void kq_read_head(key_event *out) {
+    for (;;) {
+        key_event &slot = kq.slots[kq.head];
+        out->key = slot.key;
+        out->shift = slot.shift;
+        out->time = slot.time;
+        slot.key = 0;
+        if (out->key != 0) break;
+        if (!kq.thread_running && kq.pending == 0) {
+            out->key = KBD_EVENT_GONE;
+            out->shift = 0;
+            return;
+        }
+        kq_wait_for_key();
+        if (kq.slots[kq.head].key == 0) {
+            // The keyboard thread was between two reads: give it time to take its semaphore.
+            kq_unlock(kq.queue_mutex);
+            sys_sleep(1);
+            kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+        }
+    }
+    kq.numlock_shown = out->shift & KBD_NUMLOCK;
+    if (kq.pending > 0) --kq.pending;
+    ++kq.head;
+}
+
+// Far behind, the keyboard pauses so the editor can catch up; the pause ends early once the
+// editor has taken every queued key, so a long paste is never left standing still.
+void kq_slow_down() {
+    for (long waited = 0; waited < kq.timing.slow_ms && kq.pending > 0; ++waited) sys_sleep(1);
+}
+
+}  // namespace
+
+key_queue_state &key_queue() {
+    return kq;
+}
+
+void key_queue_reset() {
+    for (int i = 0; i < 300 && kq.thread_running; ++i) sys_sleep(10);
+    ++kq_generation;
+    if (!kq.thread_running) {
+        for (mutex_sem *sem : {kq.queue_mutex, kq.kbd_read_mutex, kq.kbd_owner_mutex}) {
+            if (sem) sem_destroy(sem);
+        }
+    }
+    kq_clear();
+}
+
+void key_queue_put(const key_event &ev) {
+    kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+    if (kq.pending >= kq.timing.capacity) {
+        // Only reachable by a caller that ignores kq_wait_for_room: never overwrite.
+        kq_unlock(kq.queue_mutex);
+        return;
+    }
+    if (kq.tail >= kq.timing.capacity) kq.tail = 0;
+    kq.slots[kq.tail] = ev;
+    kq.slots[kq.tail].fresh = 0;
+    ++kq.pending;
+    ++kq.tail;
+    bool slow = kq.pending > kq.timing.slow_threshold;
+    kq_unlock(kq.queue_mutex);
+    if (slow) kq_slow_down();
+}
+
+void key_queue_take(key_event *out) {
+    kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+    if (kq.head >= kq.timing.capacity) kq.head = 0;
+    if (kq.pending == 0) kq_wait_for_key();
+    kq_read_head(out);
+    // Events that are not keystrokes carry no time of the user's: they leave the basis alone.
+    if (key_is_special(out->key)) {
+        out->fresh = 0;
+    } else {
+        out->fresh = out->time > kq.last_key_time ? 1 : 0;
+        kq.last_key_time = out->time;
+    }
+    kq_unlock(kq.queue_mutex);
+}
+
+int start_keyboard() {
+    kq.kbd_read_mutex = sem_create();
+    if (!kq.kbd_read_mutex) return 0;
+    kq.queue_mutex = sem_create();
+    if (!kq.queue_mutex) return 0;
+    kq.kbd_owner_mutex = sem_create();
+    if (!kq.kbd_owner_mutex) return 0;
+    kq.thread_running = 1;
+    if (!thread_start(kq_thread, KBD_STACK_BYTES)) {
+        kq.thread_running = 0;
+        return 0;
+    }
+    while (!kq.kbd_ready) sys_sleep(kq.timing.ready_poll_ms);
+    return 1;
+}
+
+key_event &get_key_event() {
+    for (;;) {
+        kq.cur_key.key = 0;
+        kq.cur_key.shift = 0;
+        if (macro_is_playing()) {
+            macro_next_key(&kq.cur_key);
+            return kq.cur_key;
+        }
+        key_queue_take(&kq.cur_key);
+        if (key_is_special(kq.cur_key.key)) {
+            // Handled here; only a trap path that is waiting for its key sees it end (as key 0).
+            if (key_special_event(kq.cur_key.key)) {
+                kq.cur_key.key = 0;
+                return kq.cur_key;
+            }
+            continue;
+        }
+        if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
+        if (macro_is_recording() && kq.cur_key.key != 0) macro_record_key(&kq.cur_key);
+        return kq.cur_key;
+    }
+}
+
+uint16_t get_key() {
+    for (;;) {
+        uint16_t key = get_key_event().key;
+        if (!kq.key_hook || kq.key_hook(key) != 0) return key;
+    }
+}
+
+int set_numlock(int on) {
+    int was = 0;
+    if (!kbd_set_numlock(on, &was)) return 0;
+    if (kq.numlock_first_pending) {
+        kq.numlock_at_start = was ? KBD_NUMLOCK : 0;
+        kq.numlock_first_pending = 0;
+    }
+    kq.numlock_shown = on ? KBD_NUMLOCK : 0;
+    return 1;
+}
+
+void kbd_owner_take() {
+    if (kq.kbd_owner_mutex) sem_request(kq.kbd_owner_mutex, SEM_WAIT_FOREVER);
+}
+
+void kbd_owner_give() {
+    if (kq.kbd_owner_mutex) sem_release(kq.kbd_owner_mutex);
+}

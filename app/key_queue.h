@@ -1,0 +1,85 @@
+// The keyboard thread and the key queue: keystrokes read on a thread of their own and handed to
+// the editor thread through a 1024-slot ring, the key hook that sees every key first, the
+// editor's ways of reading keys (get_key_event, get_key, read_key_at) and the NumLock control.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct mutex_sem;
+struct text_window;
+
+// One keystroke, 10 bytes: key word (scan code x 256 + character code), shift state, time stamp
+// in milliseconds, and the fresh flag (1 when its time is later than the previous event's).
+#pragma pack(push, 2)
+struct key_event {
+    uint16_t key;
+    uint16_t shift;
+    uint32_t time;
+    uint16_t fresh;
+};
+#pragma pack(pop)
+static_assert(sizeof(key_event) == 10, "key_event is a 10-byte record");
+
+// Answers 0 to consume the key (the reader goes on to the next one), anything else to let it by.
+using key_hook_fn = uint16_t (*)(uint16_t key);
+
+constexpr int KEY_QUEUE_SLOTS = 1024;
+
+// Sizes and waits of the queue and the keyboard thread; tests shrink them.
+struct key_queue_timing {
+    int capacity = KEY_QUEUE_SLOTS;  // slots in use, at most KEY_QUEUE_SLOTS
+    int slow_threshold = 512;        // above this many pending events the thread slows down
+    long slow_ms = 700;              // its pause per key then
+    long queue_wait_ms = 500;        // time-out on queue_mutex
+    long read_wait_ms = 200;         // the keyboard thread's time-out on kbd_read_mutex
+    long ready_poll_ms = 50;         // start_keyboard's look at kbd_ready
+    long handover_ms = 100;          // the keyboard hand-over's pause and time-out
+    long recheck_ms = 20;            // longest wait for a key before the ring is looked at again
+};
+
+struct key_queue_state {
+    key_event slots[KEY_QUEUE_SLOTS];  // the ring; a slot whose key is 0 is empty
+    uint16_t head;                     // next slot to take
+    uint16_t tail;                     // next slot to fill
+    uint16_t pending;                  // put and not yet taken
+    mutex_sem *queue_mutex;            // guards slots, head, tail, pending
+    mutex_sem *kbd_read_mutex;         // held by the keyboard thread across its read and put
+    mutex_sem *kbd_owner_mutex;        // the keyboard between that thread and a child shell
+    std::atomic<int> kbd_ready;        // the keyboard thread runs
+    std::atomic<int> thread_running;   // the keyboard thread has not ended
+    std::atomic<int> editor_waiting;   // the editor thread waits for kbd_read_mutex
+    uint32_t last_key_time;            // time of the event taken last
+    key_event cur_key;                 // the event most recently handed to the editor thread
+    uint16_t numlock_shown;            // 0x20 while NumLock is on
+    uint16_t numlock_at_start;         // NumLock bit before the first change of the run
+    int numlock_first_pending;         // 1 until numlock_at_start has been recorded
+    key_hook_fn key_hook;              // sees every key first; null when none
+    key_queue_timing timing;
+};
+
+key_queue_state &key_queue();
+// Back to the start values. A keyboard thread that still runs is waited for (a test ends its
+// script first); its semaphores are destroyed once it has ended.
+void key_queue_reset();
+
+// Creates the semaphores, starts the keyboard thread and waits until it runs: 1, or 0.
+int start_keyboard();
+// The editor thread's one way of getting a keystroke: macro playback, the queue, the key hook
+// and the macro recorder. Resize, trap and hang-up events are handled inside and never answered.
+key_event &get_key_event();
+// The next key word that the key hook lets through.
+uint16_t get_key();
+// get_key_event with the cell (row, col) of `w` painted in `colour` while it waits.
+key_event &read_key_at(text_window *w, int row, int col, uint8_t colour);
+// NumLock on or off: 1, or 0 on failure. The first call records numlock_at_start.
+int set_numlock(int on);
+// NumLock as the setting "Numlock ON ?" says.
+int set_numlock_from_setting();
+// Shell hand-over (the child command processor owns the keyboard between these two).
+void kbd_owner_take();
+void kbd_owner_give();
+
+// The two ends of the ring, used by the keyboard thread and the take path; tests call them.
+void key_queue_put(const key_event &ev);
+// Takes the next event into `out` (with its fresh flag), waiting for one when the ring is empty.
+void key_queue_take(key_event *out);

@@ -1,0 +1,36 @@
+// The key table and the dispatcher: 148 fixed rows that bind command keys (Alt, Ctrl, function
+// and cursor keys) to commands, the row rule that turns a key event into a row, and the Alt-X
+// quit path.
+#pragma once
+#include <cstdint>
+
+struct key_event;
+
+// A command: runs on the editor thread, answers a small integer (ignored except for Alt-X).
+using command_fn = int (*)();
+
+struct key_binding {
+    char key_name[10];      // printable key name ("AltQ", "sF2", "cLEFT"); empty when unused
+    command_fn command;     // null while the row has no command
+    char command_name[21];  // the command's name, empty when the row has none
+    uint8_t scan;           // the scan code the row names (descriptive only)
+};
+
+constexpr int KEY_TABLE_ROWS = 148;
+extern const key_binding key_table[KEY_TABLE_ROWS];
+
+struct dispatch_state {
+    uint16_t exit_armed;  // set while Alt-X runs its command the second time
+};
+dispatch_state &dispatch();
+void dispatch_reset();
+
+// The row for a key word and shift state: character code + 116 with Ctrl held and a scan code
+// below 0x49, else scan code - 16, both in 16 bits (so the answer may lie beyond the table).
+int key_row(uint16_t key, uint16_t shift);
+// Runs the row's command: -1 quit, -2 a command ran, 0 no command (or Alt-X declined).
+int dispatch_key(const key_event &ev);
+
+// Commands of the application frame.
+int tov_exit2();
+int file_quit();

@@ -1,0 +1,93 @@
+// The main loop and the run around it: one turn per key (Esc to the menu bar, fresh command keys
+// to the dispatcher, other characters typed), the quit check over the view ring, closing the
+// current view, and the shutdown that puts NumLock back.
+#include "app/key_queue.h"
+#include "app/key_table.h"
+#include "app/pending.h"
+#include "app/startup.h"
+#include "app/trap.h"
+#include "edit/view.h"
+#include "platform/trap.h"
+
+namespace {
+
+constexpr uint16_t KEY_ESC = 0x011B;
+constexpr uint16_t KEY_F1 = 0x3B00;
+constexpr uint16_t SHIFT_ANY_CTRL = 0x0100 | 0x0400;
+constexpr help_context MAIN_LOOP_HELP = {1, 1, -1, -1};
+
+// One turn for a key other than Esc: answers 1 when the loop is to end.
+int main_turn(const key_event &ev) {
+    uint8_t chr = ev.key & 0xFF;
+    if (ev.fresh == 1 && ((ev.shift & SHIFT_ANY_CTRL) || chr == 0) && ev.key != 0) {
+        int answer = dispatch_key(ev);
+        if (answer == -1) return 1;
+        if (answer == -2) return 0;
+    }
+    // Characters 0 and 255 are never typed.
+    if (chr >= 1 && chr <= 254) type_char(ev.key);
+    return 0;
+}
+
+struct run_args {
+    int argc;
+    char **argv;
+};
+
+int run_body(void *arg) {
+    auto *ra = static_cast<run_args *>(arg);
+    return startup_run(ra->argc, ra->argv);
+}
+
+// NumLock goes back to what it was before the run changed it; a failure is of no consequence.
+void shutdown_numlock() {
+    key_queue_state &q = key_queue();
+    if (!q.numlock_first_pending) set_numlock(q.numlock_at_start != 0);
+}
+
+}  // namespace
+
+void main_loop() {
+    help_install(KEY_F1);
+    help_context_set(&MAIN_LOOP_HELP);
+    for (;;) {
+        // A copy: commands read keys of their own and overwrite the current event.
+        key_event ev = key_cycle();
+        if (ev.key == KEY_ESC) {
+            if (menu_run() == 1 && quit_check()) return;
+            continue;
+        }
+        if (main_turn(ev)) return;
+    }
+}
+
+int quit_check() {
+    uint32_t front = view_ring_front();
+    uint32_t view = front;
+    while (view != 0) {
+        if (!ask_save(view)) return 0;
+        view = view_ring_prev(view);
+        if (view == front) break;
+    }
+    return 1;
+}
+
+int close_current() {
+    if (!cur_view_exists() || !ask_save(current_view())) return 0;
+    view_close();
+    if (!cur_view_exists()) {
+        sheet_new_current();
+        view_open(0);
+    }
+    return 1;
+}
+
+int app_run(int argc, char **argv) {
+    if (!trap_install()) critical_report("Error initializing error handler", 3);
+    run_args ra{argc, argv};
+    int status = trap_guard(run_body, &ra);
+    if (status == -1) status = trap_after_jump();
+    shutdown_numlock();
+    trap_uninstall();
+    return status;
+}

@@ -1,0 +1,47 @@
+// Message boxes: the table of every user message by (group, code), the modal box that shows one
+// and answers with the key the user pressed, the file error box with the system's explanation,
+// and the assertion box.
+#pragma once
+#include <cstdint>
+
+// Key set bits: each adds one label to the box and one key that answers it with the bit itself.
+enum : int {
+    MSG_SPACE_CONTINUE = 0x01,  // "SPACE-continue": Space
+    MSG_ESC_ABORT = 0x02,       // "ESC-abort": Esc
+    MSG_RETURN_RETRY = 0x04,    // "RETURN-retry": Enter or keypad Enter
+    MSG_ESC_CANCEL = 0x08,      // "ESC-cancel": Esc, when ESC-abort is not in the set
+    MSG_YES = 0x10,             // "Y-yes": Y or y
+    MSG_NO = 0x20,              // "N-no": N or n
+};
+
+// One message: a group (the subsystem), a code whose hundreds give the severity, and up to two
+// lines of text (null when absent).
+struct msg_row {
+    int16_t group;
+    int16_t code;
+    const char *line1;
+    const char *line2;
+};
+
+// Ended by a row whose group is -1.
+extern const msg_row msg_table[];
+
+// The first row with that group and code, or the end row (both lines null).
+const msg_row *find_msg(int group, int code);
+// "Notice:" below 100, "Warning:" from 100 to 199, "Error:" from 200 on.
+const char *msg_severity(int code);
+// The answer that key word `key` gives in key set `keys`, or 0 when it does not answer.
+int msg_answer(int keys, uint16_t key);
+
+// The modal message box: shows the message, the caller's text line (a file name, an argument;
+// may be null or empty) and the key labels, waits for one of the keys and answers its bit.
+// At least one key bit must be given.
+int show_msg(int group, int code, int keys, const char *text);
+int show_msg0(int group, int code, int keys);
+// The box for a failing file-system call: locus and class numbers, the file's name and the
+// system's explanation of error number `code`.
+int show_file_error(int locus, int err_class, int code, int keys, const char *name);
+
+// When `cond` is false: the red "Assert Fails!" box with source, line and condition text; Esc
+// ends the program at once, any other key lets it go on.
+void assert_check(int cond, const char *text, const char *source, int line);

@@ -1,0 +1,85 @@
+// The table of user messages and the rules around it that need no screen: look-up by (group,
+// code), the severity word, and which key answers a key set.
+#include <cstddef>
+
+#include "app/msg.h"
+
+const msg_row msg_table[] = {
+    {0, 0, "Test message", "Doesn't mean anything"},
+    {2, 1, "File could not be loaded.", nullptr},
+    {2, 100, "File has unsaved changes.", "Save file?"},
+    {2, 101, "File is too big, maximum is 256K lines ",
+     "File Save will overwrite original and truncate"},
+    {2, 200, "Could not open output file", "File NOT saved"},
+    {2, 201, "Error writing to file", "File NOT saved"},
+    {2, 203, "File has no name!", nullptr},
+    {2, 204, "Could not move file to backup", nullptr},
+    {2, 205, "Cannot find TOV.HLP, please put it in a subdirectory",
+     "in your PATH or in HELP PATH"},
+    {3, 100, "Are you sure?", ""},
+    {3, 101, "Destination file already exists;", "Overwrite it anyway?"},
+    {3, 102, "Are you sure you want to modify file attributes?", ""},
+    {3, 200, "Disk Error!", "Unable to complete operation"},
+    {3, 201, "Cannot copy file to itself!", "Operation aborted"},
+    {3, 202, "No files selected for multi-file operation", ""},
+    {3, 204, "Error accessing DOS service", nullptr},
+    {4, 1, "No block defined.", nullptr},
+    {4, 200, "Heap full!", "Cannot allocate scrap buffer"},
+    {4, 201, "No current scrap buffer", nullptr},
+    {4, 202, "Bad block command:  active sheet == scrap sheet", nullptr},
+    {5, 200, "File has no name", "Cannot save"},
+    {8, 200, "Unable to compile search expression", ""},
+    {8, 201, "Unable to allocate memory for", "search expression"},
+    {8, 202, "No search/replace strings specified", ""},
+    {9, 200, "already recording a macro.", "cannot nest recording sessions"},
+    {10, 200, "Filename is too long", nullptr},
+    {10, 201, "You must set a filelist first", nullptr},
+    {11, 1, "Unable to load settings", nullptr},
+    {11, 200, "Unable to save settings", nullptr},
+    {12, 200, "DOS Critical Error", nullptr},
+    {13, 200, "Subject not found in help file", nullptr},
+    {13, 201, "Error reading from help file", nullptr},
+    {13, 202, "Corrupted help file", nullptr},
+    {13, 203, "No help on help availiable", nullptr},
+    {20, 200, "#<line> option given with no file loaded", nullptr},
+    {20, 201, "bad option switch", nullptr},
+    {20, 202, "could not shell", nullptr},
+    {30, 1, "error parsing filename", nullptr},
+    {-1, -1, nullptr, nullptr},
+};
+
+const msg_row *find_msg(int group, int code) {
+    const msg_row *row = msg_table;
+    for (; row->group != -1; ++row) {
+        if (row->group == group && row->code == code) break;
+    }
+    return row;
+}
+
+const char *msg_severity(int code) {
+    if (code < 100) return "Notice:";
+    if (code < 200) return "Warning:";
+    return "Error:";
+}
+
+int msg_answer(int keys, uint16_t key) {
+    switch (key) {
+        case 0x3920:
+            return keys & MSG_SPACE_CONTINUE;
+        case 0x011B:
+            // With both Esc labels in the set, Esc answers abort.
+            if (keys & MSG_ESC_ABORT) return MSG_ESC_ABORT;
+            return keys & MSG_ESC_CANCEL;
+        case 0x1C0D:
+        case 0xE00D:
+            return keys & MSG_RETURN_RETRY;
+        case 0x1559:
+        case 0x1579:
+            return keys & MSG_YES;
+        case 0x314E:
+        case 0x316E:
+            return keys & MSG_NO;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,56 @@
+// Start-up, main loop and shutdown: the process-wide state of the application frame, the argument
+// words of the TOV variable and the command line, the settings and help file searches, the main
+// loop and the quit check.
+#pragma once
+#include <cstdint>
+
+constexpr int PATH_BUF = 256;
+
+struct app_state {
+    char work_dir[PATH_BUF];   // current directory at start-up, with a trailing '/'
+    char prog_path[PATH_BUF];  // the program's own path
+    char help_base[PATH_BUF];  // the name the default help file name is derived from
+    uint16_t settings_loaded;  // a settings file has been loaded
+    int test_mode;             // in-process tests: a vanished keyboard ends the run quietly
+};
+
+app_state &app();
+void app_reset();
+
+// One argument word (file name, #n, &NAME, -option); `depth` counts &NAME expansions.
+void arg_word(const char *word, int depth);
+// The blank-separated words of environment variable `name`, each as an argument word.
+void arg_env_words(const char *name, int depth);
+// The deepest &NAME expansion followed; deeper words are ignored.
+constexpr int ARG_MAX_DEPTH = 8;
+
+// The settings file search and the help file search of start-up.
+void settings_search();
+void help_search();
+// The help file name derived from `base`: its directory and base name with the extension hlp.
+void help_derive(const char *base, char *out);
+// The support-file name rule: `name` as written when it is readable, else with its last
+// component in lower case when that is readable; answers 1 and sets out, or 0.
+int support_file_find(const char *name, char *out);
+
+// Exit statuses of a run.
+enum : int {
+    APP_EXIT_OK = 0,      // the user quit
+    APP_EXIT_FAILED = 1,  // trapped, or could not start
+    APP_EXIT_GONE = 2,    // test mode only: the scripted keyboard ran dry
+};
+// Start-up steps 4 to 17 and the main loop (inside the trap guard).
+int startup_run(int argc, char **argv);
+
+// Start-up steps, main loop and shutdown on an open console with the screen layer running.
+// Answers the exit status: 0 after a normal end, non-zero after a trap.
+int app_run(int argc, char **argv);
+// Runs until Alt-X or the menu's "Quit".
+void main_loop();
+// ask_save for every view from the front of the ring: 1 when all passed, 0 when one cancelled.
+int quit_check();
+// ask_save for the current view, then closes it; an empty view takes the last one's place.
+int close_current();
+
+// The whole program on the terminal: console, screen, run, and the report afterwards.
+int tov_main(int argc, char **argv);

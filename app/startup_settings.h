@@ -1,0 +1,15 @@
+// The few settings that start-up reads and writes: the settings file loader, the help file
+// name, the default extension and the NumLock setting.
+#pragma once
+
+int startup_settings_load(const char *name);
+// The help file name of the settings record and its buffer size.
+char *startup_help_file();
+int startup_help_file_size();
+// Sets the default extension: the first three characters, zero bytes after a shorter text.
+void startup_set_def_ext(const char *ext);
+const char *startup_def_ext();
+int startup_numlock_on();
+// 1 for a colour display; on a monochrome one start-up replaces the colours.
+int startup_colour_display();
+void startup_use_mono_colours();

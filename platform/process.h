@@ -1,0 +1,19 @@
+// The process around the editor: environment variables, the current directory, the program's
+// own path, searching a file along a list of directories, and how the process ends.
+#pragma once
+
+// The variable's value, or null when it is not set.
+const char *proc_getenv(const char *name);
+// The current directory with a trailing '/' into out (size bytes); 1, or 0 with the library's
+// error text in err (errsize bytes) when it cannot be read or does not fit.
+int proc_cwd(char *out, int size, char *err, int errsize);
+// The program's real path (/proc/self/exe) into out; 1, or 0 when it cannot be read.
+int proc_self_path(char *out, int size);
+// 1 when the regular file can be opened for reading.
+int proc_readable(const char *path);
+// Looks for `name` in each directory of the ':'-separated list `dirs` (empty entries mean the
+// current directory); with `cwd_first` the current directory is tried before the list. Writes
+// the first readable match into out and answers 1, else 0.
+int proc_search_dirs(const char *dirs, const char *name, int cwd_first, char *out, int size);
+// Ends the process at once, without running anything more (abnormal end).
+[[noreturn]] void proc_abort(int status);

@@ -1,0 +1,163 @@
+// Signal handling for traps: handlers on an alternate stack for the editor thread, the jump point
+// of the guard, and the record of what was caught. A signal that arrives while the editor waits
+// for a key becomes a key-queue event; otherwise the handler jumps back to the guard.
+#include "platform/trap.h"
+
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr int TRAP_SIGNALS[] = {SIGSEGV, SIGBUS, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int TRAP_SIGNAL_COUNT = sizeof(TRAP_SIGNALS) / sizeof(TRAP_SIGNALS[0]);
+constexpr uint32_t EXC_ACCESS = 0xC0000005;  // the exception numbers the report shows
+constexpr uint32_t EXC_SIGNAL = 0xC0010003;
+
+struct trap_state {
+    sigjmp_buf jump;
+    volatile sig_atomic_t armed;    // the guard's jump point is valid
+    volatile sig_atomic_t waiting;  // the editor thread is blocked waiting for a key
+    int installed;
+    pthread_t editor;
+    struct sigaction previous[TRAP_SIGNAL_COUNT];
+    stack_t previous_stack;
+    trap_record last;
+    alignas(16) char alt_stack[65536];  // handlers run here, so a stack overflow is caught too
+};
+
+trap_state ts;
+
+int trap_kind_of(int sig) {
+    switch (sig) {
+        case SIGSEGV:
+        case SIGBUS:
+            return TRAP_ACCESS;
+        case SIGINT:
+        case SIGQUIT:
+            return TRAP_BREAK;
+        case SIGTERM:
+            return TRAP_KILL;
+        default:
+            return TRAP_HANGUP;
+    }
+}
+
+uint64_t trap_fault_address(void *context) {
+    auto *uc = static_cast<ucontext_t *>(context);
+#if defined(__x86_64__)
+    return static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<uint64_t>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+int trap_on_editor() {
+    return ts.armed && pthread_equal(pthread_self(), ts.editor);
+}
+
+void trap_on_access(int sig, void *context) {
+    if (!trap_on_editor()) {
+        // Not ours to handle (or a fault on the trap path itself): the default action ends the
+        // process when the instruction faults again.
+        signal(sig, SIG_DFL);
+        return;
+    }
+    ts.last = trap_record{TRAP_ACCESS, sig, EXC_ACCESS, trap_fault_address(context)};
+    ts.armed = 0;
+    siglongjmp(ts.jump, -1);
+}
+
+void trap_on_signal(int sig, siginfo_t *, void *context) {
+    int kind = trap_kind_of(sig);
+    if (kind == TRAP_ACCESS) return trap_on_access(sig, context);
+    if (ts.last.kind != TRAP_NONE) {
+        // Already on the trap path: a hang-up still ends its wait for a key.
+        if (kind == TRAP_HANGUP) kbd_post_event(KBD_EVENT_TRAP);
+        return;
+    }
+    ts.last = trap_record{kind, sig, EXC_SIGNAL, 0};
+    if (ts.waiting || !trap_on_editor()) {
+        kbd_post_event(KBD_EVENT_TRAP);
+        return;
+    }
+    ts.armed = 0;
+    siglongjmp(ts.jump, -1);
+}
+
+void trap_alt_stack() {
+    stack_t st{};
+    st.ss_sp = ts.alt_stack;
+    st.ss_size = sizeof(ts.alt_stack);
+    sigaltstack(&st, &ts.previous_stack);
+}
+
+}  // namespace
+
+int trap_install() {
+    if (ts.installed) return 1;
+    ts.editor = pthread_self();
+    trap_alt_stack();
+    struct sigaction sa {};
+    sa.sa_sigaction = trap_on_signal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < TRAP_SIGNAL_COUNT; ++i) {
+        if (sigaction(TRAP_SIGNALS[i], &sa, &ts.previous[i]) != 0) return 0;
+    }
+    ts.installed = 1;
+    return 1;
+}
+
+void trap_uninstall() {
+    if (!ts.installed) return;
+    for (int i = 0; i < TRAP_SIGNAL_COUNT; ++i)
+        sigaction(TRAP_SIGNALS[i], &ts.previous[i], nullptr);
+    sigaltstack(&ts.previous_stack, nullptr);
+    ts.installed = 0;
+}
+
+int trap_guard(int (*body)(void *), void *arg) {
+    ts.editor = pthread_self();
+    if (sigsetjmp(ts.jump, 1) != 0) {
+        ts.armed = 0;
+        return -1;
+    }
+    ts.armed = 1;
+    int answer = body(arg);
+    ts.armed = 0;
+    return answer;
+}
+
+void trap_jump() {
+    if (!ts.armed) return;
+    ts.armed = 0;
+    siglongjmp(ts.jump, -1);
+}
+
+void trap_set_waiting(int waiting) {
+    ts.waiting = waiting;
+}
+
+const trap_record &trap_last() {
+    return ts.last;
+}
+
+void trap_note(int kind) {
+    if (ts.last.kind == TRAP_NONE) ts.last = trap_record{kind, 0, EXC_SIGNAL, 0};
+}
+
+void trap_reset() {
+    trap_uninstall();
+    ts.armed = 0;
+    ts.waiting = 0;
+    ts.last = trap_record{};
+}

@@ -1,0 +1,144 @@
+// The in-process editor for screen tests: every subsystem reset, the memory console, scripted
+// keys, and app_run on its own thread so the test can look at the screen while the editor waits.
+#include "tests/screen/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+
+#include "app/key_queue.h"
+#include "app/key_table.h"
+#include "app/startup.h"
+#include "app/trap.h"
+#include "edit/view.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/semaphore.h"
+#include "platform/trap.h"
+#include "screen/screen.h"
+#include "screen/status.h"
+#include "settings/settings.h"
+#include "text/page_heap.h"
+#include "text/sheet.h"
+
+namespace {
+
+// The one run in flight: the editor thread reads it, the test thread waits on `done`.
+struct harness_state {
+    editor_run *run = nullptr;
+    std::atomic<int> done{0};
+    int status = -1;
+};
+harness_state hs;
+
+constexpr unsigned EDITOR_STACK_BYTES = 8u << 20;
+
+void harness_editor_thread() {
+    editor_run *r = hs.run;
+    hs.status = app_run(static_cast<int>(r->argv.size()) - 1, r->argv.data());
+    hs.done = 1;
+}
+
+void harness_reset_all() {
+    views_reset();
+    status_state_reset();
+    key_queue_reset();
+    dispatch_reset();
+    sheet_reset();
+    heap_reset();
+    settings_reset();
+    app_reset();
+    trap_reset();
+    trap_path_reset();
+    app().test_mode = 1;
+}
+
+// US-layout scan codes of the printable keys the tests type.
+uint16_t harness_key_word(char ch) {
+    const char *rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
+    if (ch == ' ') return 0x3920;
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (int r = 0; r < 4; ++r) {
+        for (int i = 0; rows[r][i]; ++i) {
+            if (rows[r][i] == lower)
+                return static_cast<uint16_t>((first_scan[r] + i) << 8 | static_cast<uint8_t>(ch));
+        }
+    }
+    return static_cast<uint8_t>(ch);
+}
+
+}  // namespace
+
+void editor_run::start(const std::vector<std::string> &args, int rows, int c) {
+    harness_reset_all();
+    cols = c;
+    words.assign(1, "tov");
+    words.insert(words.end(), args.begin(), args.end());
+    argv.clear();
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(con_open_memory(rows, cols), 1);
+    screen_init();
+    kbd_use_script();
+    hs.run = this;
+    hs.done = 0;
+    hs.status = -1;
+    running = true;
+    ASSERT_EQ(thread_start(harness_editor_thread, EDITOR_STACK_BYTES), 1);
+}
+
+void editor_run::key(uint16_t key_word, uint16_t shift) {
+    kbd_script_add(key_word, shift, 0);
+}
+
+void editor_run::key_same_time(uint16_t key_word, uint16_t shift) {
+    kbd_script_add(key_word, shift, 1);
+}
+
+void editor_run::type(const std::string &text) {
+    for (char ch : text)
+        key(harness_key_word(ch), std::isupper(static_cast<unsigned char>(ch)) ? 2 : 0);
+}
+
+void editor_run::wait_idle() {
+    // Idle: the editor waits for the keyboard with nothing queued, seen twice a while apart
+    // (longer than its bounded wait), so keys still in the script have been read.
+    int calm = 0;
+    for (int i = 0; i < 2000 && calm < 3 && !hs.done; ++i) {
+        key_queue_state &q = key_queue();
+        calm = (q.editor_waiting && q.pending == 0) ? calm + 1 : 0;
+        sys_sleep(15);
+    }
+}
+
+std::string editor_run::row(int r) const {
+    const uint16_t *cells = con_mem_visible();
+    std::string text;
+    for (int c = 0; c < cols; ++c) text += static_cast<char>(cells[r * cols + c] & 0xFF);
+    return text;
+}
+
+uint16_t editor_run::cell(int r, int c) const {
+    return con_mem_visible()[r * cols + c];
+}
+
+int editor_run::finish() {
+    if (!running) return hs.status;
+    wait_idle();       // the run has ended, or waits for keys no test will send
+    kbd_script_end();  // ends the keyboard thread, and the run if it still waits
+    for (int i = 0; i < 1000 && !hs.done; ++i) sys_sleep(10);
+    running = false;
+    if (!hs.done) return -1;
+    key_queue_reset();
+    // A run that ended by a jump left the windows of the frames it skipped in the screen's
+    // lists: only a normal end takes the screen layer down; the next start builds it anew.
+    if (hs.status == APP_EXIT_OK) screen_done();
+    con_close();
+    return hs.status;
+}
+
+editor_run::~editor_run() {
+    finish();
+}

@@ -1,0 +1,142 @@
+// The key queue: order and capacity of the ring, the fresh flag, the key hook, the keyboard
+// thread over scripted keys, events that are not keystrokes, and NumLock.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/key_queue.h"
+#include "app/startup.h"
+#include "app/trap.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/semaphore.h"
+#include "platform/trap.h"
+
+namespace {
+
+class KeyQueue : public ::testing::Test {
+  protected:
+    void SetUp() override { reset_all(); }
+    void TearDown() override {
+        if (scripted_) kbd_script_end();
+        reset_all();
+    }
+    static void reset_all() {
+        key_queue_reset();
+        app_reset();
+        trap_reset();
+        trap_path_reset();
+        app().test_mode = 1;
+    }
+    static void put(uint16_t key, uint32_t time) {
+        key_event ev{key, 0, time, 0};
+        key_queue_put(ev);
+    }
+    static std::vector<uint16_t> take(int n) {
+        std::vector<uint16_t> keys;
+        for (int i = 0; i < n; ++i) keys.push_back(get_key_event().key);
+        return keys;
+    }
+    // Runs the keyboard thread over a script.
+    void start_script(const std::vector<uint16_t> &keys) {
+        scripted_ = true;
+        kbd_use_script();
+        for (uint16_t k : keys) kbd_script_add(k, 0, 0);
+        ASSERT_EQ(start_keyboard(), 1);
+    }
+    bool scripted_ = false;
+};
+
+TEST_F(KeyQueue, HoldsAFullRingInOrder) {
+    key_queue().timing.slow_ms = 0;  // the keyboard thread's pause above 512 pending
+    for (int i = 0; i < KEY_QUEUE_SLOTS; ++i)
+        put(static_cast<uint16_t>(0x1E00 + i % 200 + 1), i + 1);
+    EXPECT_EQ(key_queue().pending, KEY_QUEUE_SLOTS);
+    for (int i = 0; i < KEY_QUEUE_SLOTS; ++i) {
+        ASSERT_EQ(get_key_event().key, 0x1E00 + i % 200 + 1) << "event " << i;
+    }
+    EXPECT_EQ(key_queue().pending, 0);
+}
+
+TEST_F(KeyQueue, WrapsAroundTheEndOfTheRing) {
+    key_queue().timing.capacity = 4;
+    uint32_t t = 1;
+    for (int round = 0; round < 3; ++round) {
+        for (uint16_t k = 1; k <= 3; ++k) put(static_cast<uint16_t>(0x1000 * round + k), t++);
+        EXPECT_EQ(take(3), (std::vector<uint16_t>{static_cast<uint16_t>(0x1000 * round + 1),
+                                                  static_cast<uint16_t>(0x1000 * round + 2),
+                                                  static_cast<uint16_t>(0x1000 * round + 3)}));
+    }
+    EXPECT_LT(key_queue().head, 4);
+    EXPECT_LT(key_queue().tail, 4);
+}
+
+TEST_F(KeyQueue, FreshOnlyWhenLaterThanThePreviousEvent) {
+    const uint32_t times[] = {10, 10, 11, 5, 12, 12};
+    const uint16_t fresh[] = {1, 0, 1, 0, 1, 0};
+    for (uint32_t t : times) put(0x1E61, t);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(get_key_event().fresh, fresh[i]) << "event " << i;
+}
+
+uint16_t drop_f1(uint16_t key) {
+    return key == 0x3B00 ? 0 : 1;
+}
+
+TEST_F(KeyQueue, HookConsumesF1AndPassesOtherKeys) {
+    key_queue().key_hook = drop_f1;
+    put(0x1E61, 1);
+    put(0x3B00, 2);
+    put(0x3B00, 3);
+    put(0x3062, 4);
+    EXPECT_EQ(take(2), (std::vector<uint16_t>{0x1E61, 0x3062}));
+    put(0x3B00, 5);
+    put(0x011B, 6);
+    EXPECT_EQ(get_key(), 0x011B);
+}
+
+TEST_F(KeyQueue, KeyboardThreadQueuesScriptedKeys) {
+    // 0x48E0 is the grey Up key of an enhanced keyboard: it arrives as the keypad's 0x4800.
+    start_script({0x1E61, 0x48E0, 0x4800, 0x1C0D});
+    EXPECT_EQ(take(4), (std::vector<uint16_t>{0x1E61, 0x4800, 0x4800, 0x1C0D}));
+    EXPECT_EQ(key_queue().kbd_ready, 1);
+}
+
+TEST_F(KeyQueue, FullRingMakesTheThreadWaitInsteadOfOverwriting) {
+    key_queue().timing.capacity = 4;
+    key_queue().timing.slow_threshold = 2;
+    key_queue().timing.slow_ms = 1;
+    std::vector<uint16_t> keys;
+    for (uint16_t i = 1; i <= 12; ++i) keys.push_back(static_cast<uint16_t>(0x1000 + i));
+    start_script(keys);
+    while (key_queue().pending < 4) sys_sleep(1);
+    sys_sleep(20);  // the thread now waits for room
+    EXPECT_EQ(key_queue().pending, 4);
+    EXPECT_EQ(take(12), keys);
+}
+
+TEST_F(KeyQueue, SpecialEventsNeverReachTheCaller) {
+    ASSERT_EQ(con_open_memory(25, 80), 1);
+    start_script({0x1E61});
+    EXPECT_EQ(get_key_event().key, 0x1E61);
+    kbd_post_event(KBD_EVENT_RESIZE);
+    kbd_script_add(0x3062, 0, 0);
+    EXPECT_EQ(get_key_event().key, 0x3062);
+    // The end of the script is a vanished terminal: in test mode the reader just stops.
+    kbd_script_end();
+    EXPECT_EQ(get_key_event().key, 0);
+    EXPECT_EQ(trap_last().kind, TRAP_HANGUP);
+    con_close();
+}
+
+TEST_F(KeyQueue, NumlockAtStartKeepsTheStateBeforeTheFirstChange) {
+    int was = 0;
+    kbd_set_numlock(1, &was);
+    key_queue_reset();
+    ASSERT_EQ(set_numlock(0), 1);
+    EXPECT_EQ(key_queue().numlock_shown, 0);
+    ASSERT_EQ(set_numlock(1), 1);
+    EXPECT_EQ(key_queue().numlock_shown, KBD_NUMLOCK);
+    EXPECT_EQ(key_queue().numlock_at_start, KBD_NUMLOCK);
+}
+
+}  // namespace
