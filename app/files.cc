@@ -4,6 +4,7 @@
 // old file is put back when the write fails.
 #include "app/files.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/file_names.h"
@@ -19,8 +20,7 @@
 namespace {
 
 void copy_name(char *out, const char *name) {
-    std::strncpy(out, name, NAME_MAX_LEN);
-    out[NAME_MAX_LEN] = '\0';
+    std::snprintf(out, NAME_MAX_LEN + 1, "%s", name);
 }
 
 // Safe Save: the text goes to the temporary name beside the real file (a link is followed, so

@@ -10,6 +10,7 @@ const msg_row msg_table[] = {
     {2, 100, "File has unsaved changes.", "Save file?"},
     {2, 101, "File is too big, maximum is 256K lines ",
      "File Save will overwrite original and truncate"},
+    {2, 102, "Lines longer than 8184 characters", "were split into several lines"},
     {2, 200, "Could not open output file", "File NOT saved"},
     {2, 201, "Error writing to file", "File NOT saved"},
     {2, 203, "File has no name!", nullptr},

@@ -134,7 +134,12 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
         close(pipefd[0]);
         close(pipefd[1]);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        // Keep the sanitizer settings of the test run; everything else starts clean.
+        std::map<std::string, std::string> keep;
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char *v = getenv(name)) keep[name] = v;
         clearenv();
+        for (const auto &[k, v] : keep) setenv(k.c_str(), v.c_str(), 1);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         setenv("PATH", "/usr/bin:/bin", 1);
