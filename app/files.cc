@@ -19,8 +19,11 @@
 
 namespace {
 
+// Copies as much of `name` as a name buffer holds, always ending the copy.
 void copy_name(char *out, const char *name) {
-    std::snprintf(out, NAME_MAX_LEN + 1, "%s", name);
+    size_t n = 0;
+    for (; n < NAME_MAX_LEN && name[n]; ++n) out[n] = name[n];
+    out[n] = '\0';
 }
 
 // Safe Save: the text goes to the temporary name beside the real file (a link is followed, so

@@ -20,9 +20,11 @@
 
 namespace {
 
+// Copies as much of `name` as fits, always ending the copy.
 void copy_name(char *out, const char *name, size_t size) {
-    std::strncpy(out, name, size - 1);
-    out[size - 1] = '\0';
+    size_t n = 0;
+    for (; n + 1 < size && name[n]; ++n) out[n] = name[n];
+    out[n] = '\0';
 }
 
 // A failed load leaves the sheet with one empty line, named `name` (which may be empty).

@@ -32,7 +32,9 @@ struct key_queue_timing {
     long slow_ms = 700;              // its pause per key then
     long queue_wait_ms = 500;        // time-out on queue_mutex
     long read_wait_ms = 200;         // the keyboard thread's time-out on kbd_read_mutex
-    long ready_poll_ms = 50;         // start_keyboard's look at kbd_ready
+    long ready_poll_ms = 1;          // start_keyboard's look at kbd_ready: the thread is up
+                                     // within a millisecond, a longer poll only delays the
+                                     // first screen
     long handover_ms = 100;          // the keyboard hand-over's pause and time-out
     long recheck_ms = 20;            // longest wait for a key before the ring is looked at again
 };

@@ -2,17 +2,24 @@
 // general heap, so no line is ever cut to fit a fixed expand buffer.
 #include "text/file_io.h"
 
+#include <cstring>
+
 void tab_expand(const char *src, int len, int tab, std::string &out) {
     out.clear();
-    for (int i = 0; i < len; i++) {
-        char c = src[i];
-        if (c != '\t' || tab < 1) {
-            out.push_back(c);
-            continue;
+    const char *end = src + len;
+    while (src < end) {
+        // Copy up to the next tab in one piece; most lines hold few tabs or none.
+        const char *t = tab < 1 ? nullptr
+                                : static_cast<const char *>(std::memchr(src, '\t', end - src));
+        if (!t) {
+            out.append(src, end);
+            return;
         }
+        out.append(src, t);
         // Columns count from 0 in the expanded text: pad to the next multiple of tab.
         size_t spaces = tab - out.size() % tab;
         out.append(spaces, ' ');
+        src = t + 1;
     }
 }
 
@@ -26,7 +33,7 @@ void tab_compress(const unsigned char *src, int len, int tab, std::string &out) 
         if (tab < 2 || p % tab != 0) continue;
         // At a tab stop a run of two or more spaces folds into one tab; any run starts afresh.
         if (run >= 2) {
-            out.resize(out.size() - run);
+            out.erase(out.end() - run, out.end());
             out.push_back('\t');
         }
         run = 0;
