@@ -14,7 +14,8 @@ enum : int {
 struct con_encoder {
     int utf8;         // glyphs as UTF-8; otherwise the ASCII stand-ins
     int colour_mode;  // CON_*
-    int row, col;     // where the terminal's cursor is; -1: unknown
+    int row, col;     // where the terminal's cursor is; -1: unknown (the row may be known
+                      // while the column is not: after a write to the last column)
     int attr;         // the attribute the terminal has set; -1: unknown
 };
 
@@ -22,11 +23,22 @@ struct con_encoder {
 con_encoder con_encoder_new(int utf8, int colour_mode);
 // Forgets the terminal's state (after anything else wrote to it).
 void con_encoder_forget(con_encoder *enc);
-// Appends to `out` what changes the cells where back differs from front (every cell when
-// `all`), in row-major order: a cursor move only where a run of changed cells breaks, an SGR
-// only where the attribute changes.
-void con_encode(con_encoder *enc, const uint16_t *front, const uint16_t *back, int rows, int cols,
-                int all, std::string *out);
+
+// One flush: what the terminal shows, what it is to show, and where its cursor is to be left.
+struct con_frame {
+    const uint16_t *front;  // what the terminal shows now; not read when `all`
+    const uint16_t *back;   // what it is to show
+    int rows, cols;
+    int all;                     // the terminal's contents are unknown: write every cell
+    int cursor_row, cursor_col;  // where the cursor is to stand afterwards; -1: anywhere
+};
+
+// Appends to `out` what makes the terminal show `back` and leaves its cursor on the cursor
+// cell, row by row: each row by the shorter of rewriting its changed cells and shifting it
+// (insert or delete characters) and then rewriting what the shift did not put right; every
+// cursor move by the cheapest sequence, or by rewriting the unchanged cells in between.
+void con_encode(con_encoder *enc, const con_frame &f, std::string *out);
+
 // The SGR sequence that sets PC attribute `attr`, as the encoder would write it after an
 // unknown state (for tests and for the first cell).
 std::string con_sgr(const con_encoder &enc, uint8_t attr);
