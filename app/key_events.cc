@@ -15,6 +15,14 @@ void key_resize() {
 key_event &read_key_at(text_window *w, int row, int col, uint8_t colour) {
     uint8_t was = win_attr_at(w, row, col);
     win_set_attr(w, row, col, colour, 1);
+    // The terminal's own (hidden) cursor waits on the painted cell: screen readers, multiplexers
+    // and the terminal's user follow it. Window rectangles are in their parent's cells.
+    int screen_row = row, screen_col = col;
+    for (const window *p = w; p && p != screen_root; p = p->parent) {
+        screen_row += p->rect.top;
+        screen_col += p->rect.left;
+    }
+    con_set_cursor(screen_row, screen_col);
     key_event &ev = get_key_event();
     win_set_attr(w, row, col, was, 1);
     return ev;

@@ -14,11 +14,10 @@ constexpr uint32_t CON_LAZY_MS = 50;  // longest time shown cells wait during lo
 
 struct con_state {
     const con_backend *backend = nullptr;  // null while closed
-    con_cells cells{0, 0, {}, {}, {}, 0};
+    con_cells cells{0, 0, {}, {}, {}, 0, -1, -1};
     int colour = 1;
     int pending = 0;          // cells were shown or written since the last flush
     uint32_t last_flush = 0;  // sys_millis() of the last flush
-    int cursor_row = 0, cursor_col = 0;
 };
 
 con_state con;
@@ -45,8 +44,7 @@ void con_attach(const con_backend *backend, int rows, int cols, int colour) {
     con.backend = backend;
     con.colour = colour;
     con_size_buffers(rows, cols);
-    con.cursor_row = rows - 1;
-    con.cursor_col = 0;
+    con.cells.cursor_row = con.cells.cursor_col = -1;
     con.last_flush = sys_millis();
 }
 
@@ -118,8 +116,11 @@ void con_get_cursor(int *row, int *col) {
 }
 
 void con_set_cursor(int row, int col) {
-    con.cursor_row = row;
-    con.cursor_col = col;
+    con_cells &c = con.cells;
+    if (c.cursor_row == row && c.cursor_col == col) return;
+    c.cursor_row = row;
+    c.cursor_col = col;
+    con.pending = 1;  // the next flush moves the cursor even when no cell changed
 }
 
 void con_hide_cursor() {

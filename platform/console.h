@@ -34,8 +34,9 @@ void con_flush_lazy();
 void con_read_cells(uint16_t *dst, int count);
 void con_write_cells(const uint16_t *src, int count);
 
-// Cursor position as the user left it at start (row, col), and cursor moves. The editor keeps
-// the hardware cursor hidden.
+// Cursor position as the user left it at start (row, col), and where every flush from now on
+// leaves the terminal's cursor (hidden, but screen readers, multiplexers and terminal users
+// follow it): the editor puts it on its own cursor cell. Out of the screen: anywhere.
 void con_get_cursor(int *row, int *col);
 void con_set_cursor(int row, int col);
 void con_hide_cursor();

@@ -12,6 +12,7 @@ struct con_cells {
     std::vector<uint16_t> shown;  // what the screen is to show: shown spans and whole writes
     std::vector<uint16_t> front;  // what the terminal shows now (as of the last flush)
     int front_valid;              // 0: the terminal's contents are unknown; repaint every cell
+    int cursor_row, cursor_col;   // where a flush leaves the terminal's cursor; -1: anywhere
 };
 
 struct con_backend {

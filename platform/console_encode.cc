@@ -1,9 +1,12 @@
-// Terminal output encoding. Sequences written here: CSI r;c H (cursor position), CSI ... m
-// (SGR: 0 reset, 1 bold, 4 underline, 7 reverse, 30-37/90-97 foreground, 40-47/100-107
-// background, 38;2 and 48;2 24-bit colours); glyphs are code page 437 in UTF-8 or ASCII.
+// Terminal output encoding. Sequences written here: CUP (CSI r;c H), CHA (CSI c G), CUF and CUB
+// (CSI n C, CSI n D), CUU and CUD (CSI n A, CSI n B), CR and LF (output post-processing is off, so
+// LF only moves down), ICH and DCH (CSI n @, CSI n P), and SGR (0 reset, 1 bold, 4 underline,
+// 7 reverse, 30-37/90-97 foreground, 40-47/100-107 background, 38;2 and 48;2 24-bit colours);
+// glyphs are code page 437 in UTF-8 or ASCII. Autowrap is off.
 #include "platform/console_encode.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -17,6 +20,8 @@ constexpr uint32_t VGA_RGB[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
+
+constexpr uint16_t CON_BLANK_CELL = 0x0020;  // stands for a cell of unknown contents
 
 enum : int { MONO_BOLD = 1, MONO_UNDERLINE = 2, MONO_REVERSE = 4 };
 
@@ -96,16 +101,6 @@ void con_append_sgr(const con_encoder &enc, uint8_t attr, std::string *out) {
     out->push_back('m');
 }
 
-void con_append_move(int row, int col, std::string *out) {
-    out->append("\x1b[");
-    con_append_int(out, row + 1);
-    if (col > 0) {
-        out->push_back(';');
-        con_append_int(out, col + 1);
-    }
-    out->push_back('H');
-}
-
 void con_append_glyph(const con_encoder &enc, uint8_t ch, std::string *out) {
     if (enc.utf8) {
         char buf[4];
@@ -124,6 +119,285 @@ int con_ends_with(const char *value, const char *tail) {
     return n >= m && std::strcmp(value + n - m, tail) == 0;
 }
 
+// ---- Cursor moves ----
+
+// CSI n <final>, with n left out when it is the sequence's default of 1.
+std::string con_csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) con_append_int(&s, n);
+    s.push_back(final);
+    return s;
+}
+
+std::string con_cup(int row, int col) {
+    std::string s = "\x1b[";
+    if (row > 0 || col > 0) con_append_int(&s, row + 1);
+    if (col > 0) {
+        s.push_back(';');
+        con_append_int(&s, col + 1);
+    }
+    s.push_back('H');
+    return s;
+}
+
+// Down k rows, keeping the column: LFs while they are no longer than CUD.
+std::string con_down(int k) {
+    std::string cud = con_csi(k, 'B');
+    return static_cast<size_t>(k) <= cud.size() ? std::string(static_cast<size_t>(k), '\n') : cud;
+}
+
+void con_keep_shorter(std::string *best, std::string candidate) {
+    if (candidate.size() < best->size()) *best = std::move(candidate);
+}
+
+// One row while it is written: what the terminal shows in it and what it is to show.
+struct con_row {
+    int r = 0;
+    const uint16_t *back = nullptr;  // the cells to show
+    std::vector<uint16_t> shows;     // what the terminal shows now
+    std::vector<uint8_t> known;      // 0: a blank of unknown colour left by a shift, or unknown
+};
+
+int con_needs(const con_row &rw, int c) {
+    return !rw.known[static_cast<size_t>(c)] || rw.shows[static_cast<size_t>(c)] != rw.back[c];
+}
+
+// Rewriting cells from .. to-1 as a way to move right: only cells the terminal already shows
+// as they are to be, and in the attribute it has set. Answers the bytes, or "" with `ok` 0.
+std::string con_fill(const con_encoder &enc, const con_row &rw, int from, int to, size_t limit,
+                     int *ok) {
+    std::string s;
+    *ok = 0;
+    if (enc.attr < 0 || to - from >= static_cast<int>(limit)) return s;
+    int look = con_look(enc, static_cast<uint8_t>(enc.attr));
+    for (int c = from; c < to; ++c) {
+        if (con_needs(rw, c) || con_look(enc, static_cast<uint8_t>(rw.back[c] >> 8)) != look)
+            return s;
+        con_append_glyph(enc, static_cast<uint8_t>(rw.back[c] & 0xFF), &s);
+        if (s.size() >= limit) return s;
+    }
+    *ok = 1;
+    return s;
+}
+
+// The cheapest way along row `rw` from column `from` (-1: unknown) to column `to`.
+std::string con_horizontal(const con_encoder &enc, const con_row &rw, int from, int to) {
+    if (from == to) return {};
+    std::string best = con_csi(to + 1, 'G');
+    if (to == 0) con_keep_shorter(&best, "\r");
+    int ok = 0;
+    if (from >= 0 && from < to) {
+        con_keep_shorter(&best, con_csi(to - from, 'C'));
+        std::string fill = con_fill(enc, rw, from, to, best.size(), &ok);
+        if (ok) con_keep_shorter(&best, fill);
+    }
+    if (from > to) con_keep_shorter(&best, con_csi(from - to, 'D'));
+    if (to > 0) {
+        std::string fill = con_fill(enc, rw, 0, to, best.size() - 1, &ok);
+        if (ok) con_keep_shorter(&best, fill.insert(0, 1, '\r'));
+    }
+    return best;
+}
+
+// Appends the cheapest move to cell (rw.r, col) and takes the cursor there.
+void con_move(con_encoder *enc, const con_row &rw, int col, std::string *out) {
+    int r = rw.r;
+    if (enc->row == r && enc->col == col) return;
+    std::string best = con_cup(r, col);
+    if (enc->row == r) {
+        con_keep_shorter(&best, con_horizontal(*enc, rw, enc->col, col));
+    } else if (enc->row >= 0 && r > enc->row) {
+        int k = r - enc->row;
+        std::string crlf = "\r";
+        crlf.append(static_cast<size_t>(k), '\n');
+        crlf += con_horizontal(*enc, rw, 0, col);
+        con_keep_shorter(&best, std::move(crlf));
+        std::string down = con_down(k);
+        down += con_horizontal(*enc, rw, enc->col, col);
+        con_keep_shorter(&best, std::move(down));
+    } else if (enc->row >= 0) {
+        std::string up = con_csi(enc->row - r, 'A');
+        up += con_horizontal(*enc, rw, enc->col, col);
+        con_keep_shorter(&best, std::move(up));
+    }
+    out->append(best);
+    enc->row = r;
+    enc->col = col;
+}
+
+// ---- Rows ----
+
+// Writes cell c of the row where the cursor stands.
+void con_put_cell(con_encoder *enc, con_row &rw, int c, std::string *out) {
+    uint16_t cell = rw.back[c];
+    uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    if (enc->attr < 0 || con_look(*enc, attr) != con_look(*enc, static_cast<uint8_t>(enc->attr)))
+        con_append_sgr(*enc, attr, out);
+    con_append_glyph(*enc, static_cast<uint8_t>(cell & 0xFF), out);
+    enc->attr = attr;
+    // Autowrap is off, so a write to the last column leaves the cursor there; terminals differ
+    // in where they then say it is, so only absolute moves follow.
+    int cols = static_cast<int>(rw.shows.size());
+    enc->col = c + 1 < cols ? c + 1 : -1;
+    rw.shows[static_cast<size_t>(c)] = cell;
+    rw.known[static_cast<size_t>(c)] = 1;
+}
+
+void con_write_row(con_encoder *enc, con_row &rw, std::string *out) {
+    int cols = static_cast<int>(rw.shows.size());
+    for (int c = 0; c < cols; ++c) {
+        if (!con_needs(rw, c)) continue;
+        con_move(enc, rw, c, out);
+        con_put_cell(enc, rw, c, out);
+    }
+}
+
+// A shift of the row from column `at` on: `n` cells inserted (ICH) or deleted (DCH).
+struct con_shift {
+    int insert = 0;  // 1: ICH, 0: DCH
+    int n = 0, at = 0;
+};
+
+// One or two shifts. Two make a shift that ends before the row does, at `end`: for cells moved
+// right, DCH at end-n and then ICH at `at`; for cells moved left, DCH at `at` and then ICH at
+// end-n. What lies from `end` on (a frame, a window beside) stays where it is.
+struct con_plan {
+    con_shift op[2];
+    int count = 0;
+};
+
+constexpr int CON_MAX_SHIFT = 4;     // cells a row is shifted by at most
+constexpr int CON_SHIFT_STARTS = 4;  // columns tried for the shift, from the first changed one
+
+// What the terminal shows in the row after `sh`, exactly as it does it: ICH leaves blanks of
+// unknown colour at at..at+n-1 and drops cells off the right end; DCH pulls the rest left and
+// leaves unknown blanks at the right end.
+void con_apply_shift(con_row *rw, const con_shift &sh) {
+    int cols = static_cast<int>(rw->shows.size());
+    std::vector<uint16_t> shows = rw->shows;
+    std::vector<uint8_t> known = rw->known;
+    for (int x = sh.at; x < cols; ++x) {
+        int src =
+            sh.insert ? (x < sh.at + sh.n ? -1 : x - sh.n) : (x + sh.n < cols ? x + sh.n : -1);
+        size_t i = static_cast<size_t>(x), s = static_cast<size_t>(src);
+        rw->shows[i] = src < 0 ? CON_BLANK_CELL : shows[s];
+        rw->known[i] = src < 0 ? 0 : known[s];
+    }
+}
+
+int con_count_needs(const con_row &rw) {
+    int n = 0;
+    for (int c = 0; c < static_cast<int>(rw.shows.size()); ++c) n += con_needs(rw, c);
+    return n;
+}
+
+// Cells still to write after `plan`.
+int con_plan_needs(const con_row &rw, const con_plan &plan) {
+    con_row trial = rw;
+    for (int i = 0; i < plan.count; ++i) con_apply_shift(&trial, plan.op[i]);
+    return con_count_needs(trial);
+}
+
+// The plan after which fewest cells still need writing; count 0 when none leaves fewer than
+// `limit`. `end` is where the unchanged rest of the row begins.
+con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
+    int cols = static_cast<int>(rw.shows.size());
+    con_plan best{};
+    for (int insert = 1; insert >= 0; --insert) {
+        for (int n = 1; n <= CON_MAX_SHIFT; ++n) {
+            for (int at = first; at < first + CON_SHIFT_STARTS && at + n < cols; ++at) {
+                con_plan plans[2];
+                plans[0].op[0] = con_shift{insert, n, at};
+                plans[0].count = 1;
+                int bounded = end < cols && end - n > at;
+                if (bounded) {
+                    con_shift ich{1, n, insert ? at : end - n}, dch{0, n, insert ? end - n : at};
+                    plans[1].op[0] = dch;
+                    plans[1].op[1] = ich;
+                    plans[1].count = 2;
+                }
+                for (int k = 0; k <= bounded; ++k) {
+                    int needs = con_plan_needs(rw, plans[k]);
+                    if (needs < limit) {
+                        limit = needs;
+                        best = plans[k];
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// Row r as the terminal shows it before the flush.
+con_row con_row_before(const con_frame &f, int r) {
+    size_t cols = static_cast<size_t>(f.cols), base = static_cast<size_t>(r) * cols;
+    con_row rw;
+    rw.r = r;
+    rw.back = f.back + base;
+    if (f.all) {
+        rw.shows.assign(cols, CON_BLANK_CELL);
+        rw.known.assign(cols, 0);
+    } else {
+        rw.shows.assign(f.front + base, f.front + base + cols);
+        rw.known.assign(cols, 1);
+    }
+    return rw;
+}
+
+// Writes row r by the shorter of rewriting its changed cells and shifting it first.
+void con_encode_row(con_encoder *enc, const con_frame &f, int r, std::string *out) {
+    con_row rw = con_row_before(f, r);
+    int first = 0, end = f.cols;
+    while (first < f.cols && !con_needs(rw, first)) ++first;
+    if (first == f.cols) return;
+    while (end > first && !con_needs(rw, end - 1)) --end;
+    con_row plain = rw;
+    con_encoder plain_enc = *enc;
+    std::string plain_out;
+    con_write_row(&plain_enc, plain, &plain_out);
+    con_plan plan = f.all ? con_plan{} : con_best_plan(rw, first, end, con_count_needs(rw));
+    if (plan.count > 0) {
+        con_encoder shift_enc = *enc;
+        std::string shift_out;
+        for (int i = 0; i < plan.count; ++i) {
+            con_move(&shift_enc, rw, plan.op[i].at, &shift_out);
+            shift_out += con_csi(plan.op[i].n, plan.op[i].insert ? '@' : 'P');
+            con_apply_shift(&rw, plan.op[i]);
+        }
+        con_write_row(&shift_enc, rw, &shift_out);
+        if (shift_out.size() < plain_out.size()) {
+            out->append(shift_out);
+            *enc = shift_enc;
+            return;
+        }
+    }
+    out->append(plain_out);
+    *enc = plain_enc;
+}
+
+int con_row_changed(const con_frame &f, int r) {
+    if (f.all) return 1;
+    size_t base = static_cast<size_t>(r) * static_cast<size_t>(f.cols);
+    for (size_t i = base; i < base + static_cast<size_t>(f.cols); ++i)
+        if (f.front[i] != f.back[i]) return 1;
+    return 0;
+}
+
+// The rows from `start` on, round to the row before it, and then the cursor.
+void con_encode_from(con_encoder *enc, const con_frame &f, int start, std::string *out) {
+    for (int k = 0; k < f.rows; ++k) con_encode_row(enc, f, (start + k) % f.rows, out);
+    if (f.cursor_row < 0 || f.cursor_row >= f.rows || f.cursor_col < 0 || f.cursor_col >= f.cols)
+        return;
+    // Everything is written: the terminal shows the back buffer.
+    con_row rw = con_row_before(f, f.cursor_row);
+    rw.shows.assign(rw.back, rw.back + f.cols);
+    rw.known.assign(rw.shows.size(), 1);
+    con_move(enc, rw, f.cursor_col, out);
+}
+
+constexpr int CON_ORDERS_TRIED = 4;  // changed rows up to which every starting row is tried
+
 }  // namespace
 
 con_encoder con_encoder_new(int utf8, int colour_mode) {
@@ -134,25 +408,27 @@ void con_encoder_forget(con_encoder *enc) {
     enc->row = enc->col = enc->attr = -1;
 }
 
-void con_encode(con_encoder *enc, const uint16_t *front, const uint16_t *back, int rows, int cols,
-                int all, std::string *out) {
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            size_t i = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
-            if (!all && front[i] == back[i]) continue;
-            uint8_t attr = static_cast<uint8_t>(back[i] >> 8);
-            if (enc->row != r || enc->col != c) con_append_move(r, c, out);
-            if (enc->attr < 0 ||
-                con_look(*enc, attr) != con_look(*enc, static_cast<uint8_t>(enc->attr)))
-                con_append_sgr(*enc, attr, out);
-            con_append_glyph(*enc, static_cast<uint8_t>(back[i] & 0xFF), out);
-            enc->attr = attr;
-            enc->row = r;
-            // Autowrap is off, so the cursor stays on the last column; the next cell there
-            // needs a move anyway, as it does on any other row.
-            enc->col = c + 1 < cols ? c + 1 : -1;
+void con_encode(con_encoder *enc, const con_frame &f, std::string *out) {
+    // Row by row from the top; but when only a few rows changed (a typed key: its line and the
+    // status line), starting at another of them may save the attribute changes in between.
+    std::string best;
+    con_encoder best_enc = *enc;
+    con_encode_from(&best_enc, f, 0, &best);
+    int changed = 0;
+    for (int r = 0; r < f.rows && changed <= CON_ORDERS_TRIED; ++r)
+        changed += con_row_changed(f, r);
+    for (int r = 1; r < f.rows && changed <= CON_ORDERS_TRIED; ++r) {
+        if (!con_row_changed(f, r)) continue;
+        con_encoder trial_enc = *enc;
+        std::string trial;
+        con_encode_from(&trial_enc, f, r, &trial);
+        if (trial.size() < best.size()) {
+            best.swap(trial);
+            best_enc = trial_enc;
         }
     }
+    out->append(best);
+    *enc = best_enc;
 }
 
 std::string con_sgr(const con_encoder &enc, uint8_t attr) {

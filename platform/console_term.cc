@@ -166,7 +166,8 @@ int term_present(con_cells &c) {
     term.out.clear();
     int all = !c.front_valid;
     if (all) con_encoder_forget(&term.enc);
-    con_encode(&term.enc, c.front.data(), c.shown.data(), c.rows, c.cols, all, &term.out);
+    con_frame f{c.front.data(), c.shown.data(), c.rows, c.cols, all, c.cursor_row, c.cursor_col};
+    con_encode(&term.enc, f, &term.out);
     term_write(term.out.data(), term.out.size());
     c.front = c.shown;
     c.front_valid = 1;
@@ -233,7 +234,7 @@ const con_backend CON_TERMINAL = {term_present, term_close,       term_show_user
 
 int con_open_terminal() {
     if (con_is_open() && term.ours) return 1;
-    con_close(); // a memory console gives way
+    con_close();  // a memory console gives way
     int fd = term.fd >= 0 ? term.fd : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return 0;
     if (tcgetattr(fd, &term.saved) != 0) {
@@ -250,7 +251,7 @@ int con_open_terminal() {
     term.enc = con_encoder_new(utf8, mode);
     kbd_use_terminal(fd);
     term_enter();
-    term_install_handlers(); // a resize from here on is seen by the size read below or posted
+    term_install_handlers();  // a resize from here on is seen by the size read below or posted
     int rows, cols;
     term_size(&rows, &cols);
     con_attach(&CON_TERMINAL, rows, cols, mode != CON_MONO);

@@ -1,5 +1,6 @@
 // Files from end to end: open from the command line, edit, save, and the questions before
 // closing or quitting, with real files in a scratch directory.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,21 @@ TEST_F(FilesE2E, CrLfFileComesBackByteForByte) {
     EXPECT_EQ("first\r\nsecond!\r\n", read("w.txt"));
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(FilesE2E, KillKeepsUnsavedWorkBesideTheFile) {
+    write("k.txt", "kept\n");
+    pty_session s;
+    start(s, {"k.txt"});
+    s.send("new ");
+    s.settle();
+    kill(s.pid(), SIGTERM);
+    ASSERT_TRUE(s.wait_for("Press Any Key to exit")) << s.describe();
+    s.send("<Space>");
+    EXPECT_NE(0, s.wait_exit());
+    EXPECT_EQ("kept\n", read("k.txt")) << "the file itself is never written on a trap";
+    EXPECT_EQ("new kept\n", read("k.txt.save"));
+    EXPECT_NE(std::string::npos, s.stdout_text().find("k.txt.save")) << s.stdout_text();
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,34 +107,331 @@ TEST_F(MemoryConsole, ColourFlagAndBell) {
 
 // ---- Encoder ----
 
+// A terminal of cells that follows exactly the sequences the encoder may write, with autowrap
+// off. Blanks left by ICH and DCH are of unknown colour, and so is the column after a write to
+// the last column (terminals disagree on it): a glyph written or a relative move made from
+// such a state is recorded as an error.
+struct term_model {
+    struct look {
+        int fg = 39, bg = 49, bold = 0, underline = 0, reverse = 0;
+        bool operator==(const look &o) const {
+            return fg == o.fg && bg == o.bg && bold == o.bold && underline == o.underline &&
+                   reverse == o.reverse;
+        }
+    };
+    struct cell {
+        uint32_t glyph = 0;  // 0: unknown
+        look lk;
+    };
+    int rows, cols, row = 0, col = 0, col_known = 1;
+    look pen;
+    std::vector<cell> cells;
+    std::vector<std::string> errors;
+
+    term_model(int r, int c) : rows(r), cols(c), cells(static_cast<size_t>(r * c)) {}
+
+    cell &at(int r, int c) { return cells[static_cast<size_t>(r * cols + c)]; }
+
+    static void sgr(look *lk, const std::vector<int> &p) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            int v = p[i];
+            if (v == 0)
+                *lk = look{};
+            else if (v == 1)
+                lk->bold = 1;
+            else if (v == 4)
+                lk->underline = 1;
+            else if (v == 7)
+                lk->reverse = 1;
+            else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
+                lk->fg = v;
+            else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107))
+                lk->bg = v;
+            else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                (v == 38 ? lk->fg : lk->bg) = 1000 + (p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
+                i += 4;
+            }
+        }
+    }
+    // The look the encoder's SGR for `attr` gives, from a reset.
+    static look look_of(const con_encoder &enc, uint8_t attr) {
+        term_model m(1, 1);
+        m.feed(con_sgr(enc, attr));
+        return m.pen;
+    }
+
+    void relative(const char *what) {
+        if (!col_known) errors.push_back(std::string(what) + " from an unknown column");
+    }
+    void shift(int n, bool insert) {
+        relative(insert ? "ICH" : "DCH");
+        std::vector<cell> line(cells.begin() + row * cols, cells.begin() + (row + 1) * cols);
+        for (int x = col; x < cols; ++x) {
+            int src = insert ? x - n : x + n;
+            bool kept = insert ? src >= col : src < cols;
+            at(row, x) = kept ? line[static_cast<size_t>(src)] : cell{};
+        }
+    }
+    void put(uint32_t glyph) {
+        if (!col_known) errors.push_back("glyph written at an unknown column");
+        at(row, col) = cell{glyph, pen};
+        if (col + 1 < cols)
+            ++col;
+        else
+            col_known = 0;
+    }
+    void csi(char final, const std::vector<int> &p, bool priv) {
+        if (priv) return;  // modes: not cells
+        int n = p.empty() || p[0] == 0 ? 1 : p[0];
+        auto clamp = [](int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; };
+        switch (final) {
+            case 'H':
+                row = clamp(n - 1, rows - 1);
+                col = clamp((p.size() > 1 && p[1] ? p[1] : 1) - 1, cols - 1);
+                col_known = 1;
+                break;
+            case 'G':
+                col = clamp(n - 1, cols - 1), col_known = 1;
+                break;
+            case 'C':
+                relative("CUF"), col = clamp(col + n, cols - 1);
+                break;
+            case 'D':
+                relative("CUB"), col = clamp(col - n, cols - 1);
+                break;
+            case 'A':
+                row = clamp(row - n, rows - 1);
+                break;
+            case 'B':
+                row = clamp(row + n, rows - 1);
+                break;
+            case '@':
+                shift(n, true);
+                break;
+            case 'P':
+                shift(n, false);
+                break;
+            case 'm':
+                sgr(&pen, p.empty() ? std::vector<int>{0} : p);
+                break;
+            default:
+                errors.push_back(std::string("unexpected CSI ") + final);
+        }
+    }
+    void feed(const std::string &s) {
+        for (size_t i = 0; i < s.size();) {
+            unsigned char ch = static_cast<unsigned char>(s[i]);
+            if (ch == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
+                size_t j = i + 2;
+                bool priv = j < s.size() && (s[j] == '?' || s[j] == '>' || s[j] == '<');
+                if (priv) ++j;
+                std::vector<int> p;
+                int v = 0, any = 0;
+                for (; j < s.size() &&
+                       (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';');
+                     ++j) {
+                    if (s[j] == ';')
+                        p.push_back(v), v = 0, any = 0;
+                    else
+                        v = v * 10 + (s[j] - '0'), any = 1;
+                }
+                if (any || !p.empty()) p.push_back(v);
+                if (j < s.size()) csi(s[j], p, priv);
+                i = j + 1;
+            } else if (ch == '\r') {
+                col = 0, col_known = 1, ++i;
+            } else if (ch == '\n') {
+                if (row + 1 < rows) ++row;
+                ++i;
+            } else if (ch < 0x20) {
+                ++i;  // the bell
+            } else {
+                int len = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
+                uint32_t cp = len == 1 ? ch : ch & (0x3F >> (len - 1));
+                for (int k = 1; k < len && i + static_cast<size_t>(k) < s.size(); ++k)
+                    cp = cp << 6 |
+                         (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+                put(cp);
+                i += static_cast<size_t>(len);
+            }
+        }
+    }
+    // Where the model differs from the cells `want` (empty: none).
+    std::string differs(const con_encoder &enc, const std::vector<uint16_t> &want) {
+        auto glyph = [&](uint8_t b) {
+            return enc.utf8 ? cp437_to_unicode(b) : static_cast<uint32_t>(cp437_ascii(b));
+        };
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                uint16_t w = want[static_cast<size_t>(r * cols + c)];
+                const cell &got = at(r, c);
+                if (got.glyph != glyph(static_cast<uint8_t>(w & 0xFF)) ||
+                    !(got.lk == look_of(enc, static_cast<uint8_t>(w >> 8))))
+                    return "cell " + std::to_string(r) + "," + std::to_string(c);
+            }
+        }
+        return errors.empty() ? "" : errors.front();
+    }
+};
+
 std::string encode(con_encoder *enc, const std::vector<uint16_t> &front,
-                   const std::vector<uint16_t> &back, int rows, int cols, int all) {
+                   const std::vector<uint16_t> &back, int rows, int cols, int all,
+                   int cursor_row = -1, int cursor_col = -1) {
     std::string out;
-    con_encode(enc, front.data(), back.data(), rows, cols, all, &out);
+    con_encode(enc, con_frame{front.data(), back.data(), rows, cols, all, cursor_row, cursor_col},
+               &out);
     return out;
 }
 
-TEST(ConsoleEncoder, OneChangedCellCostsAMoveAnSgrAndItsGlyph) {
+// A screen of `rows` x `cols` blanks in attribute 07, painted with the encoder's cursor left
+// at (row, col); everything encoded goes through a terminal model as well.
+struct painted {
+    int rows, cols;
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
-    std::vector<uint16_t> front(25 * 80, 0x0720), back = front;
-    encode(&enc, front, back, 25, 80, 1);  // the terminal now shows the screen, attribute 07
-    back[5 * 80 + 10] = 0x1F41;
-    EXPECT_EQ(encode(&enc, front, back, 25, 80, 0), "\x1b[6;11H\x1b[97;44mA");
-    front = back;
-    back[5 * 80 + 20] = 0x1F42;  // same attribute: no SGR
-    EXPECT_EQ(encode(&enc, front, back, 25, 80, 0), "\x1b[6;21HB");
-    front = back;
-    back[7 * 80 + 0] = back[7 * 80 + 1] = 0x1F43;  // one run: one move
-    EXPECT_EQ(encode(&enc, front, back, 25, 80, 0), "\x1b[8HCC");
-    front = back;
-    EXPECT_EQ(encode(&enc, front, back, 25, 80, 0), "");
+    std::vector<uint16_t> front;
+    term_model model;
+    painted(int r, int c, int row, int col)
+        : rows(r), cols(c), front(static_cast<size_t>(r * c), 0x0720), model(r, c) {
+        model.feed(encode(&enc, front, front, rows, cols, 1, row, col));
+    }
+    // Encodes `back` over what is shown and takes it as shown.
+    std::string show(const std::vector<uint16_t> &back, int row = -1, int col = -1) {
+        std::string out = encode(&enc, front, back, rows, cols, 0, row, col);
+        model.feed(out);
+        front = back;
+        return out;
+    }
+};
+
+TEST(ConsoleEncoder, OneChangedCellCostsTheCheapestMoveAnSgrAndItsGlyph) {
+    struct {
+        int from_row, from_col, row, col;
+        uint16_t cell;
+        const char *out;
+    } cases[] = {
+        {0, 5, 0, 5, 0x0741, "A"},              // already there
+        {0, 5, 0, 6, 0x0741, " A"},             // the blank between is rewritten
+        {0, 5, 0, 6, 0x1F41, " \x1b[97;44mA"},  // still, as the gap has the pen's colour
+        {0, 5, 0, 15, 0x0741, "\x1b[16GA"},     // CHA (CUF is no shorter)
+        {0, 5, 0, 0, 0x0741, "\rA"},            // CR
+        {0, 5, 0, 2, 0x0741, "\r  A"},          // CR and two blanks beat CHA
+        {0, 15, 0, 12, 0x0741, "\x1b[3DA"},     // CUB
+        {0, 5, 1, 5, 0x0741, "\nA"},            // LF keeps the column
+        {0, 5, 2, 0, 0x0741, "\r\n\nA"},        // to a row start below
+        {2, 5, 0, 5, 0x0741, "\x1b[2AA"},       // CUU
+        {0, 2, 2, 17, 0x0741, "\x1b[3;18HA"},   // CUP
+        {3, 2, 0, 0, 0x0741, "\x1b[HA"},        // home
+        {0, 3, 9, 0, 0x0741, "\x1b[10HA"},      // CUP without the column
+    };
+    for (const auto &k : cases) {
+        painted p(10, 20, k.from_row, k.from_col);
+        std::vector<uint16_t> back = p.front;
+        back[static_cast<size_t>(k.row * 20 + k.col)] = k.cell;
+        EXPECT_EQ(p.show(back), k.out)
+            << k.from_row << "," << k.from_col << " to " << k.row << "," << k.col;
+        EXPECT_EQ(p.model.differs(p.enc, back), "");
+    }
+    painted last(10, 20, 0, 19);
+    std::vector<uint16_t> back = last.front;
+    back[19] = back[39] = 0x0741;
+    EXPECT_EQ(last.show(back), "A\n\x1b[20GA") << "after the last column, only absolute columns";
+    painted p(10, 20, 4, 4);
+    EXPECT_EQ(p.show(p.front), "") << "nothing changed";
+    EXPECT_EQ(p.show(p.front, 4, 5), " ") << "the cursor alone moves";
 }
 
-TEST(ConsoleEncoder, FullPaintMovesOnlyAtRowStarts) {
+TEST(ConsoleEncoder, FullPaintGoesRowToRowByCrLf) {
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
     std::vector<uint16_t> cells = {0x0761, 0x0762, 0x0763, 0x0764, 0x0765, 0x0766};
-    // After the last column the cursor is taken as unknown, so the next row is moved to.
-    EXPECT_EQ(encode(&enc, cells, cells, 2, 3, 1), "\x1b[1H\x1b[0;37;40mabc\x1b[2Hdef");
+    EXPECT_EQ(encode(&enc, cells, cells, 2, 3, 1), "\x1b[H\x1b[0;37;40mabc\r\ndef");
+}
+
+// A framed line "|text   |" with the frame in its own colour and the cursor cell painted.
+std::vector<uint16_t> framed_row(const std::string &text, int cols, int cursor) {
+    std::vector<uint16_t> row(static_cast<size_t>(cols), 0x1E20);
+    row.front() = row.back() = 0x1FBA;
+    for (size_t i = 0; i < text.size(); ++i)
+        row[i + 1] = static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(text[i]));
+    row[static_cast<size_t>(cursor)] =
+        static_cast<uint16_t>(0x7000 | (row[static_cast<size_t>(cursor)] & 0xFF));
+    return row;
+}
+
+TEST(ConsoleEncoder, ShiftedRowsUseInsertAndDeleteCharacters) {
+    const std::string text = "TOVBENCH-FIRST-LINE-MARK0123456789012345678901234567890";
+    struct {
+        int at, inserted, deleted, cursor_before, cursor_after;
+        const char *uses;
+    } cases[] = {
+        {10, 1, 0, 11, 12, "\x1b[@"},   // a letter typed at the cursor
+        {10, 2, 0, 11, 13, "\x1b[2@"},  // two, before the screen was shown again
+        {9, 0, 1, 11, 10, "\x1b[P"},    // the letter before the cursor deleted
+        {10, 0, 1, 11, 11, "\x1b[P"},   // the letter under the cursor deleted
+    };
+    for (const auto &k : cases) {
+        const int cols = 70;
+        std::string after = text.substr(0, static_cast<size_t>(k.at)) +
+                            std::string(static_cast<size_t>(k.inserted), 'x') +
+                            text.substr(static_cast<size_t>(k.at + k.deleted));
+        painted p(1, cols, 0, 0);
+        p.show(framed_row(text, cols, k.cursor_before), 0, k.cursor_before);
+        std::vector<uint16_t> back = framed_row(after, cols, k.cursor_after);
+        int changed = 0;
+        for (int c = 0; c < cols; ++c)
+            changed += p.front[static_cast<size_t>(c)] != back[static_cast<size_t>(c)];
+        std::string out = p.show(back, 0, k.cursor_after);
+        EXPECT_NE(out.find(k.uses), std::string::npos) << after << ": " << out;
+        EXPECT_LT(static_cast<int>(out.size()), changed) << "cheaper than rewriting: " << out;
+        EXPECT_EQ(p.model.differs(p.enc, back), "") << after << ": " << out;
+        EXPECT_EQ(p.model.col, k.cursor_after);
+    }
+}
+
+// Random screens and changes to them, many of them shifted runs of cells, through the model:
+// whatever the encoder writes must leave the terminal showing exactly the cells asked for,
+// with its cursor on the cell asked for.
+TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
+    std::mt19937 rng(12345);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const uint16_t attrs[] = {0x07, 0x1E, 0x00, 0x70, 0x4E, 0x87};  // 0x0020: what a shift leaves
+    const uint8_t glyphs[] = {' ', 'a', 'b', 'Z', '0', 0xBA, 0xCD, 0xB3};
+    auto random_cell = [&] {
+        return static_cast<uint16_t>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        int rows = 1 + pick(5), cols = 1 + pick(30);
+        con_encoder enc = con_encoder_new(pick(2), pick(3));
+        std::vector<uint16_t> front(static_cast<size_t>(rows * cols));
+        for (auto &c : front) c = random_cell();
+        term_model m(rows, cols);
+        m.feed(encode(&enc, front, front, rows, cols, 1, pick(rows), pick(cols)));
+        ASSERT_EQ(m.differs(enc, front), "") << "trial " << trial << " full paint";
+        for (int step = 0; step < 6; ++step) {
+            std::vector<uint16_t> back = front;
+            for (int k = pick(4); k > 0; --k) {
+                int r = pick(rows), at = pick(cols), n = 1 + pick(3);
+                uint16_t *row = back.data() + r * cols;
+                std::vector<uint16_t> line(row, row + cols);
+                for (int c = at; c < cols; ++c) {
+                    int src = pick(2) ? c - n : c + n;  // runs shifted either way
+                    if (step % 2) src = c - n;
+                    row[c] =
+                        src >= at && src < cols ? line[static_cast<size_t>(src)] : random_cell();
+                }
+            }
+            for (int k = pick(4); k > 0; --k)
+                back[static_cast<size_t>(pick(rows * cols))] = random_cell();
+            int crow = pick(rows + 1) - 1, ccol = pick(cols);
+            std::string out = encode(&enc, front, back, rows, cols, 0, crow, ccol);
+            m.feed(out);
+            ASSERT_EQ(m.differs(enc, back), "") << "trial " << trial << " step " << step;
+            if (crow >= 0) {
+                ASSERT_EQ(m.row, crow) << "trial " << trial << " step " << step;
+                ASSERT_EQ(m.col, ccol) << "trial " << trial << " step " << step;
+            }
+            front = back;
+        }
+    }
 }
 
 TEST(ConsoleEncoder, Cp437Glyphs) {
@@ -186,7 +485,7 @@ TEST(ConsoleEncoder, AttributesAsSgr) {
 TEST(ConsoleEncoder, MonochromeSkipsSgrBetweenLookalikeAttributes) {
     con_encoder enc = con_encoder_new(0, CON_MONO);
     std::vector<uint16_t> front(2, 0), back = {0x0741, 0x0342};
-    EXPECT_EQ(encode(&enc, front, back, 1, 2, 1), "\x1b[1H\x1b[0mAB");
+    EXPECT_EQ(encode(&enc, front, back, 1, 2, 1), "\x1b[H\x1b[0mAB");
 }
 
 TEST(ConsoleEncoder, ColourModeAndLocaleFromTheEnvironment) {
@@ -284,7 +583,7 @@ TEST(TerminalConsole, SessionSetsUpShowsReadsKeysAndGivesTheTerminalBack) {
     size_t enter = out.find(ENTER_SEQ), leave = out.find(LEAVE_SEQ);
     ASSERT_NE(enter, std::string::npos);
     ASSERT_NE(leave, std::string::npos);
-    EXPECT_LT(enter, out.find("\x1b[1H\x1b[0;93;44mA"));
+    EXPECT_LT(enter, out.find("\x1b[H\x1b[0;93;44mA"));
     EXPECT_EQ(out.find(LEAVE_SEQ, leave + 1), std::string::npos) << "closed twice";
 }
 
@@ -316,7 +615,7 @@ TEST(TerminalConsole, SuspendGivesTheUserModesAndResumeRepaints) {
     size_t second_enter = out.find(ENTER_SEQ, first_leave);
     ASSERT_NE(second_enter, std::string::npos) << "resume enters our modes again";
     // After the resume the whole screen (5 x 10) is painted again.
-    EXPECT_NE(out.find("\x1b[5H          ", second_enter), std::string::npos);
+    EXPECT_NE(out.find("\r\n          ", second_enter), std::string::npos);
     size_t user = out.find(to_user, second_enter + 1);
     ASSERT_NE(user, std::string::npos);
     size_t back = out.find(to_editor, user);
@@ -380,6 +679,34 @@ TEST(TerminalConsole, ReadsEndWithGoneWhenTheTerminalCloses) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+int cursor_body() {
+    if (!con_open_terminal()) return 1;
+    con_lvb()[12] = 0x1E41;
+    con_show(0, 50);
+    con_set_cursor(3, 4);
+    con_flush();
+    con_beep();            // marks where the first flush ends
+    con_set_cursor(1, 3);  // no cell changed: the cursor alone moves
+    con_flush();
+    con_close();
+    return 0;
+}
+
+TEST(TerminalConsole, FlushLeavesTheCursorWhereAsked) {
+    std::string out;
+    ASSERT_EQ(run_in_pty(cursor_body, "", &out), 0);
+    size_t enter = out.find(ENTER_SEQ), bell = out.find('\a'), leave = out.find(LEAVE_SEQ);
+    ASSERT_LT(enter, bell);
+    ASSERT_LT(bell, leave);
+    term_model m(5, 10);
+    m.feed(out.substr(enter, bell - enter));
+    EXPECT_EQ(m.at(1, 2).glyph, uint32_t{'A'});
+    EXPECT_EQ(m.row * 10 + m.col, 3 * 10 + 4);
+    m.feed(out.substr(bell, leave - bell));
+    EXPECT_EQ(m.row * 10 + m.col, 1 * 10 + 3);
+    EXPECT_TRUE(m.errors.empty());
 }
 
 TEST(TerminalConsole, NoTerminalNoConsole) {
