@@ -43,7 +43,8 @@ struct key_queue_state {
     key_event slots[KEY_QUEUE_SLOTS];  // the ring; a slot whose key is 0 is empty
     uint16_t head;                     // next slot to take
     uint16_t tail;                     // next slot to fill
-    uint16_t pending;                  // put and not yet taken
+    std::atomic<uint16_t> pending;     // put and not yet taken; read without the lock by the
+                                       // keyboard thread while it waits for room
     mutex_sem *queue_mutex;            // guards slots, head, tail, pending
     mutex_sem *kbd_read_mutex;         // held by the keyboard thread across its read and put
     mutex_sem *kbd_owner_mutex;        // the keyboard between that thread and a child shell
