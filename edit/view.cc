@@ -23,11 +23,6 @@ void view_set_current(mem_handle h) {
     vs.cur_ptr = view_at(h);
 }
 
-// The frame of a view: double lines while current, single otherwise.
-void view_frame(view *v, int active) {
-    win_frame_open(v->win, active ? FRAME_DOUBLE : FRAME_SINGLE, v->colours[VIEW_COL_BORDER]);
-}
-
 void view_take_colours(view *v) {
     v->colour_set = static_cast<int16_t>(vs.colour_next);
     for (int r = 0; r < 6; r++) v->colours[r] = colour_attr(vs.colour_next, r);
@@ -46,25 +41,12 @@ void view_take_settings(view *v) {
     v->block_state = block_none;
 }
 
-void view_geometry(view *v, int height, int width) {
-    view_defaults d = view_settings();
-    int rows = height - d.rows_above - d.rows_below;
-    if (rows < 0) rows = 0;
-    if (rows > VIEW_ROWS_MAX) rows = VIEW_ROWS_MAX;
-    v->rows = static_cast<int16_t>(rows);
-    v->cols = static_cast<int16_t>(width > 2 ? width - 2 : 0);
-    v->first_row = static_cast<int16_t>(d.rows_above);
-    view_dirty_all(v, 0);
-}
-
 void view_make_windows(view *v, int height, int width, int top, int left) {
     v->win = win_new(screen_root, height, width, top, left);
     win_fill(v->win, 0, height - 1, 0, width - 1,
              static_cast<uint16_t>(0x20 | v->colours[VIEW_COL_TEXT] << 8));
     view_frame(v, 1);
-    // Scrolling moves the text area only: the rows above and below it stay put.
-    v->win->margin_top = static_cast<uint16_t>(v->first_row);
-    v->win->margin_bottom = static_cast<uint16_t>(std::max(height - v->first_row - v->rows, 0));
+    view_margins(v);
     win_show(v->win);
     v->strip = win_new(v->win, 1, width > 4 ? width - 4 : 1, height - 1, 2);
     status_reset(v);
@@ -122,6 +104,28 @@ void view_free(view *v) {
 }
 
 }  // namespace
+
+void view_frame(view *v, int active) {
+    win_frame_open(v->win, active ? FRAME_DOUBLE : FRAME_SINGLE, v->colours[VIEW_COL_BORDER]);
+}
+
+void view_geometry(view *v, int height, int width) {
+    view_defaults d = view_settings();
+    int rows = height - d.rows_above - d.rows_below;
+    if (rows < 0) rows = 0;
+    if (rows > VIEW_ROWS_MAX) rows = VIEW_ROWS_MAX;
+    v->rows = static_cast<int16_t>(rows);
+    v->cols = static_cast<int16_t>(width > 2 ? width - 2 : 0);
+    v->first_row = static_cast<int16_t>(d.rows_above);
+    view_dirty_all(v, 0);
+}
+
+// Scrolling moves the text area only: the rows above and below it stay put.
+void view_margins(view *v) {
+    v->win->margin_top = static_cast<uint16_t>(v->first_row);
+    v->win->margin_bottom =
+        static_cast<uint16_t>(std::max(v->win->rows - v->first_row - v->rows, 0));
+}
 
 views_state &views() {
     return vs;

@@ -118,6 +118,11 @@ uint32_t view_ring_prev(uint32_t v);
 int view_new_window();
 int view_duplicate();
 
+// After the screen changed from old_rows x old_cols to its present size (screen_resize has
+// run): a view whose window had the old screen's size takes the new one, any other view is cut
+// to the screen and pulled back inside it; each changed view is laid out and drawn anew.
+void views_fit_screen(int old_rows, int old_cols);
+
 // Cursor and scrolling -------------------------------------------------------------------------
 
 // Scrolls the current view until its cursor is inside; the cursor's window row and column.

@@ -23,6 +23,13 @@ int view_old_paging();
 // Position (top, left) of a view layout entry.
 void view_layout_pos(int entry, int *top, int *left);
 
+// The window's frame: double lines while the view is current (active), single otherwise.
+void view_frame(view *v, int active);
+// Text rows, text columns and first row for a window of height x width; every row dirty.
+void view_geometry(view *v, int height, int width);
+// The window's scroll margins: the rows above and below the text area.
+void view_margins(view *v);
+
 // The current sheet of the current view, and the character under its cursor (10 past the end).
 sheet *view_sheet(const view *v);
 int cursor_char();

@@ -105,4 +105,29 @@ TEST(ViewsE2E, F10ListsTheViews) {
     quit_discarding(s);
 }
 
+TEST(ViewsE2E, TheViewFollowsTheTerminalSize) {
+    pty_session s;
+    start_and_wait(s);
+    s.send("hello<Enter>world");
+    s.settle();
+    struct size {
+        int rows, cols;
+    } sizes[] = {{40, 120}, {20, 70}};
+    for (const auto &sz : sizes) {
+        s.resize(sz.rows, sz.cols);
+        s.settle();
+        // The status strip sits on the new bottom row, the frame reaches the new right edge.
+        EXPECT_EQ(sz.rows - 1, s.find_row("ESC=menus F1=Help")) << s.describe();
+        EXPECT_EQ(s.cell(0, sz.cols - 1).text, "╗") << s.describe();
+        if (sz.cols >= 80) {
+            EXPECT_TRUE(status_shows(s, 2, 6)) << s.describe();
+        }
+        EXPECT_EQ(1, s.find_row("hello")) << s.describe();
+    }
+    s.send("!");
+    s.settle();
+    EXPECT_EQ(2, s.find_row("world!")) << s.describe();
+    quit_discarding(s);
+}
+
 } // namespace
