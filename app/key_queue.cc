@@ -179,6 +179,7 @@ void key_queue_reset() {
         }
     }
     kq_clear();
+    key_cursor_reset();
 }
 
 void key_queue_put(const key_event &ev) {

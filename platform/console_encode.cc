@@ -5,6 +5,7 @@
 // glyphs are code page 437 in UTF-8 or ASCII. Autowrap is off.
 #include "platform/console_encode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -329,25 +330,42 @@ con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
     return best;
 }
 
-// Row r as the terminal shows it before the flush.
-con_row con_row_before(const con_frame &f, int r) {
+// What the terminal shows, cell by cell, before the rows are written.
+struct con_screen {
+    std::vector<uint16_t> shows;
+    std::vector<uint8_t> known;  // 0: contents unknown (never written, or cleared by a shift)
+};
+
+con_screen con_screen_before(const con_frame &f) {
+    size_t n = static_cast<size_t>(f.rows) * static_cast<size_t>(f.cols);
+    con_screen s;
+    if (f.all) {
+        s.shows.assign(n, CON_BLANK_CELL);
+        s.known.assign(n, 0);
+    } else {
+        s.shows.assign(f.front, f.front + n);
+        s.known.assign(n, 1);
+    }
+    return s;
+}
+
+// Row r as the terminal shows it before it is written.
+con_row con_row_before(const con_frame &f, const con_screen &s, int r) {
     size_t cols = static_cast<size_t>(f.cols), base = static_cast<size_t>(r) * cols;
     con_row rw;
     rw.r = r;
     rw.back = f.back + base;
-    if (f.all) {
-        rw.shows.assign(cols, CON_BLANK_CELL);
-        rw.known.assign(cols, 0);
-    } else {
-        rw.shows.assign(f.front + base, f.front + base + cols);
-        rw.known.assign(cols, 1);
-    }
+    rw.shows.assign(s.shows.begin() + static_cast<std::ptrdiff_t>(base),
+                    s.shows.begin() + static_cast<std::ptrdiff_t>(base + cols));
+    rw.known.assign(s.known.begin() + static_cast<std::ptrdiff_t>(base),
+                    s.known.begin() + static_cast<std::ptrdiff_t>(base + cols));
     return rw;
 }
 
 // Writes row r by the shorter of rewriting its changed cells and shifting it first.
-void con_encode_row(con_encoder *enc, const con_frame &f, int r, std::string *out) {
-    con_row rw = con_row_before(f, r);
+void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, int r,
+                    std::string *out) {
+    con_row rw = con_row_before(f, s, r);
     int first = 0, end = f.cols;
     while (first < f.cols && !con_needs(rw, first)) ++first;
     if (first == f.cols) return;
@@ -356,7 +374,8 @@ void con_encode_row(con_encoder *enc, const con_frame &f, int r, std::string *ou
     con_encoder plain_enc = *enc;
     std::string plain_out;
     con_write_row(&plain_enc, plain, &plain_out);
-    con_plan plan = f.all ? con_plan{} : con_best_plan(rw, first, end, con_count_needs(rw));
+    int any_known = std::find(rw.known.begin(), rw.known.end(), 1) != rw.known.end();
+    con_plan plan = any_known ? con_best_plan(rw, first, end, con_count_needs(rw)) : con_plan{};
     if (plan.count > 0) {
         con_encoder shift_enc = *enc;
         std::string shift_out;
@@ -376,27 +395,153 @@ void con_encode_row(con_encoder *enc, const con_frame &f, int r, std::string *ou
     *enc = plain_enc;
 }
 
-int con_row_changed(const con_frame &f, int r) {
-    if (f.all) return 1;
+int con_row_changed(const con_frame &f, const con_screen &s, int r) {
     size_t base = static_cast<size_t>(r) * static_cast<size_t>(f.cols);
     for (size_t i = base; i < base + static_cast<size_t>(f.cols); ++i)
-        if (f.front[i] != f.back[i]) return 1;
+        if (!s.known[i] || s.shows[i] != f.back[i]) return 1;
     return 0;
 }
 
 // The rows from `start` on, round to the row before it, and then the cursor.
-void con_encode_from(con_encoder *enc, const con_frame &f, int start, std::string *out) {
-    for (int k = 0; k < f.rows; ++k) con_encode_row(enc, f, (start + k) % f.rows, out);
+void con_encode_from(con_encoder *enc, const con_frame &f, const con_screen &s, int start,
+                     std::string *out) {
+    for (int k = 0; k < f.rows; ++k) con_encode_row(enc, f, s, (start + k) % f.rows, out);
     if (f.cursor_row < 0 || f.cursor_row >= f.rows || f.cursor_col < 0 || f.cursor_col >= f.cols)
         return;
     // Everything is written: the terminal shows the back buffer.
-    con_row rw = con_row_before(f, f.cursor_row);
+    con_row rw = con_row_before(f, s, f.cursor_row);
     rw.shows.assign(rw.back, rw.back + f.cols);
     rw.known.assign(rw.shows.size(), 1);
     con_move(enc, rw, f.cursor_col, out);
 }
 
 constexpr int CON_ORDERS_TRIED = 4;  // changed rows up to which every starting row is tried
+
+// Row by row from the top; but when only a few rows changed (a typed key: its line and the
+// status line), starting at another of them may save the attribute changes in between.
+void con_encode_rows(con_encoder *enc, const con_frame &f, const con_screen &s, std::string *out) {
+    std::string best;
+    con_encoder best_enc = *enc;
+    con_encode_from(&best_enc, f, s, 0, &best);
+    int changed = 0;
+    for (int r = 0; r < f.rows && changed <= CON_ORDERS_TRIED; ++r)
+        changed += con_row_changed(f, s, r);
+    for (int r = 1; r < f.rows && changed <= CON_ORDERS_TRIED; ++r) {
+        if (!con_row_changed(f, s, r)) continue;
+        con_encoder trial_enc = *enc;
+        std::string trial;
+        con_encode_from(&trial_enc, f, s, r, &trial);
+        if (trial.size() < best.size()) {
+            best.swap(trial);
+            best_enc = trial_enc;
+        }
+    }
+    out->append(best);
+    *enc = best_enc;
+}
+
+// ---- Whole rows moved up or down ----
+
+// Rows top..bottom (the scroll region) moved down by n (IL n at `top`: n unknown blank rows
+// come in at the top, the bottom n fall out) or up by n (DL n at `top`: they come in at the
+// bottom).
+struct con_vshift {
+    int top = 0, bottom = 0, n = 0, down = 0;
+};
+
+constexpr int CON_VSHIFT_GAP = 2;         // unmatched rows a moved block may have inside it
+constexpr int CON_VSHIFT_CANDIDATES = 2;  // moves encoded in full to see which is shortest
+
+int con_rows_equal(const con_frame &f, int back_r, int front_r) {
+    size_t cols = static_cast<size_t>(f.cols);
+    return std::memcmp(f.back + static_cast<size_t>(back_r) * cols,
+                       f.front + static_cast<size_t>(front_r) * cols, cols * sizeof(uint16_t)) == 0;
+}
+
+// The row of the front that row r shows after `v`; -1: an unknown blank row.
+int con_vshift_source(const con_vshift &v, int r) {
+    if (r < v.top || r > v.bottom) return r;
+    int src = v.down ? r - v.n : r + v.n;
+    return src >= v.top && src <= v.bottom ? src : -1;
+}
+
+// Rows `v` puts right less the rows it spoils.
+int con_vshift_gain(const con_frame &f, const con_vshift &v) {
+    int gain = 0;
+    for (int r = v.top; r <= v.bottom; ++r) {
+        int src = con_vshift_source(v, r);
+        gain += (src >= 0 && con_rows_equal(f, r, src)) - con_rows_equal(f, r, r);
+    }
+    return gain;
+}
+
+// Keeps `v` among the `best` moves by gain, best first.
+void con_vshift_rank(std::vector<std::pair<int, con_vshift>> *best, const con_vshift &v, int gain) {
+    if (gain <= 0) return;
+    best->emplace_back(gain, v);
+    std::stable_sort(best->begin(), best->end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (best->size() > CON_VSHIFT_CANDIDATES) best->pop_back();
+}
+
+// The moves of `n` rows one way: each block of back rows that equal the front rows n away
+// (joined across short gaps) gives the region that carries them there.
+void con_vshift_scan(const con_frame &f, int n, int down,
+                     std::vector<std::pair<int, con_vshift>> *best) {
+    for (int r = 0; r < f.rows;) {
+        int src = down ? r - n : r + n;
+        if (src < 0 || src >= f.rows || !con_rows_equal(f, r, src)) {
+            ++r;
+            continue;
+        }
+        int first = r, last = r;
+        for (int gap = 0; ++r < f.rows && gap <= CON_VSHIFT_GAP;) {
+            int s = down ? r - n : r + n;
+            if (s >= f.rows) break;
+            gap = con_rows_equal(f, r, s) ? 0 : gap + 1;
+            if (gap == 0) last = r;
+        }
+        r = last + 1;
+        con_vshift v{down ? first - n : first, down ? last : last + n, n, down};
+        con_vshift_rank(best, v, con_vshift_gain(f, v));
+    }
+}
+
+// The CSI sequences that carry out `v`; the cursor is left home, as DECSTBM leaves it.
+void con_vshift_emit(con_encoder *enc, const con_frame &f, const con_vshift &v, std::string *out) {
+    out->append("\x1b[");
+    con_append_int(out, v.top + 1);
+    if (v.bottom + 1 < f.rows) {
+        out->push_back(';');
+        con_append_int(out, v.bottom + 1);
+    }
+    out->push_back('r');
+    enc->row = enc->col = 0;
+    con_row rw;
+    rw.r = v.top;
+    con_move(enc, rw, 0, out);
+    out->append(con_csi(v.n, v.down ? 'L' : 'M'));
+    out->append("\x1b[r");
+    enc->row = enc->col = 0;
+}
+
+// What the terminal shows after `v`.
+void con_vshift_apply(const con_frame &f, const con_vshift &v, con_screen *s) {
+    con_screen before = *s;
+    size_t cols = static_cast<size_t>(f.cols);
+    for (int r = v.top; r <= v.bottom; ++r) {
+        int src = con_vshift_source(v, r);
+        auto to = static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * cols);
+        if (src < 0) {
+            std::fill_n(s->shows.begin() + to, cols, CON_BLANK_CELL);
+            std::fill_n(s->known.begin() + to, cols, uint8_t{0});
+            continue;
+        }
+        auto from = static_cast<std::ptrdiff_t>(static_cast<size_t>(src) * cols);
+        std::copy_n(before.shows.begin() + from, cols, s->shows.begin() + to);
+        std::copy_n(before.known.begin() + from, cols, s->known.begin() + to);
+    }
+}
 
 }  // namespace
 
@@ -409,19 +554,25 @@ void con_encoder_forget(con_encoder *enc) {
 }
 
 void con_encode(con_encoder *enc, const con_frame &f, std::string *out) {
-    // Row by row from the top; but when only a few rows changed (a typed key: its line and the
-    // status line), starting at another of them may save the attribute changes in between.
+    con_screen s = con_screen_before(f);
     std::string best;
     con_encoder best_enc = *enc;
-    con_encode_from(&best_enc, f, 0, &best);
-    int changed = 0;
-    for (int r = 0; r < f.rows && changed <= CON_ORDERS_TRIED; ++r)
-        changed += con_row_changed(f, r);
-    for (int r = 1; r < f.rows && changed <= CON_ORDERS_TRIED; ++r) {
-        if (!con_row_changed(f, r)) continue;
+    con_encode_rows(&best_enc, f, s, &best);
+    if (f.all || f.rows < 2) {
+        out->append(best);
+        *enc = best_enc;
+        return;
+    }
+    std::vector<std::pair<int, con_vshift>> moves;
+    for (int n = 1; n < f.rows; ++n)
+        for (int down = 0; down <= 1; ++down) con_vshift_scan(f, n, down, &moves);
+    for (const auto &m : moves) {
         con_encoder trial_enc = *enc;
         std::string trial;
-        con_encode_from(&trial_enc, f, r, &trial);
+        con_vshift_emit(&trial_enc, f, m.second, &trial);
+        con_screen moved = s;
+        con_vshift_apply(f, m.second, &moved);
+        con_encode_rows(&trial_enc, f, moved, &trial);
         if (trial.size() < best.size()) {
             best.swap(trial);
             best_enc = trial_enc;

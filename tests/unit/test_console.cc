@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <random>
@@ -108,9 +109,10 @@ TEST_F(MemoryConsole, ColourFlagAndBell) {
 // ---- Encoder ----
 
 // A terminal of cells that follows exactly the sequences the encoder may write, with autowrap
-// off. Blanks left by ICH and DCH are of unknown colour, and so is the column after a write to
-// the last column (terminals disagree on it): a glyph written or a relative move made from
-// such a state is recorded as an error.
+// off. Blanks left by ICH and DCH and rows brought in by IL, DL, SU and SD are of unknown colour,
+// and so is the column after a write to the last column or after IL and DL (terminals disagree
+// on it): a glyph written or a relative move made from such a state is recorded as an error, and
+// so is a scroll region left set.
 struct term_model {
     struct look {
         int fg = 39, bg = 49, bold = 0, underline = 0, reverse = 0;
@@ -124,11 +126,12 @@ struct term_model {
         look lk;
     };
     int rows, cols, row = 0, col = 0, col_known = 1;
+    int top = 0, bottom;  // the scroll region
     look pen;
     std::vector<cell> cells;
     std::vector<std::string> errors;
 
-    term_model(int r, int c) : rows(r), cols(c), cells(static_cast<size_t>(r * c)) {}
+    term_model(int r, int c) : rows(r), cols(c), bottom(r - 1), cells(static_cast<size_t>(r * c)) {}
 
     cell &at(int r, int c) { return cells[static_cast<size_t>(r * cols + c)]; }
 
@@ -172,6 +175,34 @@ struct term_model {
             at(row, x) = kept ? line[static_cast<size_t>(src)] : cell{};
         }
     }
+    // Rows from..bottom move down by n (negative: up by -n) inside the scroll region.
+    void scroll(int from, int n) {
+        std::vector<cell> was = cells;
+        for (int r = from; r <= bottom; ++r) {
+            int src = r - n;
+            for (int c = 0; c < cols; ++c)
+                at(r, c) = src >= from && src <= bottom ? was[static_cast<size_t>(src * cols + c)]
+                                                        : cell{};
+        }
+    }
+    void set_region(const std::vector<int> &p) {
+        int t = p.empty() || p[0] == 0 ? 1 : p[0];
+        int b = p.size() < 2 || p[1] == 0 ? rows : p[1];
+        if (t >= b || b > rows) {
+            errors.push_back("invalid scroll region");
+            return;
+        }
+        top = t - 1, bottom = b - 1;
+        row = col = 0, col_known = 1;
+    }
+    void lines(int n) {
+        if (row < top || row > bottom) {
+            errors.push_back("IL or DL outside the scroll region");
+            return;
+        }
+        scroll(row, n);
+        col_known = 0;
+    }
     void put(uint32_t glyph) {
         if (!col_known) errors.push_back("glyph written at an unknown column");
         at(row, col) = cell{glyph, pen};
@@ -200,10 +231,25 @@ struct term_model {
                 relative("CUB"), col = clamp(col - n, cols - 1);
                 break;
             case 'A':
-                row = clamp(row - n, rows - 1);
+                row = row >= top ? std::max(row - n, top) : clamp(row - n, rows - 1);
                 break;
             case 'B':
-                row = clamp(row + n, rows - 1);
+                row = row <= bottom ? std::min(row + n, bottom) : clamp(row + n, rows - 1);
+                break;
+            case 'r':
+                set_region(p);
+                break;
+            case 'L':
+                lines(n);
+                break;
+            case 'M':
+                lines(-n);
+                break;
+            case 'S':
+                scroll(top, -n);
+                break;
+            case 'T':
+                scroll(top, n);
                 break;
             case '@':
                 shift(n, true);
@@ -241,7 +287,10 @@ struct term_model {
             } else if (ch == '\r') {
                 col = 0, col_known = 1, ++i;
             } else if (ch == '\n') {
-                if (row + 1 < rows) ++row;
+                if (row == bottom)
+                    scroll(top, -1);
+                else if (row + 1 < rows)
+                    ++row;
                 ++i;
             } else if (ch < 0x20) {
                 ++i;  // the bell
@@ -270,6 +319,7 @@ struct term_model {
                     return "cell " + std::to_string(r) + "," + std::to_string(c);
             }
         }
+        if (top != 0 || bottom != rows - 1) return "scroll region left set";
         return errors.empty() ? "" : errors.front();
     }
 };
@@ -387,9 +437,71 @@ TEST(ConsoleEncoder, ShiftedRowsUseInsertAndDeleteCharacters) {
     }
 }
 
-// Random screens and changes to them, many of them shifted runs of cells, through the model:
-// whatever the encoder writes must leave the terminal showing exactly the cells asked for,
-// with its cursor on the cell asked for.
+// A framed view of `lines` from line `first` on, 24 x 80: a title row, 20 text rows between
+// frame sides, the bottom frame and a status line naming the cursor's line.
+std::vector<uint16_t> view_screen(const std::vector<std::string> &lines, int first, int line) {
+    const int cols = 80;
+    auto put = [](std::vector<uint16_t> *cells, size_t at, const std::string &text, int attr) {
+        for (size_t i = 0; i < text.size(); ++i)
+            (*cells)[at + i] = static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
+    };
+    std::vector<uint16_t> cells(24 * cols, 0x1E20);
+    std::fill_n(cells.begin(), cols, 0x1FCD);
+    std::fill_n(cells.begin() + 21 * cols, cols, 0x1FCD);
+    std::fill_n(cells.begin() + 22 * cols, 2 * cols, 0x7020);
+    put(&cells, 2, " NOTES.TXT ", 0x1F);
+    for (int r = 1; r <= 20; ++r) {
+        cells[static_cast<size_t>(r * cols)] = cells[static_cast<size_t>(r * cols + cols - 1)] =
+            0x1FBA;
+        size_t i = static_cast<size_t>(first + r - 1);
+        if (i < lines.size()) put(&cells, static_cast<size_t>(r * cols + 1), lines[i], 0x1E);
+    }
+    put(&cells, 22 * cols + 1, "Line " + std::to_string(line + 1), 0x70);
+    return cells;
+}
+
+// Lines inserted, deleted and scrolled move the rows below or the whole view on the terminal
+// itself, and only the rows that came in are written.
+TEST(ConsoleEncoder, MovedRowsUseAScrollRegion) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back("line " + std::to_string(i) +
+                        std::string(static_cast<size_t>(i % 37), '.') + " of the text, " +
+                        std::to_string(i * 7919 % 1000));
+    std::vector<std::string> entered = lines, deleted = lines;
+    entered.insert(entered.begin() + 14, "");
+    deleted.erase(deleted.begin() + 14);
+    struct {
+        const char *what;
+        const std::vector<std::string> *after;
+        int first, line, rows_in;
+        const char *uses;  // nullptr: whatever is shorter
+    } cases[] = {
+        {"Enter", &entered, 5, 14, 1, "\x1b[11;21r\x1b[11H\x1b[L\x1b[r"},
+        {"Ctrl-Y", &deleted, 5, 14, 1, "\x1b[11;21r\x1b[11H\x1b[M\x1b[r"},
+        {"Down at the bottom row", &lines, 6, 25, 1, "\x1b[2;21r\n\x1b[M\x1b[r"},
+        {"Up at the top row", &lines, 4, 4, 1, "\x1b[2;21r\n\x1b[L\x1b[r"},
+        {"three lines down", &lines, 8, 27, 3, "\x1b[2;21r\n\x1b[3M\x1b[r"},
+        {"a page down", &lines, 24, 24, 20, nullptr},
+    };
+    for (const auto &k : cases) {
+        painted p(24, 80, 0, 0);
+        p.show(view_screen(lines, 5, 14), 14 - 5 + 1, 1);
+        std::vector<uint16_t> back = view_screen(*k.after, k.first, k.line);
+        std::string out = p.show(back, k.line - k.first + 1, 1);
+        if (k.uses) {
+            EXPECT_NE(out.find(k.uses), std::string::npos) << k.what << ": " << out;
+        }
+        EXPECT_LT(out.size(), (k.rows_in + 1) * 100u) << k.what << ": only the rows that came in";
+        EXPECT_EQ(p.model.differs(p.enc, back), "") << k.what << ": " << out;
+        EXPECT_EQ(p.model.row, k.line - k.first + 1) << k.what;
+        EXPECT_EQ(p.model.col, 1) << k.what;
+    }
+}
+
+// Random screens and changes to them, many of them shifted runs of cells or blocks of rows
+// moved up or down, through the model: whatever the encoder writes must leave the terminal
+// showing exactly the cells asked for, with its cursor on the cell asked for.
 TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     std::mt19937 rng(12345);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -398,8 +510,24 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     auto random_cell = [&] {
         return static_cast<uint16_t>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
     };
+    // Rows top..bottom moved by n (either way), the rows coming in new or repeated.
+    auto move_rows = [&](std::vector<uint16_t> *cells, int rows, int cols) {
+        int top = pick(rows), bottom = top + pick(rows - top), n = 1 + pick(bottom - top + 1);
+        int down = pick(2);
+        std::vector<uint16_t> was = *cells;
+        for (int r = top; r <= bottom; ++r) {
+            int src = down ? r - n : r + n;
+            for (int c = 0; c < cols; ++c) {
+                size_t at = static_cast<size_t>(r * cols + c);
+                (*cells)[at] = src >= top && src <= bottom
+                                   ? was[static_cast<size_t>(src * cols + c)]
+                               : pick(2) ? was[at]
+                                         : random_cell();
+            }
+        }
+    };
     for (int trial = 0; trial < 400; ++trial) {
-        int rows = 1 + pick(5), cols = 1 + pick(30);
+        int rows = 1 + pick(9), cols = 1 + pick(30);
         con_encoder enc = con_encoder_new(pick(2), pick(3));
         std::vector<uint16_t> front(static_cast<size_t>(rows * cols));
         for (auto &c : front) c = random_cell();
@@ -408,6 +536,7 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
         ASSERT_EQ(m.differs(enc, front), "") << "trial " << trial << " full paint";
         for (int step = 0; step < 6; ++step) {
             std::vector<uint16_t> back = front;
+            if (pick(2)) move_rows(&back, rows, cols);
             for (int k = pick(4); k > 0; --k) {
                 int r = pick(rows), at = pick(cols), n = 1 + pick(3);
                 uint16_t *row = back.data() + r * cols;
