@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -42,13 +42,13 @@ struct named_key {
     const char *bytes;
 };
 const named_key plain_keys[] = {
-    {"Esc", "\x1b"},      {"Enter", "\r"},        {"Tab", "\t"},        {"S-Tab", "\x1b[Z"},
-    {"BS", "\x7f"},       {"Space", " "},         {"Up", "\x1b[A"},     {"Down", "\x1b[B"},
-    {"Right", "\x1b[C"},  {"Left", "\x1b[D"},     {"Home", "\x1b[H"},   {"End", "\x1b[F"},
-    {"Ins", "\x1b[2~"},   {"Del", "\x1b[3~"},     {"PgUp", "\x1b[5~"},  {"PgDn", "\x1b[6~"},
-    {"F1", "\x1bOP"},     {"F2", "\x1bOQ"},       {"F3", "\x1bOR"},     {"F4", "\x1bOS"},
-    {"F5", "\x1b[15~"},   {"F6", "\x1b[17~"},     {"F7", "\x1b[18~"},   {"F8", "\x1b[19~"},
-    {"F9", "\x1b[20~"},   {"F10", "\x1b[21~"},    {"F11", "\x1b[23~"},  {"F12", "\x1b[24~"},
+    {"Esc", "\x1b"},     {"Enter", "\r"},     {"Tab", "\t"},       {"S-Tab", "\x1b[Z"},
+    {"BS", "\x7f"},      {"Space", " "},      {"Up", "\x1b[A"},    {"Down", "\x1b[B"},
+    {"Right", "\x1b[C"}, {"Left", "\x1b[D"},  {"Home", "\x1b[H"},  {"End", "\x1b[F"},
+    {"Ins", "\x1b[2~"},  {"Del", "\x1b[3~"},  {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"},
+    {"F1", "\x1bOP"},    {"F2", "\x1bOQ"},    {"F3", "\x1bOR"},    {"F4", "\x1bOS"},
+    {"F5", "\x1b[15~"},  {"F6", "\x1b[17~"},  {"F7", "\x1b[18~"},  {"F8", "\x1b[19~"},
+    {"F9", "\x1b[20~"},  {"F10", "\x1b[21~"}, {"F11", "\x1b[23~"}, {"F12", "\x1b[24~"},
     {"Lt", "<"},
 };
 
@@ -80,7 +80,7 @@ std::string name_to_bytes(const std::string &name) {
     return "<" + name + ">";
 }
 
-} // namespace
+}  // namespace
 
 std::string pty_session::key_bytes(const std::string &keys) {
     std::string out;
@@ -167,9 +167,12 @@ void pty_session::send_raw(const std::string &bytes) {
     size_t off = 0;
     while (off < bytes.size()) {
         ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
-        if (n > 0) off += n;
-        else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        else pump(5);
+        if (n > 0)
+            off += n;
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+        else
+            pump(5);
     }
 }
 
@@ -290,7 +293,8 @@ cell_info pty_session::cell(int r, int c) const {
     out.text.clear();
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; i++) {
         uint32_t ch = vc.chars[i];
-        if (ch < 0x80) out.text += char(ch);
+        if (ch < 0x80)
+            out.text += char(ch);
         else if (ch < 0x800) {
             out.text += char(0xC0 | (ch >> 6));
             out.text += char(0x80 | (ch & 0x3F));
@@ -332,9 +336,12 @@ int pty_session::find_row(const std::string &text) const {
 std::string pty_session::describe() const {
     std::string keys;
     for (unsigned char c : last_keys_) {
-        if (c == 0x1b) keys += "\\e";
-        else if (c < 0x20 || c == 0x7f) keys += "^" + std::string(1, char(c ^ 0x40));
-        else keys += char(c);
+        if (c == 0x1b)
+            keys += "\\e";
+        else if (c < 0x20 || c == 0x7f)
+            keys += "^" + std::string(1, char(c ^ 0x40));
+        else
+            keys += char(c);
     }
     return "screen:\n" + screen_text() + "last keys: " + keys + "\n";
 }

@@ -13,14 +13,14 @@ struct VTerm;
 struct VTermScreen;
 
 struct cell_info {
-    std::string text; // the cell's character as UTF-8, " " for an empty cell
-    int fg = -1;      // palette index, -1 for the default colour
+    std::string text;  // the cell's character as UTF-8, " " for an empty cell
+    int fg = -1;       // palette index, -1 for the default colour
     int bg = -1;
     bool bold = false, reverse = false;
 };
 
 class pty_session {
-public:
+  public:
     pty_session(int rows = 25, int cols = 80);
     ~pty_session();
 
@@ -44,14 +44,14 @@ public:
     int wait_exit(int timeout_ms = 5000);
     void resize(int rows, int cols);
 
-    std::string row(int r) const;      // the row's text, trailing blanks removed
-    std::string screen_text() const;   // every row, one per line
+    std::string row(int r) const;     // the row's text, trailing blanks removed
+    std::string screen_text() const;  // every row, one per line
     cell_info cell(int r, int c) const;
-    int find_row(const std::string &text) const; // first row holding text, -1 if none
+    int find_row(const std::string &text) const;  // first row holding text, -1 if none
     bool alt_screen() const { return alt_screen_; }
     bool cursor_visible() const { return cursor_visible_; }
-    const std::string &raw_output() const { return raw_; } // every byte the child wrote
-    std::string stdout_text();                             // what the child wrote to stdout
+    const std::string &raw_output() const { return raw_; }  // every byte the child wrote
+    std::string stdout_text();                              // what the child wrote to stdout
     pid_t pid() const { return pid_; }
     // The terminal's modes now equal those before the child started (call after it ended).
     bool modes_restored() const;
@@ -64,7 +64,7 @@ public:
     bool alt_screen_ = false;
     bool cursor_visible_ = true;
 
-private:
+  private:
     int rows_, cols_;
     int master_ = -1;
     int out_pipe_ = -1;

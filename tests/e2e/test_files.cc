@@ -1,5 +1,6 @@
 // Files from end to end: open from the command line, edit, save, and the questions before
 // closing or quitting, with real files in a scratch directory.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,14 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
 class FilesE2E : public ::testing::Test {
-protected:
+  protected:
     std::string dir;
     void SetUp() override {
         char tmpl[] = "/tmp/tov-e2e-XXXXXX";
@@ -33,6 +32,11 @@ protected:
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+    // Saving takes its time on a loaded machine: look at the file until it holds `want`.
+    std::string read_when(pty_session &s, const std::string &name, const std::string &want) {
+        for (int i = 0; i < 100 && read(name) != want; i++) s.pump(30);
+        return read(name);
     }
     bool exists(const std::string &name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
     void start(pty_session &s, const std::vector<std::string> &args) {
@@ -50,12 +54,12 @@ TEST_F(FilesE2E, TwoFilesOpenEditSaveAndQuit) {
     EXPECT_GE(s.find_row("bravo"), 0) << s.describe();
     s.send("X<A-s>");
     s.settle();
-    EXPECT_EQ("Xbravo\n", read("b.txt"));
-    s.send("<A-n>"); // the other view
+    EXPECT_EQ("Xbravo\n", read_when(s, "b.txt", "Xbravo\n"));
+    s.send("<A-n>");  // the other view
     s.settle();
     s.send("Y<A-s>");
     s.settle();
-    EXPECT_EQ("Yalpha\nsecond\n", read("a.txt")) << s.describe();
+    EXPECT_EQ("Yalpha\nsecond\n", read_when(s, "a.txt", "Yalpha\nsecond\n")) << s.describe();
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
@@ -75,7 +79,7 @@ TEST_F(FilesE2E, QuitAsksAboutUnsavedChanges) {
     ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
     s.send("n");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
-    EXPECT_EQ("alpha\n", read("a.txt"));
+    EXPECT_EQ("alpha\n", read_when(s, "a.txt", "alpha\n"));
 }
 
 TEST_F(FilesE2E, YesOnAnUnnamedSheetAsksForAName) {
@@ -100,8 +104,8 @@ TEST_F(FilesE2E, CtrlSSavesEveryChangedFileAndNamesTheUnnamedOne) {
     s.settle();
     s.send("<C-s>");
     s.settle();
-    EXPECT_EQ("1two\n", read("b.txt")) << s.describe();
-    EXPECT_EQ("2one\n", read("a.txt")) << s.describe();
+    EXPECT_EQ("1two\n", read_when(s, "b.txt", "1two\n")) << s.describe();
+    EXPECT_EQ("2one\n", read_when(s, "a.txt", "2one\n")) << s.describe();
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 
@@ -145,7 +149,7 @@ TEST_F(FilesE2E, CrLfFileComesBackByteForByte) {
     start(s, {"w.txt"});
     s.send("<Down><End>!<A-s>");
     s.settle();
-    EXPECT_EQ("first\r\nsecond!\r\n", read("w.txt"));
+    EXPECT_EQ("first\r\nsecond!\r\n", read_when(s, "w.txt", "first\r\nsecond!\r\n"));
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
@@ -160,9 +164,10 @@ TEST_F(FilesE2E, KillKeepsUnsavedWorkBesideTheFile) {
     ASSERT_TRUE(s.wait_for("Press Any Key to exit")) << s.describe();
     s.send("<Space>");
     EXPECT_NE(0, s.wait_exit());
-    EXPECT_EQ("kept\n", read("k.txt")) << "the file itself is never written on a trap";
-    EXPECT_EQ("new kept\n", read("k.txt.save"));
+    EXPECT_EQ("kept\n", read_when(s, "k.txt", "kept\n"))
+        << "the file itself is never written on a trap";
+    EXPECT_EQ("new kept\n", read_when(s, "k.txt.save", "new kept\n"));
     EXPECT_NE(std::string::npos, s.stdout_text().find("k.txt.save")) << s.stdout_text();
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,7 @@
 // The application frame as a user meets it: the terminal is taken and given back, bad options
 // are reported, Alt-X quits, a kill request ends through the trap screen and the report.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/e2e/pty_session.h"
 
@@ -13,10 +12,10 @@ void expect_modes_off(const std::string &raw) {
     struct pair_of {
         const char *on, *off;
     } modes[] = {
-        {"\x1b[?1049h", "\x1b[?1049l"}, // alternate screen
-        {"\x1b[?2004h", "\x1b[?2004l"}, // bracketed paste
-        {"\x1b[>1u", "\x1b[<u"},        // kitty keyboard protocol
-        {"\x1b[?25l", "\x1b[?25h"},     // hidden cursor
+        {"\x1b[?1049h", "\x1b[?1049l"},  // alternate screen
+        {"\x1b[?2004h", "\x1b[?2004l"},  // bracketed paste
+        {"\x1b[>1u", "\x1b[<u"},         // kitty keyboard protocol
+        {"\x1b[?25l", "\x1b[?25h"},      // hidden cursor
     };
     for (const auto &m : modes) {
         size_t on = raw.rfind(m.on);
@@ -131,4 +130,4 @@ TEST(FrameE2E, TinyAndResizedTerminalsKeepRunning) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
-} // namespace
+}  // namespace

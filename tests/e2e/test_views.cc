@@ -1,9 +1,9 @@
 // Typing and moving in a view, as a new user does it: the empty view, two lines with
 // auto-indent, cursor keys over a longer text, and the list of open views.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/pty_session.h"
 
@@ -73,10 +73,9 @@ TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
         const char *keys;
         int line, col;
     } steps[] = {
-        {"<Up>", 60, 1},       {"<End>", 60, 18},    {"<C-Left>", 60, 14},
-        {"<C-Left>", 60, 8},   {"<Home>", 60, 1},    {"<C-Right>", 60, 8},
-        {"<Left>", 60, 7},     {"<Right>", 60, 8},   {"<C-PgUp>", 1, 8},
-        {"<PgDn>", 0, 0},      {"<C-PgDn>", 61, 8},
+        {"<Up>", 60, 1},    {"<End>", 60, 18},    {"<C-Left>", 60, 14}, {"<C-Left>", 60, 8},
+        {"<Home>", 60, 1},  {"<C-Right>", 60, 8}, {"<Left>", 60, 7},    {"<Right>", 60, 8},
+        {"<C-PgUp>", 1, 8}, {"<PgDn>", 0, 0},     {"<C-PgDn>", 61, 8},
     };
     for (const auto &st : steps) {
         s.send(st.keys);
@@ -130,4 +129,4 @@ TEST(ViewsE2E, TheViewFollowsTheTerminalSize) {
     quit_discarding(s);
 }
 
-} // namespace
+}  // namespace
