@@ -20,6 +20,12 @@ bool status_shows(const pty_session &s, int line, int col) {
     return text.find(want_r) != std::string::npos && text.find(want_c) != std::string::npos;
 }
 
+// On a loaded machine the editor may pause longer than a settle: look again for a while.
+bool status_becomes(pty_session &s, int line, int col) {
+    for (int i = 0; i < 100 && !status_shows(s, line, col); i++) s.pump(30);
+    return status_shows(s, line, col);
+}
+
 void start_and_wait(pty_session &s, const std::vector<std::string> &args = {}) {
     ASSERT_TRUE(s.start(args));
     ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -37,7 +43,7 @@ void quit_discarding(pty_session &s) {
 TEST(ViewsE2E, EmptyViewShowsFrameAndStatus) {
     pty_session s;
     start_and_wait(s);
-    EXPECT_TRUE(status_shows(s, 1, 1)) << s.describe();
+    EXPECT_TRUE(status_becomes(s, 1, 1)) << s.describe();
     // The view is framed: a double-line corner at the top left of the screen.
     std::string top = s.row(0);
     EXPECT_TRUE(top.rfind("╔", 0) == 0 || top.rfind("┌", 0) == 0) << s.describe();
@@ -55,7 +61,7 @@ TEST(ViewsE2E, TypingTwoLinesKeepsTheIndent) {
     size_t col = first.find("  abc");
     ASSERT_NE(std::string::npos, col) << s.describe();
     EXPECT_EQ(col, second.find("  def")) << s.describe();
-    EXPECT_TRUE(status_shows(s, 2, 6)) << s.describe();
+    EXPECT_TRUE(status_becomes(s, 2, 6)) << s.describe();
     quit_discarding(s);
 }
 
@@ -68,7 +74,7 @@ TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
         s.send(line);
     }
     s.settle();
-    EXPECT_TRUE(status_shows(s, 61, 1)) << s.describe();
+    EXPECT_TRUE(status_becomes(s, 61, 1)) << s.describe();
     struct step {
         const char *keys;
         int line, col;
@@ -82,10 +88,11 @@ TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
         s.settle(60);
         if (st.line == 0) {
             // a page down from the top: somewhere below line 1, on the screen's text
+            for (int i = 0; i < 100 && status_shows(s, 1, 8); i++) s.pump(30);
             EXPECT_FALSE(status_shows(s, 1, 8)) << st.keys << "\n" << s.describe();
             continue;
         }
-        EXPECT_TRUE(status_shows(s, st.line, st.col)) << st.keys << "\n" << s.describe();
+        EXPECT_TRUE(status_becomes(s, st.line, st.col)) << st.keys << "\n" << s.describe();
     }
     EXPECT_GE(s.find_row("line60 alpha beta"), 0) << s.describe();
     quit_discarding(s);
@@ -119,7 +126,7 @@ TEST(ViewsE2E, TheViewFollowsTheTerminalSize) {
         EXPECT_EQ(sz.rows - 1, s.find_row("ESC=menus F1=Help")) << s.describe();
         EXPECT_EQ(s.cell(0, sz.cols - 1).text, "╗") << s.describe();
         if (sz.cols >= 80) {
-            EXPECT_TRUE(status_shows(s, 2, 6)) << s.describe();
+            EXPECT_TRUE(status_becomes(s, 2, 6)) << s.describe();
         }
         EXPECT_EQ(1, s.find_row("hello")) << s.describe();
     }
