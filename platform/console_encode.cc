@@ -1,8 +1,7 @@
-// Terminal output encoding. Sequences written here: CUP (CSI r;c H), CHA (CSI c G), CUF and CUB
-// (CSI n C, CSI n D), CUU and CUD (CSI n A, CSI n B), CR and LF (output post-processing is off, so
-// LF only moves down), ICH and DCH (CSI n @, CSI n P), and SGR (0 reset, 1 bold, 4 underline,
-// 7 reverse, 30-37/90-97 foreground, 40-47/100-107 background, 38;2 and 48;2 24-bit colours);
-// glyphs are code page 437 in UTF-8 or ASCII. Autowrap is off.
+// Terminal output encoding: CUP, CHA, CUF, CUB, CUU, CUD, CR and LF (output post-processing is
+// off), ICH and DCH for cells shifted along a row, DECSTBM with IL and DL for rows moved up or
+// down, and SGR (0, 1, 4, 7, 30-37/90-97, 40-47/100-107, 38;2 and 48;2 24-bit colours); glyphs
+// are code page 437 in UTF-8 or ASCII. Autowrap is off.
 #include "platform/console_encode.h"
 
 #include <algorithm>
@@ -452,10 +451,34 @@ struct con_vshift {
 constexpr int CON_VSHIFT_GAP = 2;         // unmatched rows a moved block may have inside it
 constexpr int CON_VSHIFT_CANDIDATES = 2;  // moves encoded in full to see which is shortest
 
-int con_rows_equal(const con_frame &f, int back_r, int front_r) {
+// The frame's rows with a hash of each, so that most unequal rows are told apart at once.
+struct con_rows {
+    const con_frame &f;
+    std::vector<uint32_t> front, back;
+};
+
+uint32_t con_row_hash(const uint16_t *cells, int cols) {
+    uint32_t h = 2166136261u;
+    for (int c = 0; c < cols; ++c) h = (h ^ cells[c]) * 16777619u;
+    return h;
+}
+
+con_rows con_rows_of(const con_frame &f) {
+    con_rows h{f, {}, {}};
     size_t cols = static_cast<size_t>(f.cols);
-    return std::memcmp(f.back + static_cast<size_t>(back_r) * cols,
-                       f.front + static_cast<size_t>(front_r) * cols, cols * sizeof(uint16_t)) == 0;
+    for (int r = 0; r < f.rows; ++r) {
+        h.front.push_back(con_row_hash(f.front + static_cast<size_t>(r) * cols, f.cols));
+        h.back.push_back(con_row_hash(f.back + static_cast<size_t>(r) * cols, f.cols));
+    }
+    return h;
+}
+
+int con_rows_equal(const con_rows &h, int back_r, int front_r) {
+    if (h.back[static_cast<size_t>(back_r)] != h.front[static_cast<size_t>(front_r)]) return 0;
+    size_t cols = static_cast<size_t>(h.f.cols);
+    return std::memcmp(h.f.back + static_cast<size_t>(back_r) * cols,
+                       h.f.front + static_cast<size_t>(front_r) * cols,
+                       cols * sizeof(uint16_t)) == 0;
 }
 
 // The row of the front that row r shows after `v`; -1: an unknown blank row.
@@ -466,11 +489,11 @@ int con_vshift_source(const con_vshift &v, int r) {
 }
 
 // Rows `v` puts right less the rows it spoils.
-int con_vshift_gain(const con_frame &f, const con_vshift &v) {
+int con_vshift_gain(const con_rows &h, const con_vshift &v) {
     int gain = 0;
     for (int r = v.top; r <= v.bottom; ++r) {
         int src = con_vshift_source(v, r);
-        gain += (src >= 0 && con_rows_equal(f, r, src)) - con_rows_equal(f, r, r);
+        gain += (src >= 0 && con_rows_equal(h, r, src)) - con_rows_equal(h, r, r);
     }
     return gain;
 }
@@ -486,28 +509,30 @@ void con_vshift_rank(std::vector<std::pair<int, con_vshift>> *best, const con_vs
 
 // The moves of `n` rows one way: each block of back rows that equal the front rows n away
 // (joined across short gaps) gives the region that carries them there.
-void con_vshift_scan(const con_frame &f, int n, int down,
+void con_vshift_scan(const con_rows &h, int n, int down,
                      std::vector<std::pair<int, con_vshift>> *best) {
-    for (int r = 0; r < f.rows;) {
+    const int rows = h.f.rows;
+    for (int r = 0; r < rows;) {
         int src = down ? r - n : r + n;
-        if (src < 0 || src >= f.rows || !con_rows_equal(f, r, src)) {
+        if (src < 0 || src >= rows || !con_rows_equal(h, r, src)) {
             ++r;
             continue;
         }
         int first = r, last = r;
-        for (int gap = 0; ++r < f.rows && gap <= CON_VSHIFT_GAP;) {
+        for (int gap = 0; ++r < rows && gap <= CON_VSHIFT_GAP;) {
             int s = down ? r - n : r + n;
-            if (s >= f.rows) break;
-            gap = con_rows_equal(f, r, s) ? 0 : gap + 1;
+            if (s >= rows) break;
+            gap = con_rows_equal(h, r, s) ? 0 : gap + 1;
             if (gap == 0) last = r;
         }
         r = last + 1;
         con_vshift v{down ? first - n : first, down ? last : last + n, n, down};
-        con_vshift_rank(best, v, con_vshift_gain(f, v));
+        con_vshift_rank(best, v, con_vshift_gain(h, v));
     }
 }
 
-// The CSI sequences that carry out `v`; the cursor is left home, as DECSTBM leaves it.
+// The CSI sequences that carry out `v`: DECSTBM, a move to the region's top row, IL or DL, and
+// DECSTBM again for the whole screen. DECSTBM takes the cursor home.
 void con_vshift_emit(con_encoder *enc, const con_frame &f, const con_vshift &v, std::string *out) {
     out->append("\x1b[");
     con_append_int(out, v.top + 1);
@@ -521,7 +546,11 @@ void con_vshift_emit(con_encoder *enc, const con_frame &f, const con_vshift &v, 
     rw.r = v.top;
     con_move(enc, rw, 0, out);
     out->append(con_csi(v.n, v.down ? 'L' : 'M'));
-    out->append("\x1b[r");
+    // The whole screen named, not left to the defaults: some emulators take a missing bottom
+    // as the old one.
+    out->append("\x1b[1;");
+    con_append_int(out, f.rows);
+    out->push_back('r');
     enc->row = enc->col = 0;
 }
 
@@ -554,6 +583,9 @@ void con_encoder_forget(con_encoder *enc) {
 }
 
 void con_encode(con_encoder *enc, const con_frame &f, std::string *out) {
+    // A repaint also undoes a scroll region left by anything else (a child program, or a flush
+    // for the old size cut short by a resize).
+    if (f.all) out->append("\x1b[r");
     con_screen s = con_screen_before(f);
     std::string best;
     con_encoder best_enc = *enc;
@@ -564,8 +596,9 @@ void con_encode(con_encoder *enc, const con_frame &f, std::string *out) {
         return;
     }
     std::vector<std::pair<int, con_vshift>> moves;
+    con_rows h = con_rows_of(f);
     for (int n = 1; n < f.rows; ++n)
-        for (int down = 0; down <= 1; ++down) con_vshift_scan(f, n, down, &moves);
+        for (int down = 0; down <= 1; ++down) con_vshift_scan(h, n, down, &moves);
     for (const auto &m : moves) {
         con_encoder trial_enc = *enc;
         std::string trial;

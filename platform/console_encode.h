@@ -34,9 +34,11 @@ struct con_frame {
 };
 
 // Appends to `out` what makes the terminal show `back` and leaves its cursor on the cursor
-// cell, row by row: each row by the shorter of rewriting its changed cells and shifting it
-// (insert or delete characters) and then rewriting what the shift did not put right; every
-// cursor move by the cheapest sequence, or by rewriting the unchanged cells in between.
+// cell: first, when that comes out shorter, a block of whole rows moved up or down inside a
+// scroll region (lines inserted or deleted, the view scrolled); then row by row: each row by the
+// shorter of rewriting its changed cells and shifting it (insert or delete characters) and then
+// rewriting what the shift did not put right; every cursor move by the cheapest sequence, or by
+// rewriting the unchanged cells in between.
 void con_encode(con_encoder *enc, const con_frame &f, std::string *out);
 
 // The SGR sequence that sets PC attribute `attr`, as the encoder would write it after an

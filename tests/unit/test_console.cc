@@ -188,7 +188,7 @@ struct term_model {
     void set_region(const std::vector<int> &p) {
         int t = p.empty() || p[0] == 0 ? 1 : p[0];
         int b = p.size() < 2 || p[1] == 0 ? rows : p[1];
-        if (t >= b || b > rows) {
+        if ((t >= b || b > rows) && !p.empty()) {
             errors.push_back("invalid scroll region");
             return;
         }
@@ -390,10 +390,10 @@ TEST(ConsoleEncoder, OneChangedCellCostsTheCheapestMoveAnSgrAndItsGlyph) {
     EXPECT_EQ(p.show(p.front, 4, 5), " ") << "the cursor alone moves";
 }
 
-TEST(ConsoleEncoder, FullPaintGoesRowToRowByCrLf) {
+TEST(ConsoleEncoder, FullPaintResetsTheScrollRegionAndGoesRowToRowByCrLf) {
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
     std::vector<uint16_t> cells = {0x0761, 0x0762, 0x0763, 0x0764, 0x0765, 0x0766};
-    EXPECT_EQ(encode(&enc, cells, cells, 2, 3, 1), "\x1b[H\x1b[0;37;40mabc\r\ndef");
+    EXPECT_EQ(encode(&enc, cells, cells, 2, 3, 1), "\x1b[r\x1b[H\x1b[0;37;40mabc\r\ndef");
 }
 
 // A framed line "|text   |" with the frame in its own colour and the cursor cell painted.
@@ -477,11 +477,11 @@ TEST(ConsoleEncoder, MovedRowsUseAScrollRegion) {
         int first, line, rows_in;
         const char *uses;  // nullptr: whatever is shorter
     } cases[] = {
-        {"Enter", &entered, 5, 14, 1, "\x1b[11;21r\x1b[11H\x1b[L\x1b[r"},
-        {"Ctrl-Y", &deleted, 5, 14, 1, "\x1b[11;21r\x1b[11H\x1b[M\x1b[r"},
-        {"Down at the bottom row", &lines, 6, 25, 1, "\x1b[2;21r\n\x1b[M\x1b[r"},
-        {"Up at the top row", &lines, 4, 4, 1, "\x1b[2;21r\n\x1b[L\x1b[r"},
-        {"three lines down", &lines, 8, 27, 3, "\x1b[2;21r\n\x1b[3M\x1b[r"},
+        {"Enter", &entered, 5, 14, 1, "\x1b[11;21r\x1b[11H\x1b[L\x1b[1;24r"},
+        {"Ctrl-Y", &deleted, 5, 14, 1, "\x1b[11;21r\x1b[11H\x1b[M\x1b[1;24r"},
+        {"Down at the bottom row", &lines, 6, 25, 1, "\x1b[2;21r\n\x1b[M\x1b[1;24r"},
+        {"Up at the top row", &lines, 4, 4, 1, "\x1b[2;21r\n\x1b[L\x1b[1;24r"},
+        {"three lines down", &lines, 8, 27, 3, "\x1b[2;21r\n\x1b[3M\x1b[1;24r"},
         {"a page down", &lines, 24, 24, 20, nullptr},
     };
     for (const auto &k : cases) {
@@ -614,7 +614,7 @@ TEST(ConsoleEncoder, AttributesAsSgr) {
 TEST(ConsoleEncoder, MonochromeSkipsSgrBetweenLookalikeAttributes) {
     con_encoder enc = con_encoder_new(0, CON_MONO);
     std::vector<uint16_t> front(2, 0), back = {0x0741, 0x0342};
-    EXPECT_EQ(encode(&enc, front, back, 1, 2, 1), "\x1b[H\x1b[0mAB");
+    EXPECT_EQ(encode(&enc, front, back, 1, 2, 1), "\x1b[r\x1b[H\x1b[0mAB");
 }
 
 TEST(ConsoleEncoder, ColourModeAndLocaleFromTheEnvironment) {
