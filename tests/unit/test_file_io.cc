@@ -1,7 +1,5 @@
 // Reading and writing text files: the line reader's line ends, round trips on real files (line
 // ends kept, Write EOF, zero bytes, tabs), long lines, the line limit and failed writes.
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "app/key_queue.h"
 #include "platform/file.h"
 #include "settings/settings.h"
+#include "tests/unit/file_fixture.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
@@ -25,34 +24,8 @@ namespace {
 constexpr uint16_t KEY_ESC = 0x011B;
 constexpr uint16_t KEY_SPACE = 0x3920;
 
-class FileIo : public ::testing::Test {
+class FileIo : public file_test {
   protected:
-    void SetUp() override {
-        heap_reset();
-        sheet_reset();
-        settings_reset();
-        fs_reset();
-        pfile_reset();
-        file_io_reset();
-        key_queue_reset();
-        dir = fs::temp_directory_path() /
-              ("tov_file_io_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const char *name) const { return (dir / name).string(); }
-    void put(const char *name, const std::string &bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(const char *name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     // A fresh sheet holding the file, loaded as a file (its name kept).
     sheet *load(const char *name) {
         sheet *s = sheet_at(sheet_new(0));
@@ -67,12 +40,6 @@ class FileIo : public ::testing::Test {
         }
         return out;
     }
-    static void answer(uint16_t key) {
-        static uint32_t t = 1;
-        key_queue_put(key_event{key, 0, t++, 1});
-    }
-
-    fs::path dir;
 };
 
 struct trip_case {

@@ -1,8 +1,6 @@
 // Saving on real files: Safe Save through the temporary name, backup copies, permission bits and
 // symbolic links kept, and failures (no room, no access) that must leave the user's file as it
 // was, with Safe Save and without.
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "app/key_queue.h"
 #include "platform/file.h"
 #include "settings/settings.h"
+#include "tests/unit/file_fixture.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
@@ -25,34 +24,11 @@ namespace {
 constexpr uint16_t KEY_ESC = 0x011B;
 constexpr uint16_t KEY_SPACE = 0x3920;
 
-class Save : public ::testing::Test {
+class Save : public file_test {
   protected:
     void SetUp() override {
-        heap_reset();
-        sheet_reset();
-        settings_reset();
-        fs_reset();
-        pfile_reset();
-        file_io_reset();
-        key_queue_reset();
-        dir = fs::temp_directory_path() /
-              (std::string("tov_save_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        file_test::SetUp();
         settings.file_flags = FILE_SAFE_SAVE;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const char *name) const { return (dir / name).string(); }
-    void put(const char *name, const std::string &bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(const char *name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
     }
     // Loads the file as the current sheet and types "!" at the start of its first line.
     void load_and_change(const char *name) {
@@ -63,15 +39,9 @@ class Save : public ::testing::Test {
         ASSERT_EQ(char_insert(m, '!'), 1);
         cur_sheet()->changed = 1;
     }
-    static void answer(uint16_t key) {
-        static uint32_t t = 1;
-        key_queue_put(key_event{key, 0, t++, 1});
-    }
     size_t files_in_dir() const {
         return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
     }
-
-    fs::path dir;
 };
 
 TEST_F(Save, SafeSaveReplacesTheFileAndLeavesNoTemporary) {
