@@ -36,8 +36,22 @@ void load_give_empty(sheet *s, const char *name) {
     status_update();
 }
 
+// The first page of a long file, shown while the rest loads: the user sees the file at once.
+void load_show_first_page() {
+    view *v = cur_view();
+    if (!v) return;
+    view_dirty_all(v, 0);
+    views_refresh();
+    con_flush();
+}
+
 int load_attempt(sheet *s, const char *full) {
     sheet_clear(cur_sheet_handle());
+    view *v = cur_view();
+    if (v && sheet_at(v->sheet_h) == s) {
+        file_io().early_show = load_show_first_page;
+        file_io().early_lines = static_cast<uint32_t>(v->rows);
+    }
     if (!sheet_load(s, full, 1)) return 0;
     status_update();
     return 1;

@@ -45,6 +45,11 @@ int store_record(sheet *s, const char *text, int n) {
 // PROGRESS_MS, so a fast load spends no time drawing figures nobody can read.
 void load_progress(load_run &run) {
     uint32_t n = run.s->line_count;
+    if (g_file_io.early_show && n == g_file_io.early_lines) {
+        void (*show)() = g_file_io.early_show;
+        g_file_io.early_show = nullptr;
+        show();
+    }
     if (n < PROGRESS_FROM || n % PROGRESS_EVERY != 0) return;
     auto now = std::chrono::steady_clock::now();
     if (now - run.last_progress < std::chrono::milliseconds(PROGRESS_MS)) return;
@@ -119,7 +124,10 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
         s->name[sizeof(s->name) - 1] = '\0';
     }
     line_reader *r = reader_open(path);
-    if (!r) return 0;
+    if (!r) {
+        g_file_io.early_show = nullptr;
+        return 0;
+    }
     g_file_io.lines_split = 0;
     g_file_io.line_limit_hit = 0;
     status_update();
@@ -134,6 +142,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
             s->flags &= static_cast<uint16_t>(~SHEET_CRLF);
     }
     reader_close(r);
+    g_file_io.early_show = nullptr;
     load_report(run, path);
     return 1;
 }

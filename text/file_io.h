@@ -56,6 +56,11 @@ struct file_io_state {
     std::string compress;  // the compression buffer of sheet_write
     uint32_t lines_split;  // lines longer than a line record, stored as several lines
     int line_limit_hit;    // the file had more lines than a sheet can hold
+    // Called once during the next load, as soon as the sheet holds `early_lines` lines, so the
+    // caller can show the first page of a long file while the rest is still being read. Each
+    // load clears it; null when nobody asked.
+    void (*early_show)();
+    uint32_t early_lines;
 };
 file_io_state &file_io();
 void file_io_reset();

@@ -205,4 +205,39 @@ TEST_F(FileIo, FailedWriteDeletesThePartialFile) {
     EXPECT_EQ(sheet_write(s, path("out.txt").c_str()), 1);
 }
 
+// The first page of a long file is shown once, as soon as it is in; a file shorter than a
+// page never calls it, and no later load inherits the request.
+struct early_watch {
+    sheet *s = nullptr;
+    int calls = 0;
+    uint32_t lines_then = 0;
+} early;
+
+void note_early_show() {
+    early.calls++;
+    early.lines_then = early.s->line_count;
+}
+
+TEST_F(FileIo, FirstPageIsShownOnceWhileTheRestLoads) {
+    std::string text;
+    for (int i = 0; i < 500; i++) text += "line " + std::to_string(i) + "\n";
+    put("long.txt", text);
+    put("short.txt", "a\nb\n");
+    early = early_watch{};
+    early.s = sheet_at(sheet_new(0));
+    file_io().early_show = note_early_show;
+    file_io().early_lines = 23;
+    ASSERT_EQ(sheet_load(early.s, path("long.txt").c_str(), 1), 1);
+    EXPECT_EQ(early.calls, 1);
+    EXPECT_EQ(early.lines_then, 23u);
+    EXPECT_EQ(early.s->line_count, 501u);  // after the new sheet's own empty line
+
+    sheet *other = sheet_at(sheet_new(0));
+    file_io().early_show = note_early_show;
+    ASSERT_EQ(sheet_load(other, path("short.txt").c_str(), 1), 1);
+    EXPECT_EQ(file_io().early_show, nullptr);
+    ASSERT_EQ(sheet_load(other, path("long.txt").c_str(), 1), 1);
+    EXPECT_EQ(early.calls, 1);
+}
+
 }  // namespace
