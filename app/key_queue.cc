@@ -117,16 +117,19 @@ void kq_thread() {
 // semaphores are not fair and the emptiness was seen before the wait began, so the wait is
 // bounded and the caller looks at the ring again after it.
 void kq_wait_for_key() {
+    // Said while the ring is still locked, so a key put from now on makes the keyboard thread
+    // leave kbd_read_mutex to us instead of taking it straight back.
+    kq.editor_waiting = 1;
     kq_unlock(kq.queue_mutex);
     if (kq.kbd_read_mutex && kq.thread_running) {
         if (con_is_open()) con_flush();  // what the user sees before waiting
         trap_set_waiting(1);
-        kq.editor_waiting = 1;
         int got = sem_request(kq.kbd_read_mutex, kq.timing.recheck_ms) == SEM_OK;
         kq.editor_waiting = 0;
         if (got) sem_release(kq.kbd_read_mutex);
         trap_set_waiting(0);
     }
+    kq.editor_waiting = 0;
     kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
 }
 
