@@ -298,6 +298,24 @@ int con_plan_needs(const con_row &rw, const con_plan &plan) {
     return con_count_needs(trial);
 }
 
+// How many more cells of at..end-1 a shift would put right than are right now, counted without
+// building the shifted row. Most rows of a redrawn screen share nothing with their shifted
+// selves, and this lets them skip the trials at once.
+int con_shift_gain(const con_row &rw, int insert, int n, int at, int end) {
+    int cols = static_cast<int>(rw.shows.size()), gain = 0;
+    for (int x = at; x < end; ++x) {
+        size_t i = static_cast<size_t>(x);
+        int src = insert ? x - n : x + n;
+        if (rw.known[i] && rw.shows[i] == rw.back[x]) --gain;
+        if (src < at || src >= cols) continue;
+        size_t j = static_cast<size_t>(src);
+        if (rw.known[j] && rw.shows[j] == rw.back[x]) ++gain;
+    }
+    return gain;
+}
+
+constexpr int CON_SHIFT_MIN_GAIN = 3;  // an ICH or DCH costs at least this much to send
+
 // The plan after which fewest cells still need writing; count 0 when none leaves fewer than
 // `limit`. `end` is where the unchanged rest of the row begins.
 con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
@@ -306,6 +324,7 @@ con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
     for (int insert = 1; insert >= 0; --insert) {
         for (int n = 1; n <= CON_MAX_SHIFT; ++n) {
             for (int at = first; at < first + CON_SHIFT_STARTS && at + n < cols; ++at) {
+                if (con_shift_gain(rw, insert, n, at, end) < CON_SHIFT_MIN_GAIN) continue;
                 con_plan plans[2];
                 plans[0].op[0] = con_shift{insert, n, at};
                 plans[0].count = 1;
