@@ -8,6 +8,7 @@
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
+#include "screen/status.h"
 #include "screen/window.h"
 
 namespace {
@@ -50,6 +51,7 @@ void key_resize() {
     if (!con_check_resize()) return;
     screen_resize();
     views_fit_screen(old_rows, old_cols);
+    status_fit_screen();
     cursor_cell_follow();
 }
 

@@ -185,3 +185,16 @@ void info_line(const char *text) {
     win_puts(st.info, 0, 3, text);
     win_show(st.info);
 }
+
+// After a terminal resize the two bottom windows belong on the new bottom row, as wide as the
+// new screen allows; what they show stays.
+void status_fit_screen() {
+    for (text_window *w : {st.message, st.info}) {
+        if (!w) continue;
+        int cols = video.cols - 4 < 1 ? 1 : video.cols - 4;
+        if (w->cols != cols) win_resize(w, 2, cols, w->fill_cell);
+        int top = w->rect.top, row = video.rows - 1 < 0 ? 0 : video.rows - 1;
+        if (top < row) win_move(w, WIN_DOWN, row - top);
+        if (top > row) win_move(w, WIN_UP, top - row);
+    }
+}

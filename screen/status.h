@@ -38,6 +38,8 @@ struct status_state {
 status_state &status();
 // Start values; destroys the message and information windows.
 void status_state_reset();
+// Puts the transient message and the information line on the bottom row of a resized screen.
+void status_fit_screen();
 
 // A new view's strip: filled blank in the status colour, the help hint written.
 void status_reset(view *v);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/key_events.h"
+#include "screen/status.h"
 #include "tests/screen/harness.h"
 #include "tests/screen/view_fixture.h"
 
@@ -187,6 +188,19 @@ TEST(ViewResizeRun, TheCursorCellFollowsAResizeWhileTheEditorWaits) {
     ed.wait_idle();
     ed.key(0x316E);  // N: end without saving
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+}
+
+TEST_F(ViewResize, BottomLinesMoveToTheNewBottomRow) {
+    info_line("kept while resized");
+    settle();
+    for (int rows : {40, 12}) {
+        SCOPED_TRACE(rows);
+        resize(rows, 100);
+        std::string bottom = screen_row(rows - 1);
+        EXPECT_EQ(bottom.find("kept while resized"), 5u) << bottom;
+        EXPECT_EQ(con_mem_visible()[(rows - 1) * 100 + 95] >> 8, 0x71) << "as wide as the screen";
+    }
+    info_line(nullptr);
 }
 
 }  // namespace
