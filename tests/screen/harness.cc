@@ -40,20 +40,6 @@ void harness_editor_thread() {
     hs.done = 1;
 }
 
-void harness_reset_all() {
-    views_reset();
-    status_state_reset();
-    key_queue_reset();
-    dispatch_reset();
-    sheet_reset();
-    heap_reset();
-    settings_reset();
-    app_reset();
-    trap_reset();
-    trap_path_reset();
-    app().test_mode = 1;
-}
-
 // US-layout scan codes of the printable keys the tests type.
 uint16_t harness_key_word(char ch) {
     const char *rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -70,6 +56,20 @@ uint16_t harness_key_word(char ch) {
 }
 
 }  // namespace
+
+void harness_reset_all() {
+    views_reset();
+    status_state_reset();
+    key_queue_reset();
+    dispatch_reset();
+    sheet_reset();
+    heap_reset();
+    settings_reset();
+    app_reset();
+    trap_reset();
+    trap_path_reset();
+    app().test_mode = 1;
+}
 
 void editor_run::start(const std::vector<std::string> &args, int rows, int c) {
     harness_reset_all();

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Every subsystem back to its start values, in test mode (the console and screen layer are the
+// caller's).
+void harness_reset_all();
+
 struct editor_run {
     // Resets every subsystem, opens a memory console of rows x cols and starts the editor with
     // the argument words `args` (the program name is added in front).

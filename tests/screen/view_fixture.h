@@ -16,6 +16,7 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "settings/settings.h"
+#include "tests/screen/harness.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
 
@@ -29,14 +30,7 @@ class ViewFixture : public ::testing::Test {
     void start(int rows, int cols) {
         ASSERT_EQ(con_open_memory(rows, cols), 1);
         screen_init();
-        heap_reset();
-        sheet_reset();
-        settings_reset();
-        views_reset();
-        status_state_reset();
-        key_queue_reset();
-        dispatch_reset();
-        app().test_mode = 1;
+        harness_reset_all();
     }
     void stop() {
         views_reset();

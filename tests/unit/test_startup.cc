@@ -17,6 +17,7 @@
 #include "screen/screen.h"
 #include "screen/status.h"
 #include "settings/settings.h"
+#include "tests/screen/harness.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
 
@@ -54,15 +55,7 @@ class Startup : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(con_open_memory(25, COLS), 1);
         screen_init();
-        heap_reset();
-        sheet_reset();
-        settings_reset();
-        views_reset();
-        status_state_reset();
-        key_queue_reset();
-        dispatch_reset();
-        app_reset();
-        app().test_mode = 1;
+        harness_reset_all();
         boxes = box_log{};
         key_queue().key_hook = log_hook;
         dir = std::filesystem::temp_directory_path() /
