@@ -213,3 +213,9 @@ int wild_match(const char *pattern, const char *name) {
         return !std::strchr(name, '.') && glob(pattern, plen - 2, name);
     return 0;
 }
+
+void name_copy(char *out, const char *name, size_t size) {
+    size_t n = 0;
+    for (; n + 1 < size && name[n]; ++n) out[n] = name[n];
+    out[n] = '\0';
+}

@@ -2,6 +2,7 @@
 // default extension), wildcard patterns applied to a name (backup and temporary names) and
 // matched against names (the file list), and the small helpers on '/'-separated paths.
 #pragma once
+#include <cstddef>
 
 constexpr int NAME_MAX_LEN = 255;  // longest path; every path buffer holds NAME_MAX_LEN + 1
 
@@ -10,6 +11,8 @@ char *name_part(char *path);
 const char *name_part(const char *path);
 // Cuts the path right after its last '/', leaving the directory with its trailing '/'.
 void cut_to_dir(char *path);
+// Copies as much of `name` as `size` bytes hold, always ending the copy.
+void name_copy(char *out, const char *name, size_t size);
 // Replaces the part after the last '/' by `name` when the result stays within NAME_MAX_LEN.
 void replace_name(char *path, const char *name);
 // 1 when the text holds '?' or '*'.

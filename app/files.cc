@@ -19,13 +19,6 @@
 
 namespace {
 
-// Copies as much of `name` as a name buffer holds, always ending the copy.
-void copy_name(char *out, const char *name) {
-    size_t n = 0;
-    for (; n < NAME_MAX_LEN && name[n]; ++n) out[n] = name[n];
-    out[n] = '\0';
-}
-
 // Safe Save: the text goes to the temporary name beside the real file (a link is followed, so
 // the link stays and its target is replaced), gets the old file's permission bits, and only
 // then replaces the file.
@@ -89,15 +82,15 @@ void save_name_apply(char *answer, const char *old, const char *directory) {
     if (std::strcmp(answer, old) == 0) return;
     char base[NAME_MAX_LEN + 1];
     if (answer[0] == '.') {
-        copy_name(base, directory);
+        name_copy(base, directory, NAME_MAX_LEN + 1);
         size_t n = std::strlen(base);
         std::strncat(base, name_part(old), NAME_MAX_LEN - n);
     } else {
-        copy_name(base, old);
+        name_copy(base, old, NAME_MAX_LEN + 1);
     }
     char out[NAME_MAX_LEN + 1];
     map_wildcard(out, base, answer);
-    copy_name(answer, out);
+    name_copy(answer, out, NAME_MAX_LEN + 1);
 }
 
 }  // namespace
@@ -123,13 +116,13 @@ int file_save() {
     if (!s) return 0;
     if (!s->name[0]) return save_as(app().work_dir, "");
     char name[NAME_MAX_LEN + 1];
-    copy_name(name, s->name);
+    name_copy(name, s->name, NAME_MAX_LEN + 1);
     return sheet_save(name);
 }
 
 int save_prompt(char *name, const char *directory, const char *extension) {
     char old[NAME_MAX_LEN + 1];
-    copy_name(old, name);
+    name_copy(old, name, NAME_MAX_LEN + 1);
     if (!prompt("Save:", name, LOAD_TYPED_MAX, 0x41, 2)) return 0;
     if (!old[0])
         full_path(name, directory, extension);
@@ -142,9 +135,9 @@ int save_as(const char *directory, const char *extension) {
     sheet *s = cur_sheet();
     if (!s) return 0;
     char name[NAME_MAX_LEN + 1];
-    copy_name(name, s->name);
+    name_copy(name, s->name, NAME_MAX_LEN + 1);
     if (!save_prompt(name, directory, extension)) return 0;
-    copy_name(s->name, name);
+    name_copy(s->name, name, NAME_MAX_LEN + 1);
     status_update();
     return sheet_save(name);
 }

@@ -20,17 +20,10 @@
 
 namespace {
 
-// Copies as much of `name` as fits, always ending the copy.
-void copy_name(char *out, const char *name, size_t size) {
-    size_t n = 0;
-    for (; n + 1 < size && name[n]; ++n) out[n] = name[n];
-    out[n] = '\0';
-}
-
 // A failed load leaves the sheet with one empty line, named `name` (which may be empty).
 void load_give_empty(sheet *s, const char *name) {
     sheet_clear(cur_sheet_handle());
-    copy_name(s->name, name, sizeof s->name);
+    name_copy(s->name, name, sizeof s->name);
     mem_handle line = line_new_empty();
     if (line && line_put(s, 0, line)) s->line_count = 1;
     status_update();
@@ -63,14 +56,14 @@ int load_prompt(char *typed, char *full, const char *directory, const char *exte
     for (;;) {
         if (typed[0]) {
             if (!prompt("Load:", typed, LOAD_TYPED_MAX, 0x41, 0)) return 0;
-            copy_name(full, typed, NAME_MAX_LEN + 1);
+            name_copy(full, typed, NAME_MAX_LEN + 1);
         }
         char given[NAME_MAX_LEN + 1];
-        copy_name(given, full, sizeof given);
+        name_copy(given, full, sizeof given);
         full_path(full, directory, extension);
         if (!has_wildcard(full)) return 1;
         // Without a file list to pick from, a wildcard name is asked for again.
-        copy_name(typed, given[0] ? given : "*.*", LOAD_TYPED_MAX + 1);
+        name_copy(typed, given[0] ? given : "*.*", LOAD_TYPED_MAX + 1);
     }
 }
 
@@ -81,14 +74,14 @@ int load_file(const char *name, const char *directory, const char *extension) {
     char typed[LOAD_TYPED_MAX + 1] = "";
     char full[NAME_MAX_LEN + 1] = "";
     if (name)
-        copy_name(full, name, sizeof full);
+        name_copy(full, name, sizeof full);
     else
-        copy_name(typed, "*.*", sizeof typed);
+        name_copy(typed, "*.*", sizeof typed);
     if (!load_prompt(typed, full, directory, extension)) return 0;
     if (load_attempt(s, full)) return 1;
     // Once more with the name as typed or given, without the default extension.
     char again[NAME_MAX_LEN + 1];
-    copy_name(again, typed[0] ? typed : (name ? name : ""), sizeof again);
+    name_copy(again, typed[0] ? typed : (name ? name : ""), sizeof again);
     full_path(again, directory, "");
     if (again[0] && load_attempt(s, again)) return 1;
     if (fs_st.hard_error) {
@@ -105,7 +98,7 @@ int file_load() {
 
 int open_file(const char *name, int reload) {
     char full[NAME_MAX_LEN + 1];
-    copy_name(full, name, sizeof full);
+    name_copy(full, name, sizeof full);
     full_path(full, app().work_dir, settings.def_ext);
     mem_handle v = view_find(full);
     if (v) {

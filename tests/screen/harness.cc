@@ -142,3 +142,13 @@ int editor_run::finish() {
 editor_run::~editor_run() {
     finish();
 }
+
+void harness_stop_all() {
+    views_reset();
+    status_state_reset();
+    key_queue_reset();
+    screen_done();
+    con_close();
+    sheet_reset();
+    heap_reset();
+}

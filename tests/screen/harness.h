@@ -9,6 +9,9 @@
 // Every subsystem back to its start values, in test mode (the console and screen layer are the
 // caller's).
 void harness_reset_all();
+// Ends an editor started on the memory console: views, strips and keys, the screen layer and
+// console, then the text store.
+void harness_stop_all();
 
 struct editor_run {
     // Resets every subsystem, opens a memory console of rows x cols and starts the editor with

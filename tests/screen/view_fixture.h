@@ -32,15 +32,7 @@ class ViewFixture : public ::testing::Test {
         screen_init();
         harness_reset_all();
     }
-    void stop() {
-        views_reset();
-        status_state_reset();
-        key_queue_reset();
-        screen_done();
-        con_close();
-        sheet_reset();
-        heap_reset();
-    }
+    void stop() { harness_stop_all(); }
 
     // A new current sheet holding `lines` (unchanged), named `name`.
     static mem_handle make_sheet(const std::vector<std::string> &lines, const char *name = "") {

@@ -65,13 +65,7 @@ class Startup : public ::testing::Test {
         std::snprintf(app().work_dir, PATH_BUF, "%s/", dir.c_str());
     }
     void TearDown() override {
-        views_reset();
-        status_state_reset();
-        key_queue_reset();
-        screen_done();
-        con_close();
-        sheet_reset();
-        heap_reset();
+        harness_stop_all();
         std::filesystem::remove_all(dir);
     }
     // Answers for the boxes to come.
