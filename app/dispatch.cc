@@ -2,7 +2,7 @@
 // and carries the Alt-X path, which runs tov_exit2 a second time armed to ask about unsaved files.
 #include <cstring>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/key_table.h"
 #include "app/startup.h"
 

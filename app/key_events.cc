@@ -3,12 +3,12 @@
 // NumLock setting.
 #include "app/key_events.h"
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/startup_settings.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
-#include "screen/status.h"
+#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

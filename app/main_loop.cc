@@ -1,7 +1,7 @@
 // The main loop and the run around it: one turn per key (Esc to the menu bar, fresh command keys
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/key_table.h"
 #include "app/pending.h"
 #include "app/startup.h"

@@ -3,7 +3,7 @@
 // brings the real operation.
 #include "app/pending.h"
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 
 // Replaced by the menus: the menu bar closes at once without "Quit".
 int menu_run() {

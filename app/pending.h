@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/files.h"  // ask_save, open_file
+#include "files/files.h"  // ask_save, open_file
 
 struct key_event;
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/key_table.h"
-#include "app/msg.h"
+#include "base/msg.h"
 #include "app/pending.h"
 #include "app/startup_settings.h"
 #include "app/trap.h"

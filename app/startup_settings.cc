@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "screen/screen.h"
-#include "settings/settings.h"
+#include "base/settings.h"
 
 int startup_settings_load(const char *name) {
     return settings_load(name);

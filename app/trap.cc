@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/files.h"
+#include "files/files.h"
 #include "app/key_events.h"
 #include "app/startup.h"
 #include "platform/console.h"

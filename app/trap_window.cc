@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/trap.h"
 #include "platform/console.h"
 #include "platform/trap.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/fs.h"
+#include "base/fs.h"
 #include "platform/file.h"
-#include "settings/settings.h"
+#include "base/settings.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"

@@ -8,7 +8,7 @@
 
 #include "edit/view_internal.h"
 #include "screen/screen.h"
-#include "screen/status.h"
+#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // status strip, redraws and reads the next key with the cursor cell painted.
 #include <algorithm>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
-#include "screen/status.h"
+#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/key_queue.h"
-#include "app/msg.h"
+#include "base/key_queue.h"
+#include "base/msg.h"
 #include "app/pending.h"
 #include "edit/view.h"
 #include "screen/screen.h"

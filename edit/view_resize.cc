@@ -7,7 +7,7 @@
 #include "edit/view.h"
 #include "edit/view_internal.h"
 #include "screen/screen.h"
-#include "screen/status.h"
+#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/fs.h"
-#include "app/msg.h"
+#include "base/fs.h"
+#include "base/msg.h"
 #include "platform/console.h"
-#include "screen/status.h"
-#include "settings/settings.h"
+#include "edit/status.h"
+#include "base/settings.h"
 
 namespace {
 

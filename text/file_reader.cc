@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/fs.h"
+#include "base/fs.h"
 #include "text/file_io.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/fs.h"
-#include "settings/settings.h"
+#include "base/fs.h"
+#include "base/settings.h"
 #include "text/file_io.h"
 
 namespace {

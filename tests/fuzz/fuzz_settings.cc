@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cctype>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/key_table.h"
 #include "app/startup.h"
 #include "app/trap.h"
@@ -17,8 +17,8 @@
 #include "platform/semaphore.h"
 #include "platform/trap.h"
 #include "screen/screen.h"
-#include "screen/status.h"
-#include "settings/settings.h"
+#include "edit/status.h"
+#include "base/settings.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
 

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <string>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "platform/keyboard.h"

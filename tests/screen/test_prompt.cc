@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "platform/console.h"
-#include "screen/prompt.h"
+#include "dialogs/prompt.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 

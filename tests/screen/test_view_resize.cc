@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/key_events.h"
-#include "screen/status.h"
+#include "edit/status.h"
 #include "tests/screen/harness.h"
 #include "tests/screen/view_fixture.h"
 

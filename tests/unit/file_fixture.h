@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/fs.h"
-#include "app/key_queue.h"
+#include "base/fs.h"
+#include "base/key_queue.h"
 #include "platform/file.h"
-#include "settings/settings.h"
+#include "base/settings.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"

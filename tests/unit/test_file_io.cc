@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/fs.h"
-#include "app/key_queue.h"
+#include "base/fs.h"
+#include "base/key_queue.h"
 #include "platform/file.h"
-#include "settings/settings.h"
+#include "base/settings.h"
 #include "tests/unit/file_fixture.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_names.h"
+#include "base/file_names.h"
 #include "app/startup.h"
 
 namespace {

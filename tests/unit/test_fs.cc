@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fs.h"
-#include "app/key_queue.h"
+#include "base/fs.h"
+#include "base/key_queue.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "screen/screen.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "platform/console.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/key_table.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/key_queue.h"
-#include "app/msg.h"
+#include "base/key_queue.h"
+#include "base/msg.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/fs.h"
-#include "app/key_queue.h"
+#include "base/fs.h"
+#include "base/key_queue.h"
 #include "app/startup.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "screen/screen.h"
-#include "settings/settings.h"
+#include "base/settings.h"
 
 namespace fsys = std::filesystem;
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "app/key_table.h"
-#include "app/msg.h"
+#include "base/msg.h"
 #include "app/startup.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
-#include "screen/status.h"
-#include "settings/settings.h"
+#include "edit/status.h"
+#include "base/settings.h"
 #include "tests/screen/harness.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"

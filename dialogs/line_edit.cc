@@ -3,8 +3,8 @@
 // taken here; those three end the editing.
 #include <cstring>
 
-#include "app/key_queue.h"
-#include "screen/prompt.h"
+#include "base/key_queue.h"
+#include "dialogs/prompt.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 

@@ -1,12 +1,12 @@
 // The status strip of the current view, the transient message line and the information line.
 // A strip's line, column, changed and block fields are rewritten only when their value changes,
 // so that a typed key costs the terminal only the cells that really changed.
-#include "screen/status.h"
+#include "edit/status.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "edit/view.h"
 #include "screen/screen.h"
 #include "screen/window.h"

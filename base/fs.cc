@@ -1,12 +1,12 @@
 // The file-system wrappers: each makes its call through the platform file layer, stores the
 // error number in last_rc, and on failure asks fs_error whether to make the call again. Also the
 // copy, move and delete operations built on them and put_line.
-#include "app/fs.h"
+#include "base/fs.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "app/msg.h"
+#include "base/msg.h"
 #include "platform/file.h"
 
 fs_state fs_st;

@@ -2,7 +2,7 @@
 // code), the severity word, and which key answers a key set.
 #include <cstddef>
 
-#include "app/msg.h"
+#include "base/msg.h"
 
 const msg_row msg_table[] = {
     {0, 0, "Test message", "Doesn't mean anything"},

@@ -1,7 +1,7 @@
 // File-name services on '/'-separated Linux paths: full_path, map_wildcard, wild_match and the
 // helpers on the last component. No drives: the root is '/', and a backslash is an ordinary
 // character of a name.
-#include "app/file_names.h"
+#include "base/file_names.h"
 
 #include <cctype>
 #include <cstdio>

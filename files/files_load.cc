@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/file_names.h"
-#include "app/files.h"
-#include "app/fs.h"
+#include "base/file_names.h"
+#include "files/files.h"
+#include "base/fs.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/file.h"
-#include "screen/prompt.h"
-#include "screen/status.h"
-#include "settings/settings.h"
+#include "dialogs/prompt.h"
+#include "edit/status.h"
+#include "base/settings.h"
 #include "text/file_io.h"
 
 namespace {

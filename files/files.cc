@@ -2,19 +2,19 @@
 // and its name dialog, Save All and the "Save file?" question. The user's file is never left
 // damaged: with Safe Save the text goes to a temporary first; without it, a rescue copy of the
 // old file is put back when the write fails.
-#include "app/files.h"
+#include "files/files.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/file_names.h"
-#include "app/fs.h"
-#include "app/msg.h"
+#include "base/file_names.h"
+#include "base/fs.h"
+#include "base/msg.h"
 #include "app/startup.h"
 #include "edit/view.h"
-#include "screen/prompt.h"
-#include "screen/status.h"
-#include "settings/settings.h"
+#include "dialogs/prompt.h"
+#include "edit/status.h"
+#include "base/settings.h"
 #include "text/file_io.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The message box, the file error box and the assertion box: modal red windows over everything,
 // built, answered and destroyed within one call.
-#include "app/msg.h"
+#include "base/msg.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "screen/screen.h"

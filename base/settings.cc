@@ -1,11 +1,11 @@
 // The settings record: its little-endian file image (screen tables first, then every field at
 // its fixed offset) and the settings file's load and save.
-#include "settings/settings.h"
+#include "base/settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/fs.h"
+#include "base/fs.h"
 #include "app/startup.h"
 #include "platform/file.h"
 #include "screen/screen.h"

@@ -2,7 +2,7 @@
 // kbd_read_mutex and puts each keystroke into the ring under queue_mutex; the editor thread
 // takes events out and, when the ring is empty, sleeps on kbd_read_mutex until the next put.
 // Lock order: kbd_read_mutex before queue_mutex; the editor never holds queue_mutex while waiting.
-#include "app/key_queue.h"
+#include "base/key_queue.h"
 
 #include <cstring>
 #include <initializer_list>

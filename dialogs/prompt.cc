@@ -1,6 +1,6 @@
 // The framed prompt window around line_edit, the numeric prompts that ask until the number lies
 // in range, and the value slots of option lists.
-#include "screen/prompt.h"
+#include "dialogs/prompt.h"
 
 #include <cstdio>
 #include <cstdlib>
