@@ -2,9 +2,9 @@
 // and carries the Alt-X path, which runs tov_exit2 a second time armed to ask about unsaved files.
 #include <cstring>
 
-#include "base/key_queue.h"
 #include "app/key_table.h"
 #include "app/startup.h"
+#include "base/key_queue.h"
 
 namespace {
 

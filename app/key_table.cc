@@ -3,9 +3,9 @@
 // keys, Ctrl+cursor keys), rows 117-142 Ctrl-A to Ctrl-Z, rows 143-146 Alt+arrow keys.
 #include "app/key_table.h"
 
-#include "files/files.h"
-#include "edit/view.h"
 #include "dialogs/prompt.h"
+#include "edit/view.h"
+#include "files/files.h"
 
 // A row's command stays null until the subsystem that carries it out is built.
 const key_binding key_table[KEY_TABLE_ROWS] = {

@@ -1,11 +1,11 @@
 // The main loop and the run around it: one turn per key (Esc to the menu bar, fresh command keys
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
-#include "base/key_queue.h"
 #include "app/key_table.h"
 #include "app/pending.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/key_queue.h"
 #include "edit/view.h"
 #include "platform/trap.h"
 

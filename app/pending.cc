@@ -15,10 +15,6 @@ int scrap_push() {
 }
 // Replaced by the help viewer.
 void help_install(uint16_t) {}
-// Replaced by the help viewer.
-const help_context *help_context_set(const help_context *) {
-    return nullptr;
-}
 // Replaced by the macros: never playing, never recording.
 int macro_is_playing() {
     return 0;

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "base/key_queue.h"
+#include "app/key_events.h"
 #include "app/key_table.h"
-#include "base/msg.h"
 #include "app/pending.h"
 #include "app/startup_settings.h"
 #include "app/trap.h"
+#include "base/file_names.h"
+#include "base/key_queue.h"
+#include "base/msg.h"
 #include "edit/view.h"
 #include "platform/process.h"
 #include "text/page_heap.h"
@@ -117,7 +119,7 @@ namespace {
 
 void startup_work_dir() {
     char err[128];
-    if (!proc_cwd(as.work_dir, PATH_BUF, err, sizeof(err)))
+    if (!proc_cwd(names().work_dir, PATH_BUF, err, sizeof(err)))
         critical_defer_stderr(std::string("Error getting current directory: ") + err);
 }
 

@@ -7,7 +7,6 @@
 constexpr int PATH_BUF = 256;
 
 struct app_state {
-    char work_dir[PATH_BUF];   // current directory at start-up, with a trailing '/'
     char prog_path[PATH_BUF];  // the program's own path
     char help_base[PATH_BUF];  // the name the default help file name is derived from
     uint16_t settings_loaded;  // a settings file has been loaded

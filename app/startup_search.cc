@@ -8,6 +8,7 @@
 
 #include "app/startup.h"
 #include "app/startup_settings.h"
+#include "base/file_names.h"
 #include "platform/process.h"
 
 #ifndef TOV_DATADIR
@@ -88,7 +89,7 @@ void help_search() {
     app_state &as = app();
     char found[PATH_BUF];
     if (proc_readable("tov.hlp")) {
-        set_help_file(std::string(as.work_dir) + "tov.hlp");
+        set_help_file(std::string(names().work_dir) + "tov.hlp");
         return;
     }
     char derived[PATH_BUF];

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/screen.h"
 #include "base/settings.h"
+#include "screen/screen.h"
 
 int startup_settings_load(const char *name) {
     return settings_load(name);

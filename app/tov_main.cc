@@ -2,12 +2,14 @@
 // after the terminal has been given back.
 #include <cstdio>
 
+#include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 
 int tov_main(int argc, char **argv) {
+    tov_reset_all();
     if (!con_open_terminal()) {
         std::fputs("Unknown video mode.  Cannot initialize.\n", stderr);
         return APP_EXIT_FAILED;

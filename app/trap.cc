@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "files/files.h"
 #include "app/key_events.h"
 #include "app/startup.h"
+#include "files/files.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/trap.h"

@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "base/key_queue.h"
 #include "app/trap.h"
+#include "base/key_queue.h"
 #include "platform/console.h"
 #include "platform/trap.h"
 #include "screen/window.h"

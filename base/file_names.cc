@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/startup.h"
 #include "platform/process.h"
 
 char *name_part(char *path) {
@@ -42,13 +41,25 @@ int is_dotdot(const char *p) {
     return p[0] == '.' && p[1] == '.' && (p[2] == '/' || p[2] == 0);
 }
 
+namespace {
+names_state ns;
+}  // namespace
+
+names_state &names() {
+    return ns;
+}
+
+void names_reset() {
+    ns = names_state{};
+}
+
 int drive_cwd(char *out) {
     char err[128] = "";
     if (!proc_cwd(out, NAME_MAX_LEN + 1, err, sizeof err)) {
         std::fprintf(stderr, "Error getting current directory: %s\n", err);
         out[0] = 0;
     }
-    std::snprintf(app().work_dir, PATH_BUF, "%s", out);
+    std::snprintf(names().work_dir, sizeof names().work_dir, "%s", out);
     return 1;
 }
 

@@ -6,6 +6,14 @@
 
 constexpr int NAME_MAX_LEN = 255;  // longest path; every path buffer holds NAME_MAX_LEN + 1
 
+// The directory relative names are taken against: the current directory at start-up, with a
+// trailing '/'.
+struct names_state {
+    char work_dir[NAME_MAX_LEN + 1] = "";
+};
+names_state &names();
+void names_reset();
+
 // The position right after the last '/' (the whole text when there is none).
 char *name_part(char *path);
 const char *name_part(const char *path);

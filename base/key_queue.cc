@@ -7,8 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/key_events.h"
-#include "app/pending.h"
+#include "base/key_words.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/semaphore.h"
@@ -17,6 +16,7 @@
 namespace {
 
 key_queue_state kq;
+key_seams seams;    // installed at start-up; a queue reset leaves them
 int kq_generation;  // bumped by every reset, so a keyboard thread of an earlier run stops putting
 
 constexpr unsigned KBD_STACK_BYTES = 32768;
@@ -107,7 +107,8 @@ void kq_thread() {
         sem_release(reader);
         kq_let_editor_in();
         if (ev.key == KBD_EVENT_GONE) break;
-        if (ev.key == 0x5500 || ev.key == 0x5600) kq_handover(kq.kbd_owner_mutex, generation);
+        if (ev.key == KEY_SHIFT_F2 || ev.key == KEY_SHIFT_F3)
+            kq_handover(kq.kbd_owner_mutex, generation);
     }
     if (generation == kq_generation) kq.thread_running = 0;
 }
@@ -182,7 +183,6 @@ void key_queue_reset() {
         }
     }
     kq_clear();
-    key_cursor_reset();
 }
 
 void key_queue_put(const key_event &ev) {
@@ -233,25 +233,30 @@ int start_keyboard() {
     return 1;
 }
 
+void key_set_seams(const key_seams &s) {
+    seams = s;
+}
+
 key_event &get_key_event() {
     for (;;) {
         kq.cur_key.key = 0;
         kq.cur_key.shift = 0;
-        if (macro_is_playing()) {
-            macro_next_key(&kq.cur_key);
+        if (seams.macro_playing && seams.macro_playing()) {
+            seams.macro_next(&kq.cur_key);
             return kq.cur_key;
         }
         key_queue_take(&kq.cur_key);
         if (key_is_special(kq.cur_key.key)) {
             // Handled here; only a trap path that is waiting for its key sees it end (as key 0).
-            if (key_special_event(kq.cur_key.key)) {
+            if (seams.special_event && seams.special_event(kq.cur_key.key)) {
                 kq.cur_key.key = 0;
                 return kq.cur_key;
             }
             continue;
         }
         if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
-        if (macro_is_recording() && kq.cur_key.key != 0) macro_record_key(&kq.cur_key);
+        if (seams.macro_recording && seams.macro_recording() && kq.cur_key.key != 0)
+            seams.macro_record(&kq.cur_key);
         return kq.cur_key;
     }
 }

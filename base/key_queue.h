@@ -1,6 +1,6 @@
 // The keyboard thread and the key queue: keystrokes read on a thread of their own and handed to
 // the editor thread through a 1024-slot ring, the key hook that sees every key first, the
-// editor's ways of reading keys (get_key_event, get_key, read_key_at) and the NumLock control.
+// editor's ways of reading keys (get_key_event, get_key) and the NumLock control.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -22,6 +22,18 @@ static_assert(sizeof(key_event) == 10, "key_event is a 10-byte record");
 
 // Answers 0 to consume the key (the reader goes on to the next one), anything else to let it by.
 using key_hook_fn = uint16_t (*)(uint16_t key);
+
+// What the layers above do inside get_key_event, installed at start-up: the events that are not
+// keystrokes (resize, trap, hang-up; special_event answers 1 when the event ends a wait of the
+// trap path) and macro playback and recording. A null member: nothing to do.
+struct key_seams {
+    int (*special_event)(uint16_t key) = nullptr;
+    int (*macro_playing)() = nullptr;
+    int (*macro_recording)() = nullptr;
+    void (*macro_next)(key_event *out) = nullptr;
+    void (*macro_record)(const key_event *ev) = nullptr;
+};
+void key_set_seams(const key_seams &seams);
 
 constexpr int KEY_QUEUE_SLOTS = 1024;
 
@@ -72,12 +84,8 @@ int start_keyboard();
 key_event &get_key_event();
 // The next key word that the key hook lets through.
 uint16_t get_key();
-// get_key_event with the cell (row, col) of `w` painted in `colour` while it waits.
-key_event &read_key_at(text_window *w, int row, int col, uint8_t colour);
 // NumLock on or off: 1, or 0 on failure. The first call records numlock_at_start.
 int set_numlock(int on);
-// NumLock as the setting "Numlock ON ?" says.
-int set_numlock_from_setting();
 // Shell hand-over (the child command processor owns the keyboard between these two).
 void kbd_owner_take();
 void kbd_owner_give();

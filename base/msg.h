@@ -45,3 +45,12 @@ int show_file_error(int locus, int err_class, int code, int keys, const char *na
 // When `cond` is false: the red "Assert Fails!" box with source, line and condition text; Esc
 // ends the program at once, any other key lets it go on.
 void assert_check(int cond, const char *text, const char *source, int line);
+
+// The boxes are drawn by the dialogs layer, which installs them at start-up. Without them (the
+// text store's own tests) a message is answered by the next key alone and nothing is drawn.
+struct msg_box_fns {
+    int (*show)(int group, int code, int keys, const char *text);
+    int (*file_error)(int locus, int err_class, int code, int keys, const char *name);
+    void (*assert_box)(const char *text, const char *source, int line);
+};
+void msg_set_boxes(const msg_box_fns *fns);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/colours.h"
+#include "base/file_names.h"
 #include "base/fs.h"
-#include "app/startup.h"
 #include "platform/file.h"
-#include "screen/screen.h"
 
 const char settings_signature[SETTINGS_SIG_SIZE] = "Tov_OS2_VERSION_2.15\n";
 
@@ -151,7 +151,7 @@ void remember_path(const char *name) {
     if (name[0] == '/')
         std::snprintf(settings_st.path, sizeof settings_st.path, "%s", name);
     else
-        std::snprintf(settings_st.path, sizeof settings_st.path, "%s%s", app().work_dir, name);
+        std::snprintf(settings_st.path, sizeof settings_st.path, "%s%s", names().work_dir, name);
 }
 
 }  // namespace

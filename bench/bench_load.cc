@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/fs.h"
-#include "platform/file.h"
 #include "base/settings.h"
+#include "platform/file.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"

@@ -5,6 +5,7 @@
 
 #include "base/key_queue.h"
 #include "dialogs/prompt.h"
+#include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 

@@ -1,12 +1,13 @@
 // The message box, the file error box and the assertion box: modal red windows over everything,
 // built, answered and destroyed within one call.
-#include "base/msg.h"
+#include "dialogs/msg_box.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/key_queue.h"
+#include "base/msg.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "screen/screen.h"
@@ -63,7 +64,7 @@ int msg_keys_and_wait(text_window *w, int keys) {
 
 }  // namespace
 
-int show_msg(int group, int code, int keys, const char *text) {
+int msg_box_show(int group, int code, int keys, const char *text) {
     text_window w;
     msg_frame(&w, MSG_COLS);
     win_puts(&w, 2, 1, msg_tail(text));
@@ -78,11 +79,7 @@ int show_msg(int group, int code, int keys, const char *text) {
     return answer;
 }
 
-int show_msg0(int group, int code, int keys) {
-    return show_msg(group, code, keys, "");
-}
-
-int show_file_error(int locus, int err_class, int code, int keys, const char *name) {
+int msg_box_file_error(int locus, int err_class, int code, int keys, const char *name) {
     text_window w;
     msg_frame(&w, FILE_ERR_COLS);
     win_puts(&w, 2, 2, "File: ");
@@ -99,8 +96,7 @@ int show_file_error(int locus, int err_class, int code, int keys, const char *na
     return answer;
 }
 
-void assert_check(int cond, const char *text, const char *source, int line) {
-    if (cond) return;
+void msg_box_assert(const char *text, const char *source, int line) {
     uint8_t attr = default_colours[REDBOX][0];
     text_window w;
     win_init(&w, screen_root, 4, 60, 10, 10);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/pending.h"
+#include "base/help_context.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 

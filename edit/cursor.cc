@@ -3,9 +3,9 @@
 // view until the cursor is inside it. A refused move leaves the cursor where it was.
 #include <algorithm>
 
+#include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
-#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "edit/status.h"
 #include "edit/view_internal.h"
 #include "screen/screen.h"
-#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

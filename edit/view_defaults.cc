@@ -1,7 +1,7 @@
 // The settings a view reads, gathered in one place: the defaults a new view copies, the page
 // key style, and the positions of the view layout entries.
-#include "edit/view_internal.h"
 #include "base/settings.h"
+#include "edit/view_internal.h"
 
 view_defaults view_settings() {
     const settings_block &s = settings;

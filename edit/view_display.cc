@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "base/key_queue.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
-#include "edit/status.h"
+#include "screen/key_cursor.h"
 #include "screen/window.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/msg.h"
-#include "app/pending.h"
 #include "edit/view.h"
 #include "screen/screen.h"
 #include "screen/window.h"

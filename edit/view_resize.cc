@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
 #include "screen/screen.h"
-#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {

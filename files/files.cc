@@ -10,11 +10,10 @@
 #include "base/file_names.h"
 #include "base/fs.h"
 #include "base/msg.h"
-#include "app/startup.h"
-#include "edit/view.h"
+#include "base/settings.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
-#include "base/settings.h"
+#include "edit/view.h"
 #include "text/file_io.h"
 
 namespace {
@@ -114,7 +113,7 @@ int sheet_save(const char *name) {
 int file_save() {
     sheet *s = cur_sheet();
     if (!s) return 0;
-    if (!s->name[0]) return save_as(app().work_dir, "");
+    if (!s->name[0]) return save_as(names().work_dir, "");
     char name[NAME_MAX_LEN + 1];
     name_copy(name, s->name, NAME_MAX_LEN + 1);
     return sheet_save(name);
@@ -143,7 +142,7 @@ int save_as(const char *directory, const char *extension) {
 }
 
 int file_save_as() {
-    return save_as(app().work_dir, settings.def_ext);
+    return save_as(names().work_dir, settings.def_ext);
 }
 
 // Writes one changed sheet of Save All under its own name, without Safe Save or backups.
@@ -182,7 +181,7 @@ int ask_save(uint32_t v) {
     // the save acts on that view's sheet.
     mem_handle before = cur_sheet_handle();
     sheet_set_current(vp->sheet_h);
-    int saved = save_as(app().work_dir, "");
+    int saved = save_as(names().work_dir, "");
     sheet_set_current(before);
     return saved;
 }

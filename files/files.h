@@ -39,3 +39,7 @@ int file_load();
 // file itself), without any question, and standard output names each file written. Answers the
 // number of files written.
 int emergency_save();
+// Where emergency_save leaves its report lines while the terminal is still the editor's: the
+// trap path installs its keeper at start-up, which prints them once the terminal is given back.
+// Without one a line waiting for the terminal is dropped.
+void files_set_report_keeper(void (*keep)(const char *line));

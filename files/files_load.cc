@@ -6,16 +6,14 @@
 #include <string>
 
 #include "base/file_names.h"
-#include "files/files.h"
 #include "base/fs.h"
-#include "app/startup.h"
-#include "app/trap.h"
-#include "edit/view.h"
-#include "platform/console.h"
-#include "platform/file.h"
+#include "base/settings.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
-#include "base/settings.h"
+#include "edit/view.h"
+#include "files/files.h"
+#include "platform/console.h"
+#include "platform/file.h"
 #include "text/file_io.h"
 
 namespace {
@@ -93,13 +91,13 @@ int load_file(const char *name, const char *directory, const char *extension) {
 }
 
 int file_load() {
-    return load_file(nullptr, app().work_dir, settings.def_ext);
+    return load_file(nullptr, names().work_dir, settings.def_ext);
 }
 
 int open_file(const char *name, int reload) {
     char full[NAME_MAX_LEN + 1];
     name_copy(full, name, sizeof full);
-    full_path(full, app().work_dir, settings.def_ext);
+    full_path(full, names().work_dir, settings.def_ext);
     mem_handle v = view_find(full);
     if (v) {
         view_make_current(v);
@@ -108,7 +106,7 @@ int open_file(const char *name, int reload) {
     } else if (!sheet_new_current() || !view_open(0)) {
         return 0;
     }
-    return load_file(name, app().work_dir, settings.def_ext);
+    return load_file(name, names().work_dir, settings.def_ext);
 }
 
 // Emergency save ---------------------------------------------------------------------------------
@@ -134,12 +132,14 @@ int emergency_write(const sheet *s, const char *name) {
     return ok;
 }
 
+void (*report_keeper)(const char *line) = nullptr;  // installed at start-up
+
 // Names the file written on standard output; while the terminal is still the editor's, the
 // line waits with the critical report until the terminal has been given back.
 void emergency_report(const char *name) {
     std::string line = std::string("Unsaved changes written to ") + name + "\n";
     if (con_is_open()) {
-        trap_path().kept += line;
+        if (report_keeper) report_keeper(line.c_str());
         return;
     }
     std::fputs(line.c_str(), stdout);
@@ -147,6 +147,10 @@ void emergency_report(const char *name) {
 }
 
 }  // namespace
+
+void files_set_report_keeper(void (*keep)(const char *line)) {
+    report_keeper = keep;
+}
 
 int emergency_save() {
     int written = 0;

@@ -8,13 +8,13 @@
 
 #include "base/fs.h"
 #include "base/msg.h"
-#include "platform/console.h"
-#include "edit/status.h"
 #include "base/settings.h"
+#include "platform/console.h"
 
 namespace {
 
 file_io_state g_file_io;
+const load_display *display = nullptr;  // installed at start-up; a reset leaves it
 
 // One load's running state: the gathered pieces of an over-long line and the progress clock.
 struct load_run {
@@ -54,7 +54,7 @@ void load_progress(load_run &run) {
     auto now = std::chrono::steady_clock::now();
     if (now - run.last_progress < std::chrono::milliseconds(PROGRESS_MS)) return;
     run.last_progress = now;
-    status_progress(n);
+    if (display && display->progress) display->progress(n);
     con_flush_lazy();
 }
 
@@ -110,6 +110,10 @@ void load_report(const load_run &run, const char *path) {
 
 }  // namespace
 
+void file_io_set_display(const load_display *d) {
+    display = d;
+}
+
 file_io_state &file_io() {
     return g_file_io;
 }
@@ -130,7 +134,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
     }
     g_file_io.lines_split = 0;
     g_file_io.line_limit_hit = 0;
-    status_update();
+    if (display && display->begin) display->begin();
     bulk_begin(s->pool);
     load_run run{s, {}, std::chrono::steady_clock::now(), 0};
     load_lines(run, r);

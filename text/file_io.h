@@ -1,7 +1,7 @@
 // Moving text between files and sheets: the buffered line reader (LF, CR LF and CR CR LF end a
 // line), tab expansion and compression, sheet_load with bulk allocation and progress, and
 // sheet_write with its 16384-byte output buffer. The user-level load and save dialogs live in
-// app/files.h; this file never asks the user anything but the line-limit and long-line notes.
+// files/files.h; this file never asks the user anything but the line-limit and long-line notes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -64,6 +64,15 @@ struct file_io_state {
 };
 file_io_state &file_io();
 void file_io_reset();
+
+// What a load shows while it runs, installed at start-up by the layer that draws the status
+// strip: begin once the file is open (the strip with the sheet's name), progress with the line
+// count now and then. Without it a load shows nothing.
+struct load_display {
+    void (*begin)();
+    void (*progress)(uint32_t lines);
+};
+void file_io_set_display(const load_display *d);
 
 // Loads a file into the sheet after its last line: 1 when the file was read (also when cut at
 // the line limit), 0 when it could not be opened. With keep_name the path becomes the sheet's

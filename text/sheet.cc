@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "edit/view_notify.h"
 #include "text/sheet_internal.h"
 
 sheet_state sheets = {0, 0, nullptr, nullptr};
 
 namespace {
+
+const sheet_view_ops *view_ops = nullptr;  // installed at start-up; a reset leaves it
 
 constexpr line_rec EMPTY_LINE = {0, 0};
 constexpr uint32_t MARK_BYTES = sizeof(mark);
@@ -80,7 +81,7 @@ void sheet_clear(mem_handle sh) {
     s->pool = pool_new();
     mark_table_start(s);
     s->changed = 0;
-    view_reset(s->views);
+    if (view_ops) view_ops->reset(s->views);
 }
 
 void sheet_delete(mem_handle sh) {
@@ -88,7 +89,7 @@ void sheet_delete(mem_handle sh) {
     pool_release(s->pool);
     for (uint32_t e = 0; e < DIR_ENTRIES; e++)
         if (s->dir[e]) page_release(handle_page(s->dir[e]));
-    views_close_of_sheet(s->views);
+    if (view_ops) view_ops->close_all(s->views);
     s->views = 0;
     heap_free(sh);
     if (sheets.cur_handle == sh) sheet_set_current(0);
@@ -99,12 +100,12 @@ void sheet_detach_view(mem_handle sh, mem_handle view) {
     mem_handle prev = 0, v = s->views;
     while (v && v != view) {
         prev = v;
-        v = view_next_in_sheet(v);
+        v = view_ops ? view_ops->next_in_sheet(v) : 0;
     }
     if (!v) return;
-    mem_handle next = view_next_in_sheet(view);
+    mem_handle next = view_ops ? view_ops->next_in_sheet(view) : 0;
     if (prev)
-        view_set_next_in_sheet(prev, next);
+        view_ops->set_next_in_sheet(prev, next);
     else
         s->views = next;
     if (!s->views && !(s->flags & SHEET_KEEP_WITHOUT_VIEWS)) sheet_delete(sh);
@@ -205,17 +206,21 @@ void dir_move(sheet *s, uint32_t dst, uint32_t src, uint32_t count) {
 
 void notify_changed(sheet *s, uint32_t n) {
     if (sheets.hook) sheets.hook(sheets.cur_handle, SHEET_EV_CHANGED, n, 1);
-    view_line_changed(s->views, n);
+    if (view_ops) view_ops->line_changed(s->views, n);
 }
 
 void notify_inserted(sheet *s, uint32_t n) {
     if (sheets.hook) sheets.hook(sheets.cur_handle, SHEET_EV_INSERTED, n, 1);
-    view_line_inserted(s->views, n);
+    if (view_ops) view_ops->line_inserted(s->views, n);
 }
 
 void notify_deleted(sheet *s, uint32_t n, uint32_t k) {
     if (sheets.hook) sheets.hook(sheets.cur_handle, SHEET_EV_DELETED, n, k);
-    view_lines_deleted(s->views, n, k);
+    if (view_ops) view_ops->lines_deleted(s->views, n, k);
+}
+
+void sheet_set_view_ops(const sheet_view_ops *ops) {
+    view_ops = ops;
 }
 
 void sheet_set_event_hook(sheet_event_hook hook) {

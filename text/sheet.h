@@ -159,3 +159,18 @@ int mark_step(sheet *s, int m, int dir);
 enum : int { SHEET_EV_CHANGED = 0, SHEET_EV_INSERTED = 1, SHEET_EV_DELETED = 2 };
 using sheet_event_hook = void (*)(mem_handle sh, int kind, uint32_t n, uint32_t k);
 void sheet_set_event_hook(sheet_event_hook hook);
+
+// The sheet's observers: what the views showing a sheet do when it changes, installed at
+// start-up by the layer that owns the views. Each is called with the first view of the sheet's
+// list and walks it through the views' next-in-sheet links. Without them a sheet has no views
+// to tell (the text store's own tests).
+struct sheet_view_ops {
+    void (*line_changed)(mem_handle first_view, uint32_t n);
+    void (*line_inserted)(mem_handle first_view, uint32_t n);
+    void (*lines_deleted)(mem_handle first_view, uint32_t n, uint32_t k);
+    void (*reset)(mem_handle first_view);          // the sheet was emptied
+    void (*close_all)(mem_handle first_view);      // the sheet is being deleted
+    mem_handle (*next_in_sheet)(mem_handle view);  // the list's links, read and written
+    void (*set_next_in_sheet)(mem_handle view, mem_handle next);
+};
+void sheet_set_view_ops(const sheet_view_ops *ops);

@@ -7,18 +7,19 @@
 #include <atomic>
 #include <cctype>
 
-#include "base/key_queue.h"
 #include "app/key_table.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/key_queue.h"
+#include "base/settings.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/semaphore.h"
 #include "platform/trap.h"
 #include "screen/screen.h"
-#include "edit/status.h"
-#include "base/settings.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
 
@@ -58,16 +59,7 @@ uint16_t harness_key_word(char ch) {
 }  // namespace
 
 void harness_reset_all() {
-    views_reset();
-    status_state_reset();
-    key_queue_reset();
-    dispatch_reset();
-    sheet_reset();
-    heap_reset();
-    settings_reset();
-    app_reset();
-    trap_reset();
-    trap_path_reset();
+    tov_reset_all();
     app().test_mode = 1;
 }
 

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <string>
 
-#include "base/key_queue.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/key_queue.h"
 #include "platform/keyboard.h"
 #include "platform/trap.h"
 #include "tests/screen/harness.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/key_queue.h"
-#include "platform/console.h"
 #include "dialogs/prompt.h"
+#include "platform/console.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 

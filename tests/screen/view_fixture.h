@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "base/key_queue.h"
 #include "app/key_table.h"
 #include "app/startup.h"
+#include "base/key_queue.h"
+#include "base/settings.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
-#include "edit/status.h"
 #include "screen/window.h"
-#include "base/settings.h"
 #include "tests/screen/harness.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"

@@ -9,10 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/reset.h"
 #include "base/fs.h"
 #include "base/key_queue.h"
-#include "platform/file.h"
 #include "base/settings.h"
+#include "platform/file.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
@@ -20,13 +21,7 @@
 class file_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        heap_reset();
-        sheet_reset();
-        settings_reset();
-        fs_reset();
-        pfile_reset();
-        file_io_reset();
-        key_queue_reset();
+        tov_reset_all();
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
               (std::string("tov_") + info->test_suite_name() + "_" + info->name());

@@ -10,8 +10,8 @@
 
 #include "base/fs.h"
 #include "base/key_queue.h"
-#include "platform/file.h"
 #include "base/settings.h"
+#include "platform/file.h"
 #include "tests/unit/file_fixture.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/file_names.h"
 #include "app/startup.h"
+#include "base/file_names.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST(DriveCwd, RecordsTheCurrentDirectoryWithASlash) {
     std::string want = std::filesystem::current_path().string();
     if (want != "/") want += "/";
     EXPECT_EQ(std::string(out), want);
-    EXPECT_EQ(std::string(app().work_dir), want);
+    EXPECT_EQ(std::string(names().work_dir), want);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "base/fs.h"
 #include "base/key_queue.h"
 #include "platform/console.h"
@@ -52,8 +53,7 @@ class Fs : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(con_open_memory(25, 80), 1);
         screen_init();
-        key_queue_reset();
-        fs_reset();
+        tov_reset_all();
         dir = fsys::temp_directory_path() /
               ("tov_fs_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "base/key_queue.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/key_queue.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/semaphore.h"
@@ -22,10 +23,7 @@ class KeyQueue : public ::testing::Test {
         reset_all();
     }
     static void reset_all() {
-        key_queue_reset();
-        app_reset();
-        trap_reset();
-        trap_path_reset();
+        tov_reset_all();
         app().test_mode = 1;
     }
     static void put(uint16_t key, uint32_t time) {

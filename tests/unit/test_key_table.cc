@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "base/key_queue.h"
 #include "app/key_table.h"
+#include "app/reset.h"
+#include "base/key_queue.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(KeyTable, RowsMatchTheKeysTheyName) {
 
 class Dispatch : public ::testing::Test {
   protected:
-    void SetUp() override { dispatch_reset(); }
+    void SetUp() override { tov_reset_all(); }
 };
 
 TEST_F(Dispatch, AltXQuitsWhenNothingIsUnsaved) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "platform/console.h"
@@ -77,7 +78,7 @@ class MsgBox : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(con_open_memory(ROWS, COLS), 1);
         screen_init();
-        key_queue_reset();
+        tov_reset_all();
         capture = box_capture{};
         key_queue().key_hook = capture_hook;
     }

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "files/files.h"
 #include "base/fs.h"
 #include "base/key_queue.h"
-#include "platform/file.h"
 #include "base/settings.h"
+#include "files/files.h"
+#include "platform/file.h"
 #include "tests/unit/file_fixture.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"

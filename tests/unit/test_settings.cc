@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
+#include "app/startup.h"
+#include "base/file_names.h"
 #include "base/fs.h"
 #include "base/key_queue.h"
-#include "app/startup.h"
+#include "base/settings.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "screen/screen.h"
-#include "base/settings.h"
 
 namespace fsys = std::filesystem;
 
@@ -49,15 +51,13 @@ class Settings : public ::testing::Test {
     fsys::path dir;
 
     void SetUp() override {
-        fs_reset();
-        app_reset();
-        settings_reset();
+        tov_reset_all();
         dir = fsys::temp_directory_path() /
               ("tov_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fsys::remove_all(dir);
         fsys::create_directories(dir);
-        std::snprintf(app().work_dir, PATH_BUF, "%s/", dir.c_str());
+        std::snprintf(names().work_dir, PATH_BUF, "%s/", dir.c_str());
     }
     void TearDown() override { fsys::remove_all(dir); }
     std::string at(const char *name) const { return (dir / name).string(); }
@@ -183,7 +183,7 @@ TEST_F(Settings, RelativeNameIsRememberedInWorkDir) {
     int answer = settings_load("a.set");
     fsys::current_path(old, ec);
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(std::string(settings_path()), std::string(app().work_dir) + "a.set");
+    EXPECT_EQ(std::string(settings_path()), std::string(names().work_dir) + "a.set");
 }
 
 TEST_F(Settings, SaveOverALongerFileLeavesExactlyTheImage) {

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "base/key_queue.h"
 #include "app/key_table.h"
-#include "base/msg.h"
 #include "app/startup.h"
+#include "base/file_names.h"
+#include "base/key_queue.h"
+#include "base/msg.h"
+#include "base/settings.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
-#include "edit/status.h"
-#include "base/settings.h"
 #include "tests/screen/harness.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
@@ -62,7 +63,7 @@ class Startup : public ::testing::Test {
               ("tov_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
-        std::snprintf(app().work_dir, PATH_BUF, "%s/", dir.c_str());
+        std::snprintf(names().work_dir, PATH_BUF, "%s/", dir.c_str());
     }
     void TearDown() override {
         harness_stop_all();

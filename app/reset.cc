@@ -1,0 +1,80 @@
+// The one reset of every subsystem and the seams installed at start-up. The lower layers know
+// only the function types; which function of which higher layer fills them is decided here.
+#include "app/reset.h"
+
+#include "app/key_events.h"
+#include "app/key_table.h"
+#include "app/pending.h"
+#include "app/startup.h"
+#include "app/trap.h"
+#include "base/file_names.h"
+#include "base/fs.h"
+#include "base/key_queue.h"
+#include "base/msg.h"
+#include "base/settings.h"
+#include "dialogs/msg_box.h"
+#include "edit/status.h"
+#include "edit/view.h"
+#include "edit/view_notify.h"
+#include "files/files.h"
+#include "platform/file.h"
+#include "platform/trap.h"
+#include "text/file_io.h"
+#include "text/page_heap.h"
+#include "text/sheet.h"
+
+namespace {
+
+constexpr msg_box_fns MSG_BOXES = {msg_box_show, msg_box_file_error, msg_box_assert};
+
+constexpr sheet_view_ops VIEW_OPS = {
+    view_line_changed,    view_line_inserted, view_lines_deleted,     view_reset,
+    views_close_of_sheet, view_next_in_sheet, view_set_next_in_sheet,
+};
+
+constexpr load_display STRIP_DISPLAY = {status_update, status_progress};
+
+// A line of the emergency save waits with the critical report for the terminal.
+void keep_report_line(const char *line) {
+    trap_path().kept += line;
+}
+
+}  // namespace
+
+void tov_install_seams() {
+    msg_set_boxes(&MSG_BOXES);
+    sheet_set_view_ops(&VIEW_OPS);
+    file_io_set_display(&STRIP_DISPLAY);
+    files_set_report_keeper(keep_report_line);
+    key_seams ks;
+    ks.special_event = key_special_event;
+    ks.macro_playing = macro_is_playing;
+    ks.macro_recording = macro_is_recording;
+    ks.macro_next = macro_next_key;
+    ks.macro_record = macro_record_key;
+    key_set_seams(ks);
+}
+
+void tov_reset_all() {
+    // app
+    dispatch_reset();
+    key_cursor_reset();
+    app_reset();
+    trap_path_reset();
+    // edit
+    views_reset();
+    status_state_reset();
+    // text
+    file_io_reset();
+    sheet_reset();
+    heap_reset();
+    // base
+    key_queue_reset();
+    settings_reset();
+    fs_reset();
+    names_reset();
+    // platform
+    pfile_reset();
+    trap_reset();
+    tov_install_seams();
+}

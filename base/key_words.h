@@ -1,0 +1,37 @@
+// Key words by name: scan code x 256 + character code, as the key queue hands them out. Code
+// that compares key words uses these names; the shift bits are the keyboard layer's KBD_*.
+#pragma once
+#include <cstdint>
+
+enum : uint16_t {
+    KEY_ESC = 0x011B,
+    KEY_BACKSPACE = 0x0E08,
+    KEY_ENTER = 0x1C0D,
+    KEY_PAD_ENTER = 0xE00D,  // keypad Enter
+    KEY_SPACE = 0x3920,
+    KEY_Y = 0x1579,
+    KEY_SHIFT_Y = 0x1559,
+    KEY_N = 0x316E,
+    KEY_SHIFT_N = 0x314E,
+    KEY_F1 = 0x3B00,
+    KEY_F2 = 0x3C00,
+    KEY_HOME = 0x4700,
+    KEY_UP = 0x4800,
+    KEY_LEFT = 0x4B00,
+    KEY_RIGHT = 0x4D00,
+    KEY_END = 0x4F00,
+    KEY_DOWN = 0x5000,
+    KEY_INSERT = 0x5200,
+    KEY_DELETE = 0x5300,
+    KEY_SHIFT_F2 = 0x5500,  // with KEY_SHIFT_F3: the shell hand-over keys
+    KEY_SHIFT_F3 = 0x5600,
+    KEY_ALT_X = 0x2D00,
+};
+
+// Either Ctrl key in a key event's shift state.
+constexpr uint16_t SHIFT_ANY_CTRL = 0x0100 | 0x0400;
+
+// 1 for the resize, trap and gone events of the keyboard layer: character 0, scan code from 0xFD.
+inline int key_is_special(uint16_t key) {
+    return (key & 0xFF) == 0 && key >= 0xFD00;
+}

@@ -1,0 +1,53 @@
+// The cell read_key_at paints as the cursor while the editor waits for a key; a reader inside a
+// key hook may wait on a cell of its own, and the outer one comes back after.
+#include "screen/key_cursor.h"
+
+#include "base/key_queue.h"
+#include "platform/console.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace {
+
+key_cursor_state kc = {nullptr, 0, 0, 0, 0};
+
+// The terminal's own (hidden) cursor waits on the painted cell: screen readers, multiplexers and
+// the terminal's user follow it. Window rectangles are in their parent's cells.
+void terminal_cursor_at(const text_window *w, int row, int col) {
+    for (const window *p = w; p && p != screen_root; p = p->parent) {
+        row += p->rect.top;
+        col += p->rect.left;
+    }
+    con_set_cursor(row, col);
+}
+
+}  // namespace
+
+key_cursor_state &key_cursor() {
+    return kc;
+}
+
+void key_cursor_reset() {
+    kc = {nullptr, 0, 0, 0, 0};
+}
+
+void key_cursor_repaint_at(int row, int col) {
+    kc.row = row;
+    kc.col = col;
+    kc.was = win_attr_at(kc.win, kc.row, kc.col);
+    win_set_attr(kc.win, kc.row, kc.col, kc.colour, 1);
+    terminal_cursor_at(kc.win, kc.row, kc.col);
+}
+
+key_event &read_key_at(text_window *w, int row, int col, uint8_t colour) {
+    // A reader inside a key hook may wait on a cell of its own; the outer one comes back after.
+    key_cursor_state outer = kc;
+    kc = {w, row, col, win_attr_at(w, row, col), colour};
+    win_set_attr(w, row, col, colour, 1);
+    terminal_cursor_at(w, row, col);
+    key_event &ev = get_key_event();
+    // A resize while waiting may have moved the cell.
+    win_set_attr(kc.win, kc.row, kc.col, kc.was, 1);
+    kc = outer;
+    return ev;
+}
