@@ -5,6 +5,7 @@
 
 #include "app/startup_settings.h"
 #include "base/key_queue.h"
+#include "dialogs/message.h"
 #include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"

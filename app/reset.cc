@@ -12,6 +12,7 @@
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "base/settings.h"
+#include "dialogs/message.h"
 #include "dialogs/msg_box.h"
 #include "edit/status.h"
 #include "edit/view.h"
@@ -64,6 +65,8 @@ void tov_reset_all() {
     // edit
     views_reset();
     status_state_reset();
+    // dialogs
+    message_reset();
     // text
     file_io_reset();
     sheet_reset();

@@ -1,6 +1,6 @@
-// The status strip of the current view, the transient message line and the information line.
-// A strip's line, column, changed and block fields are rewritten only when their value changes,
-// so that a typed key costs the terminal only the cells that really changed.
+// The status strip of the current view. A strip's line, column, changed and block fields are
+// rewritten only when their value changes, so that a typed key costs the terminal only the cells
+// that really changed.
 #include "edit/status.h"
 
 #include <cstdio>
@@ -13,13 +13,9 @@
 
 namespace {
 
-constexpr uint32_t LINE_UNKNOWN = 0xFFFFFFFF;
-constexpr int32_t FIELD_UNKNOWN = -1;
 constexpr const char *HINT = "ESC=menus F1=Help";
-constexpr uint8_t MESSAGE_BIT = 0x10;
-constexpr uint16_t INFO_FILL = 0x7120;
 
-status_state st = {0, 0, FIELD_UNKNOWN, FIELD_UNKNOWN, 0, nullptr, nullptr, nullptr};
+status_state st;
 
 uint8_t status_attr() {
     return colour_attr(SLOT_STATUS, ROLE_A);
@@ -50,21 +46,6 @@ void put_name(text_window *w, const char *name) {
     win_write(w, 0, STATUS_COL_NAME, field, STATUS_NAME_WIDTH);
 }
 
-// The message's key hook: the message goes at the first key, which then goes on its way.
-uint16_t message_hook(uint16_t key) {
-    if (st.message) win_hide(st.message);
-    key_hook_fn prev = st.prev_hook;
-    key_queue().key_hook = prev;
-    st.prev_hook = nullptr;
-    return prev ? prev(key) : 1;
-}
-
-text_window *bottom_window(int rows) {
-    int cols = video.cols - 4;
-    if (cols < 1) cols = 1;
-    return win_new(screen_root, rows, cols, video.rows - 1, 2);
-}
-
 }  // namespace
 
 status_state &status() {
@@ -72,10 +53,7 @@ status_state &status() {
 }
 
 void status_state_reset() {
-    if (st.message) win_destroy(st.message);
-    if (st.info) win_destroy(st.info);
-    if (key_queue().key_hook == message_hook) key_queue().key_hook = st.prev_hook;
-    st = {0, 0, FIELD_UNKNOWN, FIELD_UNKNOWN, 0, nullptr, nullptr, nullptr};
+    st = status_state{};
 }
 
 void status_reset(view *v) {
@@ -151,50 +129,4 @@ void status_block_mode(int mode) {
 void status_recording(int on) {
     text_window *w = cur_strip();
     if (w) put_char(w, STATUS_COL_RECORDING, on ? 'R' : ' ');
-}
-
-void status_message(const char *text) {
-    key_queue_state &q = key_queue();
-    if (!text) {
-        if (q.key_hook == message_hook) {
-            q.key_hook = st.prev_hook;
-            st.prev_hook = nullptr;
-        }
-        if (st.message) win_hide(st.message);
-        return;
-    }
-    if (!st.message) st.message = bottom_window(2);
-    text_window *w = st.message;
-    uint8_t attr = status_attr() | MESSAGE_BIT;
-    win_fill(w, 0, w->rows - 1, 0, w->cols - 1, static_cast<uint16_t>(0x20 | attr << 8));
-    win_puts(w, 0, 5, text);
-    win_show(w);
-    if (q.key_hook != message_hook) {
-        st.prev_hook = q.key_hook;
-        q.key_hook = message_hook;
-    }
-}
-
-void info_line(const char *text) {
-    if (!text) {
-        if (st.info) win_hide(st.info);
-        return;
-    }
-    if (!st.info) st.info = bottom_window(1);
-    win_fill(st.info, 0, 0, 0, st.info->cols - 1, INFO_FILL);
-    win_puts(st.info, 0, 3, text);
-    win_show(st.info);
-}
-
-// After a terminal resize the two bottom windows belong on the new bottom row, as wide as the
-// new screen allows; what they show stays.
-void status_fit_screen() {
-    for (text_window *w : {st.message, st.info}) {
-        if (!w) continue;
-        int cols = video.cols - 4 < 1 ? 1 : video.cols - 4;
-        if (w->cols != cols) win_resize(w, 2, cols, w->fill_cell);
-        int top = w->rect.top, row = video.rows - 1 < 0 ? 0 : video.rows - 1;
-        if (top < row) win_move(w, WIN_DOWN, row - top);
-        if (top > row) win_move(w, WIN_UP, top - row);
-    }
 }

@@ -1,6 +1,6 @@
 // The status line: each view's one-row status strip in its bottom frame row (macro recording,
 // block mode, auto-indent, unsaved changes, file name, cursor line and column, NumLock, insert
-// mode), the transient message that vanishes at the next key, and the information line.
+// mode). The transient message and the information line are dialogs/message.h.
 #pragma once
 #include <cstdint>
 
@@ -24,22 +24,19 @@ enum : int {
     STATUS_COL_INSERT = 75,
 };
 
-// What the strips last wrote, shared by all strips, and the two bottom windows.
+constexpr uint32_t LINE_UNKNOWN = 0xFFFFFFFF;
+constexpr int32_t FIELD_UNKNOWN = -1;
+
+// What the strips last wrote, shared by all strips.
 struct status_state {
-    uint32_t last_line;               // line field as last written by status_fields
-    int32_t last_col;                 // column field
-    int32_t last_changed;             // -1 until first written
-    int32_t last_block;               // block indicator: -1 none
-    uint32_t last_progress;           // number last written by status_progress
-    text_window *message;             // the transient message window, made on first use
-    text_window *info;                // the information line, made on first use
-    uint16_t (*prev_hook)(uint16_t);  // the key hook the message displaced
+    uint32_t last_line = 0;                // line field as last written by status_fields
+    int32_t last_col = 0;                  // column field
+    int32_t last_changed = FIELD_UNKNOWN;  // -1 until first written
+    int32_t last_block = FIELD_UNKNOWN;    // block indicator: -1 none
+    uint32_t last_progress = 0;            // number last written by status_progress
 };
 status_state &status();
-// Start values; destroys the message and information windows.
 void status_state_reset();
-// Puts the transient message and the information line on the bottom row of a resized screen.
-void status_fit_screen();
 
 // A new view's strip: filled blank in the status colour, the help hint written.
 void status_reset(view *v);
@@ -52,7 +49,3 @@ void status_progress(uint32_t n);
 // Block indicator: mode 0, 1, 2, or -1 for none.
 void status_block_mode(int mode);
 void status_recording(int on);
-// Shows text until the next key (which still acts); null takes it away.
-void status_message(const char *text);
-// Shows text on the information line until info_line(null).
-void info_line(const char *text);

@@ -13,6 +13,7 @@
 #include "app/trap.h"
 #include "base/key_queue.h"
 #include "base/settings.h"
+#include "dialogs/message.h"
 #include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
@@ -138,6 +139,7 @@ editor_run::~editor_run() {
 void harness_stop_all() {
     views_reset();
     status_state_reset();
+    message_reset();
     key_queue_reset();
     screen_done();
     con_close();

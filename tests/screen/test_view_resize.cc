@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/key_events.h"
+#include "dialogs/message.h"
 #include "edit/status.h"
 #include "tests/screen/harness.h"
 #include "tests/screen/view_fixture.h"

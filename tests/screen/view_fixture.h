@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "base/key_queue.h"
 #include "base/settings.h"
+#include "dialogs/message.h"
 #include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
