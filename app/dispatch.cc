@@ -5,13 +5,12 @@
 #include "app/key_table.h"
 #include "app/startup.h"
 #include "base/key_queue.h"
+#include "base/key_words.h"
 
 namespace {
 
 dispatch_state ds;
 
-constexpr uint16_t KEY_ALT_X = 0x2D00;
-constexpr uint16_t SHIFT_ANY_CTRL = 0x0100 | 0x0400;
 constexpr int ROW_NONE = 0xFFFF;  // beyond the table: no command
 constexpr int ROW_CTRL_BASE = 116;
 constexpr int ROW_ALT_X = 29;

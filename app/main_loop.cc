@@ -6,14 +6,12 @@
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "edit/view.h"
 #include "platform/trap.h"
 
 namespace {
 
-constexpr uint16_t KEY_ESC = 0x011B;
-constexpr uint16_t KEY_F1 = 0x3B00;
-constexpr uint16_t SHIFT_ANY_CTRL = 0x0100 | 0x0400;
 constexpr help_context MAIN_LOOP_HELP = {1, 1, -1, -1};
 
 // One turn for a key other than Esc: answers 1 when the loop is to end.

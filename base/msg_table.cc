@@ -2,6 +2,7 @@
 // code), the severity word, and which key answers a key set.
 #include <cstddef>
 
+#include "base/key_words.h"
 #include "base/msg.h"
 
 const msg_row msg_table[] = {
@@ -65,20 +66,20 @@ const char *msg_severity(int code) {
 
 int msg_answer(int keys, uint16_t key) {
     switch (key) {
-        case 0x3920:
+        case KEY_SPACE:
             return keys & MSG_SPACE_CONTINUE;
-        case 0x011B:
+        case KEY_ESC:
             // With both Esc labels in the set, Esc answers abort.
             if (keys & MSG_ESC_ABORT) return MSG_ESC_ABORT;
             return keys & MSG_ESC_CANCEL;
-        case 0x1C0D:
-        case 0xE00D:
+        case KEY_ENTER:
+        case KEY_PAD_ENTER:
             return keys & MSG_RETURN_RETRY;
-        case 0x1559:
-        case 0x1579:
+        case KEY_SHIFT_Y:
+        case KEY_Y:
             return keys & MSG_YES;
-        case 0x314E:
-        case 0x316E:
+        case KEY_SHIFT_N:
+        case KEY_N:
             return keys & MSG_NO;
         default:
             return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "dialogs/prompt.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
@@ -94,31 +95,31 @@ void delete_at_cursor() {
 int edit_key(uint16_t k) {
     edit_field &f = fld();
     switch (k) {
-        case 0x0E08:
+        case KEY_BACKSPACE:
             if (f.len > 0 && f.cursor > 0) {
                 cursor_to(f.cursor - 1);
                 delete_at_cursor();
             }
             return 1;
-        case 0x5300:
+        case KEY_DELETE:
             delete_at_cursor();
             return 1;
-        case 0x4700:
+        case KEY_HOME:
             cursor_to(0);
             return 1;
-        case 0x4F00:
+        case KEY_END:
             cursor_to(f.len);
             return 1;
-        case 0x4B00:
+        case KEY_LEFT:
             cursor_to(f.cursor - 1);
             return 1;
-        case 0x4D00:
+        case KEY_RIGHT:
             if (!g_prompts.replace_first) cursor_to(f.cursor + 1);
             return 1;
-        case 0x5200:
+        case KEY_INSERT:
             f.insert = !f.insert;
             return 1;
-        case 0x3C00:
+        case KEY_F2:
             field_clear();
             return 1;
         default:
@@ -160,7 +161,7 @@ int field_key(uint16_t k, int flags) {
     } else if (c == 0x10 && !(flags & edit_numeric)) {
         quote_next_key();
     } else {
-        return k == 0x011B || k == 0x1C0D || k == 0xE00D;
+        return k == KEY_ESC || k == KEY_ENTER || k == KEY_PAD_ENTER;
     }
     return 0;
 }

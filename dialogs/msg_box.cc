@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "base/msg.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -107,7 +108,7 @@ void msg_box_assert(const char *text, const char *source, int line) {
     msg_number(&w, 1, 15, line);
     win_puts(&w, 2, 1, text);
     win_show(&w);
-    if (get_key() == 0x011B) {
+    if (get_key() == KEY_ESC) {
         // An abnormal end: the terminal is given back, nothing else runs.
         con_close();
         proc_abort(3);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/help_context.h"
+#include "base/key_words.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -72,7 +73,7 @@ int prompt(const char *title, char *text, int maxlen, int flags, int topic) {
     win_hide(win);
     win_destroy(win);
     if (topic) help_context_set(before);
-    return k != 0x011B;
+    return k != KEY_ESC;
 }
 
 int prompt_int(const char *title, int16_t *value, int min, int max, int topic) {

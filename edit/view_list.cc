@@ -5,6 +5,7 @@
 
 #include "base/help_context.h"
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "base/msg.h"
 #include "edit/view.h"
 #include "screen/screen.h"
@@ -17,8 +18,6 @@ constexpr int LIST_COLS = 42;
 constexpr int NAME_WIDTH = 40;
 constexpr int LIST_POSITION = 6;
 constexpr help_context LIST_HELP = {3, 1, 20, 5};
-constexpr uint16_t KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_ENTER = 0x1C0D, KEY_PAD_ENTER = 0xE00D,
-                   KEY_ESC = 0x011B;
 
 struct view_list {
     text_window *w;
