@@ -52,14 +52,14 @@ int key_row(uint16_t key, uint16_t shift) {
 
 int dispatch_key(const key_event &ev) {
     int row = key_row(ev.key, ev.shift);
-    if (row >= KEY_TABLE_ROWS || !key_table[row].command) return 0;
-    int answer = -2;
+    if (row >= KEY_TABLE_ROWS || !key_table[row].command) return DISPATCH_NONE;
+    int answer = DISPATCH_RAN;
     key_table[row].command();
     // Only Alt-X itself takes the quit path, not another key that happens to share its row rule.
     if (ev.key == KEY_ALT_X && row == ROW_ALT_X) {
         ds.exit_armed = 1;
         int second = key_table[row].command();
-        if (second == 1) return -1;
+        if (second == 1) return DISPATCH_QUIT;
         ds.exit_armed = 0;
         answer = second;
     }

@@ -28,7 +28,13 @@ void dispatch_reset();
 // The row for a key word and shift state: character code + 116 with Ctrl held and a scan code
 // below 0x49, else scan code - 16, both in 16 bits (so the answer may lie beyond the table).
 int key_row(uint16_t key, uint16_t shift);
-// Runs the row's command: -1 quit, -2 a command ran, 0 no command (or Alt-X declined).
+// What dispatch_key answers.
+enum : int {
+    DISPATCH_NONE = 0,   // no command for the key (or Alt-X declined)
+    DISPATCH_QUIT = -1,  // the editor is to end
+    DISPATCH_RAN = -2,   // a command ran
+};
+// Runs the row's command; a DISPATCH_* answer.
 int dispatch_key(const key_event &ev);
 
 // Commands of the application frame.

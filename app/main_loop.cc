@@ -19,8 +19,8 @@ int main_turn(const key_event &ev) {
     uint8_t chr = ev.key & 0xFF;
     if (ev.fresh == 1 && ((ev.shift & SHIFT_ANY_CTRL) || chr == 0) && ev.key != 0) {
         int answer = dispatch_key(ev);
-        if (answer == -1) return 1;
-        if (answer == -2) return 0;
+        if (answer == DISPATCH_QUIT) return 1;
+        if (answer == DISPATCH_RAN) return 0;
     }
     // Characters 0 and 255 are never typed.
     if (chr >= 1 && chr <= 254) type_char(ev.key);

@@ -96,9 +96,9 @@ void save_name_apply(char *answer, const char *old, const char *directory) {
 
 int save_to(const char *name) {
     int r = sheet_write(cur_sheet(), name);
-    if (r == 1) show_msg(2, 200, MSG_ESC_CANCEL, name);
-    if (r == 2) show_msg(2, 201, MSG_ESC_CANCEL, name);
-    return r == 0;
+    if (r == WRITE_NOT_CREATED) show_msg(2, 200, MSG_ESC_CANCEL, name);
+    if (r == WRITE_FAILED) show_msg(2, 201, MSG_ESC_CANCEL, name);
+    return r == WRITE_DONE;
 }
 
 int sheet_save(const char *name) {
@@ -153,8 +153,8 @@ static void save_all_one(sheet *s) {
         return;
     }
     int r = sheet_write(s, nullptr);
-    if (r == 1) show_msg(2, 200, MSG_ESC_CANCEL, s->name);
-    if (r == 2) show_msg(2, 201, MSG_ESC_CANCEL, s->name);
+    if (r == WRITE_NOT_CREATED) show_msg(2, 200, MSG_ESC_CANCEL, s->name);
+    if (r == WRITE_FAILED) show_msg(2, 201, MSG_ESC_CANCEL, s->name);
 }
 
 int file_save_all() {

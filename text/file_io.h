@@ -78,6 +78,11 @@ void file_io_set_display(const load_display *d);
 // the line limit), 0 when it could not be opened. With keep_name the path becomes the sheet's
 // name first. Lines longer than a line record are stored as several lines, and the user is told.
 int sheet_load(sheet *s, const char *path, int keep_name);
-// Writes the sheet to `name` (null: its own name): 0 done (changed flag cleared), 1 the file
-// could not be created, 2 a write failed (the partial file is deleted).
+// What sheet_write answers.
+enum : int {
+    WRITE_DONE = 0,         // written, changed flag cleared
+    WRITE_NOT_CREATED = 1,  // the file could not be created
+    WRITE_FAILED = 2,       // a write failed; the partial file is deleted
+};
+// Writes the sheet to `name` (null: its own name); a WRITE_* answer.
 int sheet_write(sheet *s, const char *name);

@@ -68,14 +68,14 @@ void put_lines(writer &w, const sheet *s) {
 int sheet_write(sheet *s, const char *name) {
     if (!name) name = s->name;
     writer w{0, std::vector<char>(WRITE_BUF), 0, 0};
-    if (!fs_create(name, &w.handle)) return 1;
+    if (!fs_create(name, &w.handle)) return WRITE_NOT_CREATED;
     put_lines(w, s);
     // The close makes the data durable; a failure there is a failed write as well.
     int closed = fs_close(w.handle);
     if (w.failed || !closed) {
         fs_delete(name);
-        return 2;
+        return WRITE_FAILED;
     }
     s->changed = 0;
-    return 0;
+    return WRITE_DONE;
 }
