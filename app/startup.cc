@@ -31,7 +31,7 @@ void copy_path(char *dst, const char *src) {
 // number past the end all reach the last line.
 void arg_line(const char *word) {
     if (!cur_view_exists()) {
-        show_msg(20, 200, MSG_SPACE_CONTINUE, "");
+        show_msg(MSG_LINE_OPTION_NO_FILE, MSG_SPACE_CONTINUE, "");
         return;
     }
     long n = std::strtol(word + 1, nullptr, 10);
@@ -62,7 +62,7 @@ void arg_option(const char *word) {
             startup_set_def_ext(rest);
             break;
         default:
-            show_msg(20, 201, MSG_SPACE_CONTINUE, word);
+            show_msg(MSG_BAD_OPTION, MSG_SPACE_CONTINUE, word);
             break;
     }
 }

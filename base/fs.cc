@@ -170,7 +170,7 @@ int file_copy_guarded(const char *from, const char *to) {
     // The same file under another name (a link, "./a" for "a") is caught too: copying it onto
     // itself would empty it.
     if (std::strcmp(from, to) == 0 || pfile_same(from, to)) {
-        show_msg(3, 201, MSG_ESC_ABORT, from);
+        show_msg(MSG_COPY_TO_ITSELF, MSG_ESC_ABORT, from);
         return 0;
     }
     return file_copy(from, to);

@@ -31,6 +31,14 @@ int show_msg0(int group, int code, int keys) {
     return show_msg(group, code, keys, "");
 }
 
+int show_msg(msg_id id, int keys, const char *text) {
+    return show_msg(id.group, id.code, keys, text);
+}
+
+int show_msg0(msg_id id, int keys) {
+    return show_msg(id.group, id.code, keys, "");
+}
+
 int show_file_error(int locus, int err_class, int code, int keys, const char *name) {
     if (boxes && boxes->file_error) return boxes->file_error(locus, err_class, code, keys, name);
     return answer_by_key(keys);

@@ -33,11 +33,29 @@ const char *msg_severity(int code);
 // The answer that key word `key` gives in key set `keys`, or 0 when it does not answer.
 int msg_answer(int keys, uint16_t key);
 
+// A message of the table by name: its group and code.
+struct msg_id {
+    int16_t group;
+    int16_t code;
+};
+constexpr msg_id MSG_UNSAVED_CHANGES = {2, 100};       // "File has unsaved changes."
+constexpr msg_id MSG_FILE_TOO_BIG = {2, 101};          // "File is too big, maximum is 256K lines "
+constexpr msg_id MSG_LINES_SPLIT = {2, 102};           // "Lines longer than 8184 characters"
+constexpr msg_id MSG_CANNOT_OPEN_OUTPUT = {2, 200};    // "Could not open output file"
+constexpr msg_id MSG_WRITE_ERROR = {2, 201};           // "Error writing to file"
+constexpr msg_id MSG_NO_FILE_NAME = {2, 203};          // "File has no name!"
+constexpr msg_id MSG_BACKUP_FAILED = {2, 204};         // "Could not move file to backup"
+constexpr msg_id MSG_COPY_TO_ITSELF = {3, 201};        // "Cannot copy file to itself!"
+constexpr msg_id MSG_LINE_OPTION_NO_FILE = {20, 200};  // "#<line> option given with no file loaded"
+constexpr msg_id MSG_BAD_OPTION = {20, 201};           // "bad option switch"
+
 // The modal message box: shows the message, the caller's text line (a file name, an argument;
 // may be null or empty) and the key labels, waits for one of the keys and answers its bit.
 // At least one key bit must be given.
 int show_msg(int group, int code, int keys, const char *text);
 int show_msg0(int group, int code, int keys);
+int show_msg(msg_id id, int keys, const char *text);
+int show_msg0(msg_id id, int keys);
 // The box for a failing file-system call: locus and class numbers, the file's name and the
 // system's explanation of error number `code`.
 int show_file_error(int locus, int err_class, int code, int keys, const char *name);

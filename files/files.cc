@@ -40,7 +40,7 @@ int save_in_place(const char *real) {
     int had_file = fs_mode(real) >= 0 && !fs_same_file(rescue, real);
     if (had_file && !file_copy(real, rescue)) {
         file_delete(rescue);  // a copy that failed may have left a part behind
-        show_msg(2, 200, MSG_ESC_CANCEL, real);
+        show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, real);
         return 0;
     }
     int ok = save_to(real);
@@ -57,14 +57,15 @@ int save_in_place(const char *real) {
 void save_backup_copy(const char *saved) {
     char backup[NAME_MAX_LEN + 1];
     map_wildcard(backup, saved, settings.backup_spec);
-    if (!file_copy_guarded(saved, backup)) show_msg(2, 204, MSG_SPACE_CONTINUE, backup);
+    if (!file_copy_guarded(saved, backup)) show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE, backup);
 }
 
 // Without Safe Save: the file, then with Backup files a second write to the backup name.
 int save_unsafe(const char *name, const char *real) {
     sheet *s = cur_sheet();
     int saved = save_in_place(real);
-    if (!saved && show_msg(2, 204, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) != MSG_SPACE_CONTINUE)
+    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) !=
+                      MSG_SPACE_CONTINUE)
         return 0;
     if (!(settings.file_flags & FILE_BACKUP)) return 1;
     char backup[NAME_MAX_LEN + 1];
@@ -96,8 +97,8 @@ void save_name_apply(char *answer, const char *old, const char *directory) {
 
 int save_to(const char *name) {
     int r = sheet_write(cur_sheet(), name);
-    if (r == WRITE_NOT_CREATED) show_msg(2, 200, MSG_ESC_CANCEL, name);
-    if (r == WRITE_FAILED) show_msg(2, 201, MSG_ESC_CANCEL, name);
+    if (r == WRITE_NOT_CREATED) show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, name);
+    if (r == WRITE_FAILED) show_msg(MSG_WRITE_ERROR, MSG_ESC_CANCEL, name);
     return r == WRITE_DONE;
 }
 
@@ -149,12 +150,12 @@ int file_save_as() {
 static void save_all_one(sheet *s) {
     if (!s->changed) return;
     if (!s->name[0]) {
-        show_msg(2, 203, MSG_ESC_CANCEL, "");
+        show_msg(MSG_NO_FILE_NAME, MSG_ESC_CANCEL, "");
         return;
     }
     int r = sheet_write(s, nullptr);
-    if (r == WRITE_NOT_CREATED) show_msg(2, 200, MSG_ESC_CANCEL, s->name);
-    if (r == WRITE_FAILED) show_msg(2, 201, MSG_ESC_CANCEL, s->name);
+    if (r == WRITE_NOT_CREATED) show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, s->name);
+    if (r == WRITE_FAILED) show_msg(MSG_WRITE_ERROR, MSG_ESC_CANCEL, s->name);
 }
 
 int file_save_all() {
@@ -174,7 +175,7 @@ int ask_save(uint32_t v) {
     if (!vp) return 1;
     sheet *s = sheet_at(vp->sheet_h);
     if ((s->flags & SHEET_NEVER_ASK) || !s->changed) return 1;
-    int answer = show_msg(2, 100, MSG_ESC_CANCEL | MSG_YES | MSG_NO, s->name);
+    int answer = show_msg(MSG_UNSAVED_CHANGES, MSG_ESC_CANCEL | MSG_YES | MSG_NO, s->name);
     if (answer == MSG_NO) return 1;
     if (answer != MSG_YES) return 0;
     // The question may be about a view that is not current (quitting asks for every view):

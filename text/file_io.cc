@@ -104,8 +104,8 @@ void load_lines(load_run &run, line_reader *r) {
 // Tells the user what the load could not keep as it was.
 void load_report(const load_run &run, const char *path) {
     g_file_io.line_limit_hit = run.stopped != 0;
-    if (run.stopped) show_msg(2, 101, MSG_ESC_ABORT, path);
-    if (g_file_io.lines_split) show_msg(2, 102, MSG_SPACE_CONTINUE, path);
+    if (run.stopped) show_msg(MSG_FILE_TOO_BIG, MSG_ESC_ABORT, path);
+    if (g_file_io.lines_split) show_msg(MSG_LINES_SPLIT, MSG_SPACE_CONTINUE, path);
 }
 
 }  // namespace
