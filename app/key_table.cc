@@ -4,6 +4,7 @@
 #include "app/key_table.h"
 
 #include "dialogs/prompt.h"
+#include "edit/go_line.h"
 #include "edit/view.h"
 #include "files/files.h"
 

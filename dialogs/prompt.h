@@ -1,6 +1,6 @@
 // Prompts: the one-line input field (line_edit) that edits a caller's buffer in place, the
 // framed prompt window around it, numeric prompts that ask until the number is in range, the
-// value slots that put current values into option list items, and the "Goto line:" command.
+// value slots that put current values into option list items.
 #pragma once
 #include <cstdint>
 
@@ -68,7 +68,3 @@ void set_on_off(char *item, int offset, int flag);  // "ON" or "OFF"
 // The number formatter: right-aligned in `width` characters (0: no padding), padded on the left
 // with `fill`, a minus sign before the digits.
 void format_number(char *out, long value, int width, char fill);
-
-// Ctrl-G: asks "Goto line:" for a line from 1 to the line count and puts the cursor at the start
-// of that line. 1 when it moved, 0 on Esc.
-int prompt_go_line();

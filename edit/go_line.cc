@@ -1,5 +1,7 @@
 // The "Goto line:" command (Ctrl-G): a numeric prompt for a line of the current view, offering
 // the number given last time and asking again while the number is out of range.
+#include "edit/go_line.h"
+
 #include "dialogs/prompt.h"
 #include "edit/view.h"
 

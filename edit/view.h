@@ -118,64 +118,9 @@ uint32_t view_ring_prev(uint32_t v);
 int view_new_window();
 int view_duplicate();
 
-// After the screen changed from old_rows x old_cols to its present size (screen_resize has
-// run): a view whose window had the old screen's size takes the new one, any other view is cut
-// to the screen and pulled back inside it; each changed view is laid out and drawn anew.
-void views_fit_screen(int old_rows, int old_cols);
-
-// Cursor and scrolling -------------------------------------------------------------------------
-
-// Scrolls the current view until its cursor is inside; the cursor's window row and column.
-void view_follow(int *row, int *col);
-void view_scroll(int dir, uint16_t n);
-// The current view's cursor to `line` (from 0; past the end: the last line), column kept.
-void cursor_to_line(uint32_t line);
-uint32_t cur_line_count();
-// The cursor mark of the current view.
-mark *cursor_mark();
-
-int go_up();
-int go_down();
-int go_left();
-int go_right();
-int go_bol();
-int go_eol();
-int go_bof();
-int go_eof();
-int go_pgup();
-int go_pgdown();
-int go_next_word();
-int go_prev_word();
-int toggle_insert();
-int file_next();
-int file_prev();
-int show_files();
-// 1 for the letters, the digits and the underscore.
-int is_word_char(int c);
-
-// Display ---------------------------------------------------------------------------------------
-
-void view_dirty_all(view *v, int d);
-void view_draw_dirty(view *v);
-void view_draw_rows(view *v, int first, int count);
-// Block highlight; rows are text rows (first..last inclusive).
-void view_show_block(view *v, int whole, int first, int last);
-void view_hide_block(view *v);
-void views_refresh();
-// Whether the cursor lies in the shown block of the view (the cursor colour rule).
-int view_cursor_in_block(view *v);
-// The per-key cycle: follow the cursor, status fields, redraw, read the next key.
-const key_event &key_cycle();
-
-// Editing -----------------------------------------------------------------------------------------
-
-int type_char(uint16_t key);
-void auto_indent();
-void type_tab();
-void backspace();
-int del_char();
-int del_line();
-int del_eol();
-int del_bol();
-int del_word_right();
-int del_word_left();
+// The operations on views, each declared with the file that defines it.
+#include "edit/cursor.h"        // IWYU pragma: export
+#include "edit/edit_ops.h"      // IWYU pragma: export
+#include "edit/view_display.h"  // IWYU pragma: export
+#include "edit/view_list.h"     // IWYU pragma: export
+#include "edit/view_resize.h"   // IWYU pragma: export

@@ -5,6 +5,8 @@
 
 #include "text/page_heap.h"
 
+struct view;
+
 // Line n changed: views showing it mark that row dirty.
 void view_line_changed(mem_handle first_view, uint32_t n);
 // A line was inserted at n: views below it keep their text, views over it redraw.
@@ -16,6 +18,8 @@ void view_reset(mem_handle first_view);
 // The sheet is being deleted: every view of the list is closed without detaching it from the
 // sheet and without freeing its marks one by one (they go with the sheet's pool).
 void views_close_of_sheet(mem_handle first_view);
+// Every row of v is drawn again at the next cycle (nothing when d is past its last text row).
+void view_dirty_all(view *v, int d);
 // The next-in-sheet link of a view record, read and written by sheet_detach_view.
 mem_handle view_next_in_sheet(mem_handle view);
 void view_set_next_in_sheet(mem_handle view, mem_handle next);

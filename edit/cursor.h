@@ -1,0 +1,32 @@
+// Cursor motion and scrolling of the current view, and the commands that move between views.
+#pragma once
+#include <cstdint>
+
+struct mark;
+
+// Scrolls the current view until its cursor is inside; the cursor's window row and column.
+void view_follow(int *row, int *col);
+void view_scroll(int dir, uint16_t n);
+// The current view's cursor to `line` (from 0; past the end: the last line), column kept.
+void cursor_to_line(uint32_t line);
+uint32_t cur_line_count();
+// The cursor mark of the current view.
+mark *cursor_mark();
+
+int go_up();
+int go_down();
+int go_left();
+int go_right();
+int go_bol();
+int go_eol();
+int go_bof();
+int go_eof();
+int go_pgup();
+int go_pgdown();
+int go_next_word();
+int go_prev_word();
+int toggle_insert();
+int file_next();
+int file_prev();
+// 1 for the letters, the digits and the underscore.
+int is_word_char(int c);

@@ -1,0 +1,17 @@
+// Drawing views: dirty rows, the block highlight, and the per-key cycle that draws and reads.
+#pragma once
+#include <cstdint>
+
+struct view;
+struct key_event;
+
+void view_draw_dirty(view *v);
+void view_draw_rows(view *v, int first, int count);
+// Block highlight; rows are text rows (first..last inclusive).
+void view_show_block(view *v, int whole, int first, int last);
+void view_hide_block(view *v);
+void views_refresh();
+// Whether the cursor lies in the shown block of the view (the cursor colour rule).
+int view_cursor_in_block(view *v);
+// The per-key cycle: follow the cursor, status fields, redraw, read the next key.
+const key_event &key_cycle();
