@@ -17,10 +17,12 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/semaphore.h"
 #include "platform/trap.h"
 #include "screen/screen.h"
+#include "tests/common/key_names.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
 
@@ -93,6 +95,21 @@ void editor_run::key_same_time(uint16_t key_word, uint16_t shift) {
 void editor_run::type(const std::string &text) {
     for (char ch : text)
         key(harness_key_word(ch), std::isupper(static_cast<unsigned char>(ch)) ? 2 : 0);
+}
+
+void editor_run::keys(const std::string &names) {
+    // Each key is decided before the next arrives, as a user types: a lone Esc stays Esc.
+    key_decoder kd;
+    kd_init(&kd, KD_ESC_DELAY_DEFAULT);
+    uint32_t t = 0;
+    for (const std::string &piece : key_name_pieces(names)) {
+        for (char byte : piece) kd_feed(&kd, static_cast<uint8_t>(byte), t);
+        t += 1000;
+        kd_tick(&kd, t);
+        kbd_key_info info;
+        while (kd_next(&kd, &info))
+            key(static_cast<uint16_t>(info.scan << 8 | info.chr), info.shift);
+    }
 }
 
 void editor_run::wait_idle() {

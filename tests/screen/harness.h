@@ -22,6 +22,9 @@ struct editor_run {
     void key_same_time(uint16_t key_word, uint16_t shift = 0);
     // Printable text as keystrokes (letters, digits, blank).
     void type(const std::string &text);
+    // Keys by name, as the end-to-end tests write them ("ab<Enter>x", "<C-Left>", "<F2>"): each
+    // key's terminal bytes go through the key decoder, and what it decodes is scripted.
+    void keys(const std::string &names);
     // Returns once the editor has read every key sent and waits for the next.
     void wait_idle();
     // What the terminal shows: one row as text, one cell (attribute x 256 + character).

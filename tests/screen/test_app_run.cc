@@ -27,12 +27,12 @@ TEST(AppRun, StartUpMessageThenAnEmptyViewThenAltXQuits) {
     EXPECT_EQ(ed.row(12).substr(11, 40), "#<line> option given with no file loaded");
     EXPECT_EQ(ed.row(14).substr(12, 15), "SPACE-continue ");
     EXPECT_EQ(ed.cell(12, 11) >> 8, 0x4F);
-    ed.key(KEY_SPACE);
+    ed.keys("<Space>");
     ed.wait_idle();
     // The box is gone and the empty view of start-up is open.
     EXPECT_EQ(ed.row(12).find("option given"), std::string::npos);
     EXPECT_EQ(ed.cell(0, 0) & 0xFF, 0xC9);  // the view's frame corner
-    ed.key(KEY_ALT_X, ALT);
+    ed.keys("<A-x>");
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
 }
 
