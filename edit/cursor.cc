@@ -10,10 +10,6 @@
 
 namespace {
 
-int cur_mark() {
-    return cur_view()->cursor;
-}
-
 // Moves the top line by n (either way) and draws only what the move uncovers. A move of a
 // whole page or more simply draws every row.
 void scroll_vertical(view *v, int dir, uint32_t n) {

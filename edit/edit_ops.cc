@@ -7,10 +7,6 @@
 
 namespace {
 
-int cur_mark() {
-    return cur_view()->cursor;
-}
-
 int is_space(int c) {
     return c == ' ' || c == '\t';
 }

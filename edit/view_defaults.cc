@@ -33,6 +33,10 @@ sheet *view_sheet(const view *v) {
     return sheet_at(v->sheet_h);
 }
 
+int cur_mark() {
+    return cur_view()->cursor;
+}
+
 int cursor_char() {
     view *v = cur_view();
     return char_at(view_sheet(v), v->cursor);

@@ -33,5 +33,7 @@ void view_margins(view *v);
 // The current sheet of the current view, and the character under its cursor (10 past the end).
 sheet *view_sheet(const view *v);
 int cursor_char();
+// The current view's cursor mark.
+int cur_mark();
 // Length of line n of the current sheet.
 int line_len(uint32_t n);

@@ -115,6 +115,10 @@ win_rect rect_shift(win_rect r, int dx, int dy) {
     return rect_make(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
 }
 
+bool paints_through(const window *w) {
+    return (w->flags & (win_shown | win_visible)) == (win_shown | win_visible);
+}
+
 win_rect win_local_rect(const window *w) {
     return rect_make(0, 0, w->cols - 1, w->rows - 1);
 }

@@ -25,3 +25,5 @@ void win_blank(window *w, win_rect a, win_rect map_rect);
 void win_uncover(win_rect a, window *from);
 // w's own rectangle (0, 0, cols - 1, rows - 1).
 win_rect win_local_rect(const window *w);
+// Shown and visible: a change to w's cells reaches the screen.
+bool paints_through(const window *w);

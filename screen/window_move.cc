@@ -12,10 +12,6 @@ namespace {
 
 constexpr int coord_limit = 30000;
 
-bool paints_through(const window *w) {
-    return (w->flags & (win_shown | win_visible)) == (win_shown | win_visible);
-}
-
 // Strips of a move by d along one axis: the one the window leaves and the one it newly covers.
 struct move_strips {
     win_rect vacated;

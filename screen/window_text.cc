@@ -9,10 +9,6 @@
 
 namespace {
 
-bool paints_through(const window *w) {
-    return (w->flags & (win_shown | win_visible)) == (win_shown | win_visible);
-}
-
 void paint_local_if_visible(window *w, int top, int bottom, int left, int right) {
     if (paints_through(w)) win_paint_local(w, rect_make(left, top, right, bottom));
 }
