@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "dialogs/message.h"
 #include "dialogs/msg_box.h"
+#include "dialogs/prompt.h"
 #include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_notify.h"
@@ -67,6 +68,7 @@ void tov_reset_all() {
     status_state_reset();
     // dialogs
     message_reset();
+    prompt_reset();
     // text
     file_io_reset();
     sheet_reset();

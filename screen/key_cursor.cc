@@ -9,7 +9,7 @@
 
 namespace {
 
-key_cursor_state kc = {nullptr, 0, 0, 0, 0};
+key_cursor_state kc;
 
 // The terminal's own (hidden) cursor waits on the painted cell: screen readers, multiplexers and
 // the terminal's user follow it. Window rectangles are in their parent's cells.
@@ -28,7 +28,7 @@ key_cursor_state &key_cursor() {
 }
 
 void key_cursor_reset() {
-    kc = {nullptr, 0, 0, 0, 0};
+    kc = key_cursor_state{};
 }
 
 void key_cursor_repaint_at(int row, int col) {

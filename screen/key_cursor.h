@@ -8,11 +8,11 @@ struct text_window;
 // The cell read_key_at shows in the cursor colour while it waits for a key; win is null while
 // nothing waits.
 struct key_cursor_state {
-    text_window *win;
-    int row;
-    int col;
-    uint8_t was;     // the cell's attribute before it was painted
-    uint8_t colour;  // the cursor colour painted on it
+    text_window *win = nullptr;
+    int row = 0;
+    int col = 0;
+    uint8_t was = 0;     // the cell's attribute before it was painted
+    uint8_t colour = 0;  // the cursor colour painted on it
 };
 key_cursor_state &key_cursor();
 void key_cursor_reset();

@@ -7,7 +7,7 @@
 
 #include "text/sheet_internal.h"
 
-sheet_state sheets = {0, 0, nullptr, nullptr};
+sheet_state sheets;
 
 namespace {
 
@@ -32,7 +32,7 @@ void mark_table_start(sheet *s) {
 }  // namespace
 
 void sheet_reset() {
-    sheets = {0, 0, nullptr, nullptr};
+    sheets = sheet_state{};
 }
 
 uint16_t common_pool() {

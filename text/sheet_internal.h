@@ -6,10 +6,10 @@
 #include "text/sheet.h"
 
 struct sheet_state {
-    uint16_t common_pool;   // pool of sheet and view records, 0 until first needed
-    mem_handle cur_handle;  // the current sheet, or 0
-    sheet *cur;             // its address
-    sheet_event_hook hook;  // observer of the notifications, for tests
+    uint16_t common_pool = 0;         // pool of sheet and view records, 0 until first needed
+    mem_handle cur_handle = 0;        // the current sheet, or 0
+    sheet *cur = nullptr;             // its address
+    sheet_event_hook hook = nullptr;  // observer of the notifications, for tests
 };
 extern sheet_state sheets;
 
