@@ -9,13 +9,14 @@
 
 struct key_event;
 
-// Menus (screen/): the menu bar; answers 1 when "Quit" was chosen.
+// Menus (dialogs/): the menu bar; answers 1 when "Quit" was chosen.
 int menu_run();
 // Scrap stack (block/): pushes a new scrap sheet.
 int scrap_push();
 // Help (help/): the help key and the current help context.
 void help_install(uint16_t key);
-// Macros (tools/): playback and recording inside get_key_event.
+// Macros (tools/): playback and recording inside get_key_event, handed to the key queue by
+// tov_install_seams (app/reset.cc).
 int macro_is_playing();
 int macro_is_recording();
 void macro_next_key(key_event *out);
