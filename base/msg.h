@@ -1,8 +1,10 @@
-// Message boxes: the table of every user message by (group, code), the modal box that shows one
-// and answers with the key the user pressed, the file error box with the system's explanation,
-// and the assertion box.
+// Messages to the user: the key sets a box offers, messages by name, and the calls every layer
+// makes to show one (the modal box that answers with the key the user pressed, the file error
+// box with the system's explanation, the assertion box). The table itself is msg_table.h.
 #pragma once
 #include <cstdint>
+
+#include "base/msg_table.h"
 
 // Key set bits: each adds one label to the box and one key that answers it with the bit itself.
 enum : int {
@@ -13,25 +15,6 @@ enum : int {
     MSG_YES = 0x10,             // "Y-yes": Y or y
     MSG_NO = 0x20,              // "N-no": N or n
 };
-
-// One message: a group (the subsystem), a code whose hundreds give the severity, and up to two
-// lines of text (null when absent).
-struct msg_row {
-    int16_t group;
-    int16_t code;
-    const char *line1;
-    const char *line2;
-};
-
-// Ended by a row whose group is -1.
-extern const msg_row msg_table[];
-
-// The first row with that group and code, or the end row (both lines null).
-const msg_row *find_msg(int group, int code);
-// "Notice:" below 100, "Warning:" from 100 to 199, "Error:" from 200 on.
-const char *msg_severity(int code);
-// The answer that key word `key` gives in key set `keys`, or 0 when it does not answer.
-int msg_answer(int keys, uint16_t key);
 
 // A message of the table by name: its group and code.
 struct msg_id {

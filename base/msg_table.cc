@@ -1,5 +1,7 @@
 // The table of user messages and the rules around it that need no screen: look-up by (group,
 // code), the severity word, and which key answers a key set.
+#include "base/msg_table.h"
+
 #include <cstddef>
 
 #include "base/key_words.h"
