@@ -13,7 +13,6 @@ int name_fits(const char *name, const char *directory) {
     // A completed name may still gain a dot and a three-letter extension.
     if (len + 4 <= LOAD_TYPED_MAX) return 1;
     fs_st.last_rc = ENAMETOOLONG;
-    show_file_error(ERRLOCUS_DISK, fs_err_class(ENAMETOOLONG), ENAMETOOLONG,
-                    MSG_ESC_ABORT, name);
+    show_file_error(ERRLOCUS_DISK, fs_err_class(ENAMETOOLONG), ENAMETOOLONG, MSG_ESC_ABORT, name);
     return 0;
 }

@@ -86,9 +86,7 @@ class SafeWrite : public file_test {
         }
         EXPECT_EQ(files_in_dir(), before + (e == 0 && kind == KIND_NEW)) << where;
     }
-
 };
-
 
 TEST_F(SafeWrite, AFailureAtAnyStepLeavesTheOldFileOrTheNewTextComplete) {
     sheet *s = sheet_of(NEW_TEXT);
@@ -106,8 +104,8 @@ TEST_F(SafeWrite, RandomFailuresNeverDamageTheFile) {
         auto kind = static_cast<target_kind>(rng() % 3);
         const step_case &c = STEPS[rng() % (sizeof STEPS / sizeof STEPS[0])];
         int skip = static_cast<int>(rng() % 4);
-        std::string where = "run " + std::to_string(i) + " kind " + std::to_string(kind) +
-                            " op " + std::to_string(c.op) + " skip " + std::to_string(skip);
+        std::string where = "run " + std::to_string(i) + " kind " + std::to_string(kind) + " op " +
+                            std::to_string(c.op) + " skip " + std::to_string(skip);
         save_under_failure(s, kind, c.op, c.err, skip, where);
         failed += pfile_st.inject_count == 0;
     }
@@ -177,9 +175,7 @@ class Loader : public file_test {};
 TEST_F(Loader, NonRegularAndOverLargeFilesAreRefused) {
     fs::create_directory(path("d"));
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    {
-        std::ofstream(path("huge"));
-    }
+    { std::ofstream(path("huge")); }
     fs::resize_file(path("huge"), 600ll << 20);  // sparse: larger than the heap's 512 MiB
     struct {
         const char *name;
