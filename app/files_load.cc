@@ -164,8 +164,7 @@ int emergency_unnamed(const char *dir, char *out, size_t size) {
     if (!dir || !dir[0]) return 0;
     const char *sep = dir[std::strlen(dir) - 1] == '/' ? "" : "/";
     for (int n = 1; n < 1000; n++) {
-        if (std::snprintf(out, size, "%s%stov-unnamed-%d.save", dir, sep, n) >= (int)size)
-            return 0;
+        if (std::snprintf(out, size, "%s%stov-unnamed-%d.save", dir, sep, n) >= (int)size) return 0;
         if (fs_mode(out) < 0) return 1;
     }
     return 0;
