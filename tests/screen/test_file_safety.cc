@@ -67,20 +67,26 @@ class FileSafety : public ::testing::Test {
 };
 
 TEST_F(FileSafety, SaveFileYesGoesToExactlyTheNameTyped) {
-    put("a.txt", "old");
-    editor_run ed;
-    ed.start({path("a.txt")});
-    ed.wait_idle();
-    ed.type("x");
-    ed.key(KEY_ALT_X, ALT);
-    ed.key(KEY_Y);
-    ed.key(KEY_F2);  // clears the field
-    ed.type(path("newname"));
-    ed.key(KEY_ENTER);
-    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
-    EXPECT_EQ(get("newname"), "xold");
-    EXPECT_FALSE(fs::exists(path("newname.$$")));
-    EXPECT_EQ(get("a.txt"), "old");
+    // A plain new name, and one whose full path is longer than the field is wide.
+    const std::string deep = std::string(70, 'd') + "/newname";
+    fs::create_directory(path(std::string(70, 'd')));
+    for (const std::string &target : {std::string("newname"), deep}) {
+        put("a.txt", "old");
+        editor_run ed;
+        ed.start({path("a.txt")});
+        ed.wait_idle();
+        ed.type("x");
+        ed.key(KEY_ALT_X, ALT);
+        ed.key(KEY_Y);
+        ed.key(KEY_F2);  // clears the field
+        ed.type(path(target));
+        ed.key(KEY_ENTER);
+        EXPECT_EQ(ed.finish(), APP_EXIT_OK) << target;
+        EXPECT_GT(path(target).size(), target == deep ? 79u : 0u);
+        EXPECT_EQ(get(target), "xold") << target;
+        EXPECT_FALSE(fs::exists(path(target + ".$$"))) << target;
+        EXPECT_EQ(get("a.txt"), "old") << target;
+    }
 }
 
 TEST_F(FileSafety, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
