@@ -13,6 +13,7 @@ const msg_row msg_table[] = {
     {2, 102, "Lines longer than 8184 characters", "were split into several lines"},
     {2, 103, "Not a regular file", "Only regular files can be edited"},
     {2, 104, "File is too big to load", "It does not fit in memory"},
+    {2, 105, "The old text could not be put back", "A copy of it is kept in this file"},
     {2, 200, "Could not open output file", "File NOT saved"},
     {2, 201, "Error writing to file", "File NOT saved"},
     {2, 203, "File has no name!", nullptr},

@@ -86,6 +86,8 @@ int sheet_write(sheet *s, const char *name) {
             show_msg(2, 103, MSG_ESC_CANCEL, name);
             return 1;
         }
+        // Only when even putting the old text back failed: say where its copy is.
+        if (file_io().rescue_left[0]) show_msg(2, 105, MSG_ESC_CANCEL, file_io().rescue_left);
         // The reason in the system's words, and the choice to try again (room may be made).
         int keys = MSG_ESC_ABORT | MSG_RETURN_RETRY;
         if (show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) != MSG_RETURN_RETRY)

@@ -215,3 +215,22 @@ TEST_F(Loader, AVeryLongLineIsStoredInRecordsAsItArrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SafeWrite, WhenTheOldTextCannotBePutBackItsCopyIsKeptAndNamed) {
+    sheet *s = sheet_of(NEW_TEXT);
+    put("f.txt", OLD_TEXT);
+    fs::create_hard_link(path("f.txt"), path("twin.txt"));  // written in place
+    // The rescue copy's one write succeeds; the text and then the copy back both fail.
+    pfile_inject(PFILE_WRITE, ENOSPC, 2);
+    pfile_st.inject_skip = 1;
+    EXPECT_EQ(write(s, "f.txt"), ENOSPC);
+    ASSERT_NE(file_io().rescue_left[0], 0);
+    std::ifstream in(file_io().rescue_left, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), OLD_TEXT);
+}
+
+}  // namespace
