@@ -170,12 +170,13 @@ int emergency_unnamed(const char *dir, char *out, size_t size) {
     return 0;
 }
 
-// Rescues one sheet: a named one beside its file, an unnamed one in the current directory or,
-// when that cannot be written, the home directory.
+// Rescues one sheet: a named one beside its file; an unnamed one, or a named one whose directory
+// cannot take the rescue, in the current directory or, when that cannot be written, the home
+// directory.
 int emergency_one(const sheet *s, char *name, size_t size) {
-    if (s->name[0])
-        return std::snprintf(name, size, "%s.save", s->name) < (int)size &&
-               emergency_write(s, name);
+    if (s->name[0] && std::snprintf(name, size, "%s.save", s->name) < (int)size &&
+        emergency_write(s, name))
+        return 1;
     if (emergency_unnamed(app().work_dir, name, size) && emergency_write(s, name)) return 1;
     return emergency_unnamed(std::getenv("HOME"), name, size) && emergency_write(s, name);
 }
