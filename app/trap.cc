@@ -21,6 +21,14 @@ int trap_is_quiet(int kind) {
     return app().test_mode && kind == TRAP_HANGUP;
 }
 
+// Rescue first: every changed sheet is on disk before anything waits for a key, so a kill that
+// follows the first signal cannot cost the user their edits.
+void trap_rescue() {
+    if (tp.rescued) return;
+    tp.rescued = 1;
+    emergency_save();
+}
+
 }  // namespace
 
 trap_path_state &trap_path() {
@@ -69,6 +77,7 @@ void critical_flush() {
 void trap_run(int kind) {
     tp.in_trap = 1;
     if (!trap_is_quiet(kind)) {
+        trap_rescue();
         // A terminal that is gone cannot give the key the window asks for.
         trap_window_run(kind, kind != TRAP_HANGUP);
         tp.shown = 1;
@@ -81,11 +90,10 @@ int trap_after_jump() {
     int kind = trap_last().kind;
     tp.in_trap = 1;
     if (trap_is_quiet(kind)) return APP_EXIT_GONE;
+    trap_rescue();
     if (!tp.shown) trap_window_run(kind, kind != TRAP_HANGUP);
     tp.shown = 1;
     trap_uninstall();
-    // A kill request or a hang-up must not cost the user their edits.
-    if (kind == TRAP_KILL || kind == TRAP_HANGUP) emergency_save();
     critical_report(" application trapped", 20);
     return APP_EXIT_FAILED;
 }

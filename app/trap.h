@@ -27,6 +27,7 @@ void trap_window_run(int kind, int wait);
 struct trap_path_state {
     int shown;         // the trap window has been shown for the current trap
     int in_trap;       // the trap path runs: further trap events only end its wait
+    int rescued;       // the changed sheets have been written for the current trap
     std::string kept;  // reports kept until the console is closed, with their stream
     std::string kept_err;
 };

@@ -1,7 +1,6 @@
 // Saving: save_to with its two failure messages, sheet_save with Safe Save and backups, Save As
-// and its name dialog, Save All and the "Save file?" question. The user's file is never left
-// damaged: with Safe Save the text goes to a temporary first; without it, a rescue copy of the
-// old file is put back when the write fails.
+// and its name dialog, Save All and the "Save file?" question. Every write goes through the one
+// safe writer (text/file_save.cc), so the user's file is never left damaged.
 #include "files/files.h"
 
 #include <cstdio>
@@ -18,41 +17,6 @@
 
 namespace {
 
-// Safe Save: the text goes to the temporary name beside the real file (a link is followed, so
-// the link stays and its target is replaced), gets the old file's permission bits, and only
-// then replaces the file.
-int save_safe(const char *name, const char *real) {
-    char temp[NAME_MAX_LEN + 1];
-    map_wildcard(temp, real, settings.temp_spec);
-    int mode = fs_mode(real);
-    if (fs_same_file(temp, real) || !save_to(temp)) return 0;
-    if (mode >= 0) fs_set_mode(temp, mode);
-    if (!file_move(temp, real)) return 0;
-    (void)name;
-    return 1;
-}
-
-// Writing in place: a rescue copy of the old file is made first and put back when the write
-// fails, so a full disk never costs the user the file they had.
-int save_in_place(const char *real) {
-    char rescue[NAME_MAX_LEN + 1];
-    map_wildcard(rescue, real, settings.temp_spec);
-    int had_file = fs_mode(real) >= 0 && !fs_same_file(rescue, real);
-    if (had_file && !file_copy(real, rescue)) {
-        file_delete(rescue);  // a copy that failed may have left a part behind
-        show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, real);
-        return 0;
-    }
-    int ok = save_to(real);
-    if (had_file) {
-        if (ok)
-            file_delete(rescue);
-        else
-            file_move(rescue, real);
-    }
-    return ok;
-}
-
 // The backup copy of the text just saved; (2, 204) when it cannot be made.
 void save_backup_copy(const char *saved) {
     char backup[NAME_MAX_LEN + 1];
@@ -61,11 +25,10 @@ void save_backup_copy(const char *saved) {
 }
 
 // Without Safe Save: the file, then with Backup files a second write to the backup name.
-int save_unsafe(const char *name, const char *real) {
+int save_unsafe(const char *name) {
     sheet *s = cur_sheet();
-    int saved = save_in_place(real);
-    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) !=
-                      MSG_SPACE_CONTINUE)
+    int saved = save_to(name);
+    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) != MSG_SPACE_CONTINUE)
         return 0;
     if (!(settings.file_flags & FILE_BACKUP)) return 1;
     char backup[NAME_MAX_LEN + 1];
@@ -76,10 +39,16 @@ int save_unsafe(const char *name, const char *real) {
     return ok;
 }
 
-// The "Save:" name rules for a sheet that has a name: an answer starting with a dot applies to
-// the directory and the old file name, anything else to the old full name.
+// The "Save:" name rules for a sheet that has a name. A plain name is taken exactly as typed
+// (made absolute, nothing added), so the file written is the one the user sees named. A
+// wildcard pattern ("*.BAK") takes the old name's parts; one starting with a dot applies to the
+// directory and the old file name, anything else to the old full name.
 void save_name_apply(char *answer, const char *old, const char *directory) {
     if (std::strcmp(answer, old) == 0) return;
+    if (!has_wildcard(answer)) {
+        full_path(answer, directory, "");
+        return;
+    }
     char base[NAME_MAX_LEN + 1];
     if (answer[0] == '.') {
         name_copy(base, directory, NAME_MAX_LEN + 1);
@@ -103,10 +72,10 @@ int save_to(const char *name) {
 }
 
 int sheet_save(const char *name) {
-    char real[NAME_MAX_LEN + 1];
-    fs_real_name(name, real, sizeof real);
-    if (!(settings.file_flags & FILE_SAFE_SAVE)) return save_unsafe(name, real);
-    if (!save_safe(name, real)) return 0;
+    // Every write goes through the safe writer, so the Safe Save setting only decides how the
+    // backup copy is made.
+    if (!(settings.file_flags & FILE_SAFE_SAVE)) return save_unsafe(name);
+    if (!save_to(name)) return 0;
     if (settings.file_flags & FILE_BACKUP) save_backup_copy(name);
     return 1;
 }
@@ -124,6 +93,7 @@ int save_prompt(char *name, const char *directory, const char *extension) {
     char old[NAME_MAX_LEN + 1];
     name_copy(old, name, NAME_MAX_LEN + 1);
     if (!prompt("Save:", name, LOAD_TYPED_MAX, 0x41, 2)) return 0;
+    if (!name_fits(name, directory)) return 0;
     if (!old[0])
         full_path(name, directory, extension);
     else
@@ -137,6 +107,10 @@ int save_as(const char *directory, const char *extension) {
     char name[NAME_MAX_LEN + 1];
     name_copy(name, s->name, NAME_MAX_LEN + 1);
     if (!save_prompt(name, directory, extension)) return 0;
+    // Another existing file under the new name is only replaced when the user says so.
+    if (!fs_same_file(name, s->name) && fs_mode(name) >= 0 &&
+        show_msg(3, 101, MSG_ESC_CANCEL | MSG_YES | MSG_NO, name) != MSG_YES)
+        return 0;
     name_copy(s->name, name, NAME_MAX_LEN + 1);
     status_update();
     return sheet_save(name);

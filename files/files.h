@@ -4,7 +4,14 @@
 #pragma once
 #include <cstdint>
 
-constexpr int LOAD_TYPED_MAX = 79;  // characters of the "Load:" and "Save:" fields
+// Characters of the "Load:" and "Save:" fields: as long as the longest name a sheet holds, so a
+// name is never cut on its way to the file.
+constexpr int LOAD_TYPED_MAX = 254;
+
+// 1 when `name`, made absolute against `directory`, fits the name a sheet holds; otherwise the
+// system's own message for an over-long name is shown and 0 answered, so nothing is ever loaded
+// from or saved to a shortened name.
+int name_fits(const char *name, const char *directory);
 
 // Writes the current sheet to `name`; the two failures are reported with the name. 1 or 0.
 int save_to(const char *name);
@@ -35,9 +42,10 @@ int save_prompt(char *name, const char *directory, const char *extension);
 // File menu "Load ": load_file without a name in the working directory.
 int file_load();
 
-// On a trap: every changed named sheet goes to "<name>.save" beside its file (never over the
-// file itself), without any question, and standard output names each file written. Answers the
-// number of files written.
+// On a trap: every changed sheet is rescued without any question, a named one to "<name>.save"
+// beside its file (never over the file itself), an unnamed one to "tov-unnamed-N.save" in the
+// current directory or else the home directory; standard output names each file written.
+// Answers the number of files written.
 int emergency_save();
 // Where emergency_save leaves its report lines while the terminal is still the editor's: the
 // trap path installs its keeper at start-up, which prints them once the terminal is given back.

@@ -1,7 +1,9 @@
 // Loading: open_file for the command line and the shell log, the Load dialog with its retry and
 // new-file rules, the "Load:" name dialog, and the emergency save that the trap path runs
 // before the editor ends.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,6 +38,26 @@ void load_show_first_page() {
     con_flush();
 }
 
+// Failures that trying again under another name cannot mend: a directory, a device or pipe, a
+// file too big for memory, a link loop, a name too long. Such a file is refused outright.
+int load_refused() {
+    int e = fs_st.last_rc;
+    return e == EISDIR || e == ENODEV || e == EFBIG || e == ELOOP || e == ENAMETOOLONG;
+}
+
+// The view of a file that is already open under any of its names: the same full name, or the
+// same file on disk (a link and its target, "./a" and "a").
+mem_handle view_of_file(const char *full) {
+    uint32_t front = view_ring_front();
+    for (uint32_t v = front; v;) {
+        const char *n = sheet_at(view_at(v)->sheet_h)->name;
+        if (n[0] && (std::strcmp(n, full) == 0 || fs_same_file(n, full))) return v;
+        v = view_ring_prev(v);
+        if (v == front) break;
+    }
+    return 0;
+}
+
 int load_attempt(sheet *s, const char *full) {
     sheet_clear(cur_sheet_handle());
     view *v = cur_view();
@@ -54,6 +76,7 @@ int load_prompt(char *typed, char *full, const char *directory, const char *exte
     for (;;) {
         if (typed[0]) {
             if (!prompt("Load:", typed, LOAD_TYPED_MAX, 0x41, 0)) return 0;
+            if (!name_fits(typed, directory)) continue;
             name_copy(full, typed, NAME_MAX_LEN + 1);
         }
         char given[NAME_MAX_LEN + 1];
@@ -77,12 +100,16 @@ int load_file(const char *name, const char *directory, const char *extension) {
         name_copy(typed, "*.*", sizeof typed);
     if (!load_prompt(typed, full, directory, extension)) return 0;
     if (load_attempt(s, full)) return 1;
+    if (load_refused()) {
+        load_give_empty(s, "");
+        return 0;
+    }
     // Once more with the name as typed or given, without the default extension.
     char again[NAME_MAX_LEN + 1];
     name_copy(again, typed[0] ? typed : (name ? name : ""), sizeof again);
     full_path(again, directory, "");
     if (again[0] && load_attempt(s, again)) return 1;
-    if (fs_st.hard_error) {
+    if (fs_st.hard_error || load_refused()) {
         load_give_empty(s, "");
         return 0;
     }
@@ -95,10 +122,17 @@ int file_load() {
 }
 
 int open_file(const char *name, int reload) {
+    if (!name_fits(name, names().work_dir)) return 0;
     char full[NAME_MAX_LEN + 1];
     name_copy(full, name, sizeof full);
     full_path(full, names().work_dir, settings.def_ext);
-    mem_handle v = view_find(full);
+    // The name the Load dialog will end with: with the default extension when such a file
+    // exists, else as given. One file is one sheet, however it was named.
+    if (fs_mode(full) < 0) {
+        name_copy(full, name, sizeof full);
+        full_path(full, names().work_dir, "");
+    }
+    mem_handle v = view_of_file(full);
     if (v) {
         view_make_current(v);
         view_to_front();
@@ -106,30 +140,43 @@ int open_file(const char *name, int reload) {
     } else if (!sheet_new_current() || !view_open(0)) {
         return 0;
     }
-    return load_file(name, names().work_dir, settings.def_ext);
+    int loaded = load_file(name, names().work_dir, settings.def_ext);
+    // A refused file (a directory, a device) leaves no view named after it.
+    if (!loaded && !v && load_refused()) view_close();
+    return loaded;
 }
 
 // Emergency save ---------------------------------------------------------------------------------
 
 namespace {
 
-// Writes the sheet's text to `name` with the platform calls alone: no question may be asked
-// while the editor is ending. 1 when the whole file is on disk.
+// Writes the sheet's text to `name` through the safe writer, which asks nothing: no question
+// may be asked while the editor is ending. 1 when the whole file is on disk.
 int emergency_write(const sheet *s, const char *name) {
-    std::string text;
-    const char *eol = (s->flags & SHEET_CRLF) ? "\r\n" : "\n";
-    for (uint32_t n = 0; n < s->line_count; n++) {
-        if (n > 0) text += eol;
-        const line_rec *rec = line_text(s, n);
-        text.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    int stage;
+    return safe_write(s, name, &stage) == 0;
+}
+
+// A rescue name for an unnamed sheet in `dir` that names no existing file.
+int emergency_unnamed(const char *dir, char *out, size_t size) {
+    if (!dir || !dir[0]) return 0;
+    const char *sep = dir[std::strlen(dir) - 1] == '/' ? "" : "/";
+    for (int n = 1; n < 1000; n++) {
+        if (std::snprintf(out, size, "%s%stov-unnamed-%d.save", dir, sep, n) >= (int)size) return 0;
+        if (fs_mode(out) < 0) return 1;
     }
-    uint32_t fd;
-    if (pfile_create(name, &fd) != 0) return 0;
-    int32_t put = 0;
-    int ok = pfile_write(fd, text.data(), static_cast<int32_t>(text.size()), &put) == 0;
-    ok = pfile_close(fd) == 0 && ok;
-    if (!ok) pfile_delete(name);
-    return ok;
+    return 0;
+}
+
+// Rescues one sheet: a named one beside its file; an unnamed one, or a named one whose directory
+// cannot take the rescue, in the current directory or, when that cannot be written, the home
+// directory.
+int emergency_one(const sheet *s, char *name, size_t size) {
+    if (s->name[0] && std::snprintf(name, size, "%s.save", s->name) < (int)size &&
+        emergency_write(s, name))
+        return 1;
+    if (emergency_unnamed(names().work_dir, name, size) && emergency_write(s, name)) return 1;
+    return emergency_unnamed(std::getenv("HOME"), name, size) && emergency_write(s, name);
 }
 
 void (*report_keeper)(const char *line) = nullptr;  // installed at start-up
@@ -157,10 +204,8 @@ int emergency_save() {
     uint32_t front = view_ring_front();
     for (uint32_t v = front; v;) {
         sheet *s = sheet_at(view_at(v)->sheet_h);
-        char name[NAME_MAX_LEN + 8];
-        if (s->changed && s->name[0] &&
-            std::snprintf(name, sizeof name, "%s.save", s->name) < (int)sizeof name &&
-            emergency_write(s, name)) {
+        char name[NAME_MAX_LEN + 32];
+        if (s->changed && !(s->flags & SHEET_NEVER_ASK) && emergency_one(s, name, sizeof name)) {
             s->changed = 0;  // a second view of the sheet finds it written
             emergency_report(name);
             written++;

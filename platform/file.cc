@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 pfile_state pfile_st;
 
@@ -23,6 +24,7 @@ void pfile_inject(int op, int err, int count) {
     pfile_st.inject_op = op;
     pfile_st.inject_errno = err;
     pfile_st.inject_count = count;
+    pfile_st.inject_skip = 0;
 }
 
 namespace {
@@ -31,6 +33,10 @@ namespace {
 int injected(int op) {
     if (pfile_st.inject_count <= 0) return 0;
     if (pfile_st.inject_op != PFILE_ANY && pfile_st.inject_op != op) return 0;
+    if (pfile_st.inject_skip > 0) {
+        pfile_st.inject_skip--;
+        return 0;
+    }
     pfile_st.inject_count--;
     return pfile_st.inject_errno;
 }
@@ -48,8 +54,10 @@ int lift_fd(int fd) {
 int open_fd(const char *name, int flags, int perms, uint32_t *fd) {
     *fd = 0;
     int h;
-    do h = open(name, flags | O_CLOEXEC, perms);
+    // Never block in the open itself: a FIFO without a writer would hang the editor there.
+    do h = open(name, flags | O_CLOEXEC | O_NONBLOCK, perms);
     while (h < 0 && errno == EINTR);
+    if (h >= 0) fcntl(h, F_SETFL, fcntl(h, F_GETFL) & ~O_NONBLOCK);
     if (h >= 0) h = lift_fd(h);
     if (h < 0) return errno;
     *fd = static_cast<uint32_t>(h);
@@ -174,6 +182,10 @@ int pfile_real(const char *name, char *out, int size) {
     return 0;
 }
 
+int pfile_injected(int op) {
+    return injected(op);
+}
+
 const char *pfile_strerror(int err) {
     return std::strerror(err);
 }
@@ -217,4 +229,111 @@ int pfile_copy(const char *from, const char *to) {
     if (!e) e = copy_into(static_cast<int>(in), st.st_mode, to);
     close(static_cast<int>(in));
     return e;
+}
+
+// Save targets ----------------------------------------------------------------------------------
+
+namespace {
+
+// The directory part of a path (with its trailing '/'), "" when it has none.
+std::string dir_of(const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int pfile_target(const char *name, char *real, int size, pfile_info *info) {
+    *info = pfile_info{};
+    std::string path = name;
+    struct stat st;
+    // Follows the chain of links by hand, so a link to a file that does not exist yet still
+    // names the file to create; the system's own limit on links followed makes a loop ELOOP.
+    for (int hops = 0;; hops++) {
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return errno;
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            info->exists = 1;
+            break;
+        }
+        if (hops >= 40) return ELOOP;
+        char link[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n < 0) return errno;
+        link[n] = 0;
+        path = link[0] == '/' ? std::string(link) : dir_of(path) + link;
+    }
+    if (static_cast<int>(path.size()) >= size) return ENAMETOOLONG;
+    std::strcpy(real, path.c_str());
+    if (info->exists) {
+        info->regular = S_ISREG(st.st_mode);
+        info->dir = S_ISDIR(st.st_mode);
+        info->mode = static_cast<int>(st.st_mode & 07777);
+        info->uid = st.st_uid;
+        info->gid = st.st_gid;
+        info->links = static_cast<uint32_t>(st.st_nlink);
+        info->size = static_cast<int64_t>(st.st_size);
+        return 0;
+    }
+    // A name the system cannot hold is refused here, before anything is written.
+    long max = pathconf(dir_of(path).empty() ? "." : dir_of(path).c_str(), _PC_NAME_MAX);
+    const char *base = std::strrchr(path.c_str(), '/');
+    base = base ? base + 1 : path.c_str();
+    if (max > 0 && static_cast<long>(std::strlen(base)) > max) return ENAMETOOLONG;
+    return 0;
+}
+
+int pfile_create_temp(const char *beside, char *temp, int size, uint32_t *fd) {
+    if (int e = injected(PFILE_CREATE)) return *fd = 0, e;
+    std::string dir = dir_of(beside);
+    // A short name of our own, so it fits wherever the target's name fits.
+    for (int tries = 0; tries < 100; tries++) {
+        char base[40];
+        std::snprintf(base, sizeof base, ".tov-%d-%u.tmp", static_cast<int>(getpid()),
+                      ++pfile_st.temp_serial);
+        std::string path = dir + base;
+        if (static_cast<int>(path.size()) >= size) return ENAMETOOLONG;
+        int e = open_fd(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600, fd);
+        if (e == EEXIST) continue;
+        if (e) return e;
+        std::strcpy(temp, path.c_str());
+        return 0;
+    }
+    return EEXIST;
+}
+
+int pfile_create_new(const char *name, uint32_t *fd) {
+    if (int e = injected(PFILE_CREATE)) return *fd = 0, e;
+    return open_fd(name, O_RDWR | O_CREAT | O_EXCL, 0666, fd);
+}
+
+int pfile_truncate_open(const char *name, uint32_t *fd) {
+    if (int e = injected(PFILE_OPEN)) return *fd = 0, e;
+    return open_fd(name, O_WRONLY | O_TRUNC, 0, fd);
+}
+
+int pfile_fchmod(uint32_t fd, int mode) {
+    if (int e = injected(PFILE_CHMOD)) return e;
+    return fchmod(static_cast<int>(fd), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
+int pfile_fchown(uint32_t fd, uint32_t uid, uint32_t gid) {
+    if (int e = injected(PFILE_CHOWN)) return e;
+    return fchown(static_cast<int>(fd), uid, gid) == 0 ? 0 : errno;
+}
+
+void pfile_ids(uint32_t *uid, uint32_t *gid) {
+    *uid = geteuid();
+    *gid = getegid();
+}
+
+int pfile_kind(uint32_t fd, int64_t *size) {
+    struct stat st;
+    *size = 0;
+    if (fstat(static_cast<int>(fd), &st) != 0) return errno;
+    *size = static_cast<int64_t>(st.st_size);
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
 }

@@ -17,12 +17,16 @@ enum pfile_op : int {
     PFILE_DELETE,
     PFILE_MOVE,
     PFILE_COPY,
+    PFILE_CHMOD,
+    PFILE_CHOWN,
 };
 
 struct pfile_state {
     int inject_op;     // which kind of call fails next (meaningful while inject_count > 0)
     int inject_errno;  // the errno it fails with
     int inject_count;  // how many more calls of that kind fail
+    int inject_skip;   // calls of that kind that still succeed before the failures start
+    unsigned temp_serial;  // numbers the temporary names handed out
     int short_write;   // > 0: the next write stops after this many bytes without an error
 };
 extern pfile_state pfile_st;
@@ -54,5 +58,34 @@ int pfile_mode(const char *name);
 int pfile_chmod(const char *name, int mode);
 // realpath of an existing name into out; 0, or the errno.
 int pfile_real(const char *name, char *out, int size);
+// What a save needs to know about its target. pfile_target follows symbolic links, also to a
+// target that does not exist yet (a dangling link is saved through), into `real`; a loop or an
+// over-long name answers the system's errno.
+struct pfile_info {
+    int exists;   // the target exists
+    int regular;  // it is a regular file
+    int dir;      // it is a directory
+    int mode;     // permission bits
+    uint32_t uid, gid;
+    uint32_t links;  // hard links to it
+    int64_t size;
+};
+int pfile_target(const char *name, char *real, int size, pfile_info *info);
+// Creates a new, empty file with a unique name in the directory of `beside` (mode 0600, never
+// replacing anything) and answers its name in `temp`.
+int pfile_create_temp(const char *beside, char *temp, int size, uint32_t *fd);
+// Creates `name` only when it does not exist yet (mode 0666 less the umask).
+int pfile_create_new(const char *name, uint32_t *fd);
+// Opens an existing file for writing and cuts it to nothing (links, owner and bits stay).
+int pfile_truncate_open(const char *name, uint32_t *fd);
+int pfile_fchmod(uint32_t fd, int mode);
+int pfile_fchown(uint32_t fd, uint32_t uid, uint32_t gid);
+// The owner and group a file created now gets.
+void pfile_ids(uint32_t *uid, uint32_t *gid);
+// What an open descriptor is: 0 for a regular file, EISDIR for a directory, and ENODEV for
+// anything else (pipes, devices, sockets); its size into *size.
+int pfile_kind(uint32_t fd, int64_t *size);
+// Injection counting: the call of kind `op` fails (1) or really runs (0).
+int pfile_injected(int op);
 // The system's explanation of an error number.
 const char *pfile_strerror(int err);

@@ -14,7 +14,12 @@
 
 namespace {
 
-constexpr int TRAP_SIGNALS[] = {SIGSEGV, SIGBUS, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process ends the editor the orderly way instead
+// (changes rescued, terminal given back, report printed); SIGPIPE alone is ignored, so a reader
+// that went away only fails the write it was given.
+constexpr int TRAP_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,  SIGINT,
+                                SIGQUIT, SIGTERM, SIGHUP,  SIGABRT,   SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 constexpr int TRAP_SIGNAL_COUNT = sizeof(TRAP_SIGNALS) / sizeof(TRAP_SIGNALS[0]);
 constexpr uint32_t EXC_ACCESS = 0xC0000005;  // the exception numbers the report shows
 constexpr uint32_t EXC_SIGNAL = 0xC0010003;
@@ -26,6 +31,7 @@ struct trap_state {
     int installed;
     pthread_t editor;
     struct sigaction previous[TRAP_SIGNAL_COUNT];
+    struct sigaction previous_pipe;
     stack_t previous_stack;
     trap_record last;
     alignas(16) char alt_stack[65536];  // handlers run here, so a stack overflow is caught too
@@ -37,14 +43,17 @@ int trap_kind_of(int sig) {
     switch (sig) {
         case SIGSEGV:
         case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGSYS:
             return TRAP_ACCESS;
         case SIGINT:
         case SIGQUIT:
             return TRAP_BREAK;
-        case SIGTERM:
-            return TRAP_KILL;
-        default:
+        case SIGHUP:
             return TRAP_HANGUP;
+        default:
+            return TRAP_KILL;
     }
 }
 
@@ -113,6 +122,10 @@ int trap_install() {
     for (int i = 0; i < TRAP_SIGNAL_COUNT; ++i) {
         if (sigaction(TRAP_SIGNALS[i], &sa, &ts.previous[i]) != 0) return 0;
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &ts.previous_pipe);
     ts.installed = 1;
     return 1;
 }
@@ -121,6 +134,7 @@ void trap_uninstall() {
     if (!ts.installed) return;
     for (int i = 0; i < TRAP_SIGNAL_COUNT; ++i)
         sigaction(TRAP_SIGNALS[i], &ts.previous[i], nullptr);
+    sigaction(SIGPIPE, &ts.previous_pipe, nullptr);
     sigaltstack(&ts.previous_stack, nullptr);
     ts.installed = 0;
 }

@@ -7,9 +7,9 @@
 
 enum : int {
     TRAP_NONE = 0,
-    TRAP_ACCESS = 1,  // memory access violation
+    TRAP_ACCESS = 1,  // memory access violation (or another fault: SIGFPE, SIGILL, SIGSYS)
     TRAP_BREAK = 2,   // Control-Break: SIGINT or SIGQUIT from outside
-    TRAP_KILL = 3,    // kill request: SIGTERM
+    TRAP_KILL = 3,    // kill request: SIGTERM, and every other signal that ends a program
     TRAP_HANGUP = 4,  // the terminal hung up (SIGHUP) or went away
 };
 

@@ -22,6 +22,7 @@ struct load_run {
     std::string pending;  // pieces of a line longer than the reader's buffer
     std::chrono::steady_clock::time_point last_progress;
     int stopped;  // line limit reached or memory gone: the rest is not stored
+    int split_noted;  // the line being gathered has been counted as split
 };
 
 // Stores one record of n characters as the sheet's next line: 1, 0 at the line limit, -1 when
@@ -74,21 +75,37 @@ void store_line(load_run &run, const char *text, int n) {
     } while (n > 0);
 }
 
-// One line from the reader: expanded when asked, gathered while it comes in pieces.
+// Stores one whole line or one piece of a long one, expanded when asked.
+void store_piece(load_run &run, const char *text, size_t n, int tab) {
+    if (tab > 0 && std::memchr(text, '\t', n)) {
+        tab_expand(text, static_cast<int>(n), tab, g_file_io.expand);
+        text = g_file_io.expand.data();
+        n = g_file_io.expand.size();
+    }
+    store_line(run, text, static_cast<int>(n));
+}
+
+// One line from the reader, gathered while it comes in pieces. A line longer than a record is
+// stored a record at a time as it arrives, so a line of any length needs no more memory than
+// its records, and no length ever passes what an int holds.
 void take_line(load_run &run, const char *text, int n, int continues, int tab) {
     if (continues || !run.pending.empty()) {
         run.pending.append(text, n);
+        while (run.pending.size() > 2 * static_cast<size_t>(LINE_MAX_CHARS) && !run.stopped) {
+            if (!run.split_noted) g_file_io.lines_split++;
+            run.split_noted = 1;
+            store_piece(run, run.pending.data(), LINE_MAX_CHARS, tab);
+            run.pending.erase(0, LINE_MAX_CHARS);
+        }
         if (continues) return;
         text = run.pending.data();
         n = static_cast<int>(run.pending.size());
+        // The rest of a line already counted as split is not counted again.
+        if (run.split_noted && n > LINE_MAX_CHARS) g_file_io.lines_split--;
     }
-    if (tab > 0 && std::memchr(text, '\t', n)) {
-        tab_expand(text, n, tab, g_file_io.expand);
-        text = g_file_io.expand.data();
-        n = static_cast<int>(g_file_io.expand.size());
-    }
-    store_line(run, text, n);
+    store_piece(run, text, static_cast<size_t>(n), tab);
     run.pending.clear();
+    run.split_noted = 0;
 }
 
 // Reads every line into the sheet; stops early at the line limit or when memory runs out.
@@ -136,7 +153,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
     g_file_io.line_limit_hit = 0;
     if (display && display->begin) display->begin();
     bulk_begin(s->pool);
-    load_run run{s, {}, std::chrono::steady_clock::now(), 0};
+    load_run run{s, {}, std::chrono::steady_clock::now(), 0, 0};
     load_lines(run, r);
     bulk_end();
     if (keep_name) {

@@ -61,6 +61,7 @@ struct file_io_state {
     // load clears it; null when nobody asked.
     void (*early_show)();
     uint32_t early_lines;
+    char rescue_left[4096];  // a rescue copy a failed save could not put back ("" if none)
 };
 file_io_state &file_io();
 void file_io_reset();
@@ -85,4 +86,17 @@ enum : int {
     WRITE_FAILED = 2,       // a write failed; the partial file is deleted
 };
 // Writes the sheet to `name` (null: its own name); a WRITE_* answer.
+// Writes the sheet to `name` (null: its own name) through safe_write; a failure shows the
+// system's reason with the choice to try again. 0 done (changed flag cleared), 1 the file could
+// not be opened or created, 2 a write failed; either way the old file is as it was.
 int sheet_write(sheet *s, const char *name);
+
+// Where a failed safe_write stopped: before anything was written, or while writing.
+enum : int { SAVE_AT_OPEN = 1, SAVE_AT_WRITE = 2 };
+// The safe writer under every save (no question asked): follows links (a dangling one to the
+// file it names), refuses directories (EISDIR) and other non-regular files (ENODEV), and either
+// completes the file with the sheet's text or leaves the old file byte for byte as it was. 0 or
+// the errno; *stage tells where it stopped.
+int safe_write(const sheet *s, const char *name, int *stage);
+// The sheet's text as it goes into a file, written to an open descriptor: 0 or the errno.
+int sheet_put_text(const sheet *s, uint32_t fd);

@@ -1,10 +1,13 @@
 // The line reader: one 16384-byte buffer refilled in whole multiples of 4096 bytes, split into
 // lines at LF with an optional CR (or CR CR) before it dropped. Lengths are counted, never
 // found by a terminating zero, so a zero byte in a file is just another character.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/fs.h"
+#include "base/msg.h"
+#include "platform/file.h"
 #include "text/file_io.h"
 
 namespace {
@@ -62,12 +65,32 @@ void keep_unfinished(line_reader *r) {
     r->end = n;
 }
 
+// Only a regular file that fits in the heap is read: a pipe or device could feed the editor
+// without end (or never), and a file bigger than memory would fail only when memory is gone.
+// Answers 0, or the errno that says why the file is refused (shown to the user here).
+int reader_refuses(uint32_t h, const char *name) {
+    int64_t size;
+    int kind = pfile_kind(h, &size);
+    int too_big = size > static_cast<int64_t>(PAGE_SLOTS) * PAGE_BYTES;
+    if (!kind && !too_big) return 0;
+    if (kind == EISDIR)
+        show_file_error(ERRLOCUS_DISK, fs_err_class(EISDIR), EISDIR, MSG_ESC_ABORT, name);
+    else
+        show_msg(2, kind ? 103 : 104, MSG_ESC_ABORT, name);
+    return kind ? kind : EFBIG;
+}
+
 }  // namespace
 
 line_reader *reader_open(const char *name) {
     if (!name || !*name) return nullptr;
     uint32_t h = 0;
     if (!fs_open(name, &h, 1)) return nullptr;
+    if (int refused = reader_refuses(h, name)) {
+        fs_close(h);
+        fs_st.last_rc = refused;
+        return nullptr;
+    }
     auto *r = static_cast<line_reader *>(std::calloc(1, sizeof(line_reader)));
     char *buf = static_cast<char *>(std::malloc(READER_BUF + 1));
     if (!r || !buf) {

@@ -1,10 +1,13 @@
 // sheet_write: a sheet's lines joined by the line end its file had, gathered into a 16384-byte
 // buffer and written in whole buffers, optionally with tabs compressed and a closing Ctrl-Z.
-// A failed write or close removes the partial file and says so.
+// Every save goes through the safe writer (file_save.cc), which never leaves a file half written.
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "base/fs.h"
+#include "base/msg.h"
+#include "platform/file.h"
 #include "base/settings.h"
 #include "text/file_io.h"
 
@@ -15,12 +18,13 @@ struct writer {
     uint32_t handle;
     std::vector<char> buf;
     size_t used;
-    int failed;
+    int failed;  // the errno of the write that failed, or 0
 };
 
 void flush_out(writer &w) {
     if (w.failed || w.used == 0) return;
-    if (!fs_write(w.handle, w.buf.data(), static_cast<int>(w.used))) w.failed = 1;
+    int32_t put;
+    w.failed = pfile_write(w.handle, w.buf.data(), static_cast<int32_t>(w.used), &put);
     w.used = 0;
 }
 
@@ -65,16 +69,29 @@ void put_lines(writer &w, const sheet *s) {
 
 }  // namespace
 
+int sheet_put_text(const sheet *s, uint32_t fd) {
+    writer w{fd, std::vector<char>(WRITE_BUF), 0, 0};
+    put_lines(w, s);
+    return w.failed;
+}
+
 int sheet_write(sheet *s, const char *name) {
     if (!name) name = s->name;
-    writer w{0, std::vector<char>(WRITE_BUF), 0, 0};
-    if (!fs_create(name, &w.handle)) return WRITE_NOT_CREATED;
-    put_lines(w, s);
-    // The close makes the data durable; a failure there is a failed write as well.
-    int closed = fs_close(w.handle);
-    if (w.failed || !closed) {
-        fs_delete(name);
-        return WRITE_FAILED;
+    for (;;) {
+        int stage;
+        int err = safe_write(s, name, &stage);
+        fs_st.last_rc = err;
+        if (!err) break;
+        if (err == ENODEV) {
+            show_msg(2, 103, MSG_ESC_CANCEL, name);
+            return WRITE_NOT_CREATED;
+        }
+        // Only when even putting the old text back failed: say where its copy is.
+        if (file_io().rescue_left[0]) show_msg(2, 105, MSG_ESC_CANCEL, file_io().rescue_left);
+        // The reason in the system's words, and the choice to try again (room may be made).
+        int keys = MSG_ESC_ABORT | MSG_RETURN_RETRY;
+        if (show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) != MSG_RETURN_RETRY)
+            return stage == SAVE_AT_OPEN ? WRITE_NOT_CREATED : WRITE_FAILED;
     }
     s->changed = 0;
     return WRITE_DONE;

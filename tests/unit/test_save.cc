@@ -1,6 +1,8 @@
 // Saving on real files: Safe Save through the temporary name, backup copies, permission bits and
 // symbolic links kept, and failures (no room, no access) that must leave the user's file as it
 // was, with Safe Save and without.
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -53,16 +55,16 @@ TEST_F(Save, SafeSaveReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(files_in_dir(), 1u);
 }
 
-TEST_F(Save, SafeSaveWritesThroughTheTemporaryName) {
+TEST_F(Save, ATemporaryThatCannotBeMadeLeavesTheFileAsItWas) {
     put("f.txt", "old");
     load_and_change("f.txt");
-    // A directory where the temporary must go: the save cannot start, the file is untouched.
-    fs::create_directory(path("f.S$"));
+    pfile_inject(PFILE_CREATE, EIO, 1);
     answer(KEY_ESC);  // file error box for the temporary
     answer(KEY_ESC);  // "Could not open output file"
     EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0);
     EXPECT_EQ(get("f.txt"), "old");
     EXPECT_EQ(cur_sheet()->changed, 1);
+    EXPECT_EQ(files_in_dir(), 1u);
 }
 
 TEST_F(Save, BackupReceivesTheSavedText) {
@@ -109,14 +111,16 @@ TEST_F(Save, FullDiskLeavesTheOriginalIntact) {
     }
 }
 
-TEST_F(Save, NoAccessToTheDirectoryLeavesTheOriginalIntact) {
+TEST_F(Save, AFileInADirectoryWeMayNotWriteIsWrittenInPlace) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
     put("f.txt", "old");
     load_and_change("f.txt");
-    pfile_inject(PFILE_CREATE, EACCES, 1);
-    answer(KEY_ESC);  // file error box
-    answer(KEY_ESC);  // "Could not open output file"
-    EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0);
-    EXPECT_EQ(get("f.txt"), "old");
+    fs::permissions(dir, fs::perms(0555));
+    int saved = sheet_save(path("f.txt").c_str());
+    fs::permissions(dir, fs::perms(0755));
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(get("f.txt"), "!old");
+    EXPECT_EQ(files_in_dir(), 1u);
 }
 
 TEST_F(Save, FailedSaveWithBackupStaysUnsaved) {
@@ -125,9 +129,9 @@ TEST_F(Save, FailedSaveWithBackupStaysUnsaved) {
     settings.file_flags = FILE_BACKUP;
     put("f.c", "old");
     load_and_change("f.c");
-    pfile_inject(PFILE_CREATE, EACCES, 1);
+    pfile_inject(PFILE_WRITE, ENOSPC, 1);
     answer(KEY_ESC);    // file error box
-    answer(KEY_ESC);    // "Could not open output file"
+    answer(KEY_ESC);    // "Error writing to file"
     answer(KEY_SPACE);  // "Could not move file to backup": go on
     sheet_save(path("f.c").c_str());
     EXPECT_EQ(get("f.c"), "old");

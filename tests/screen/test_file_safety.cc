@@ -1,0 +1,205 @@
+// Whole-editor sessions on real files where a user's file used to be lost or damaged: the name a
+// save goes to, the question before another file is replaced, one sheet per file, refused
+// arguments, Save All on a full disk, and the rescue of every changed sheet before a trap waits.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/startup.h"
+#include "app/trap.h"
+#include "edit/view.h"
+#include "platform/file.h"
+#include "platform/keyboard.h"
+#include "platform/trap.h"
+#include "tests/screen/harness.h"
+#include "text/sheet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_F2 = 0x3C00, KEY_ALT_X = 0x2D00,
+                   KEY_CTRL_S = 0x1F13, KEY_Y = 0x1579, KEY_N = 0x316E, KEY_SPACE = 0x3920,
+                   ALT = 0x0208, CTRL = 0x0104;
+
+class FileSafety : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / (std::string("tov_safety_") + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        cwd = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(cwd);
+        fs::remove_all(dir);
+    }
+    std::string path(const std::string &name) const { return (dir / name).string(); }
+    void put(const std::string &name, const std::string &text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string get(const std::string &name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool screen_has(editor_run &ed, const std::string &text) const {
+        for (int r = 0; r < 25; r++)
+            if (ed.row(r).find(text) != std::string::npos) return true;
+        return false;
+    }
+    static int view_count() {
+        int n = 0;
+        uint32_t front = view_ring_front();
+        for (uint32_t v = front; v; v = view_ring_prev(v)) {
+            n++;
+            if (view_ring_prev(v) == front) break;
+        }
+        return n;
+    }
+    fs::path dir, cwd;
+};
+
+TEST_F(FileSafety, SaveFileYesGoesToExactlyTheNameTyped) {
+    // A plain new name, and one whose full path is longer than the field is wide.
+    const std::string deep = std::string(70, 'd') + "/newname";
+    fs::create_directory(path(std::string(70, 'd')));
+    for (const std::string &target : {std::string("newname"), deep}) {
+        put("a.txt", "old");
+        editor_run ed;
+        ed.start({path("a.txt")});
+        ed.wait_idle();
+        ed.type("x");
+        ed.key(KEY_ALT_X, ALT);
+        ed.key(KEY_Y);
+        ed.key(KEY_F2);  // clears the field
+        ed.type(path(target));
+        ed.key(KEY_ENTER);
+        EXPECT_EQ(ed.finish(), APP_EXIT_OK) << target;
+        EXPECT_GT(path(target).size(), target == deep ? 79u : 0u);
+        EXPECT_EQ(get(target), "xold") << target;
+        EXPECT_FALSE(fs::exists(path(target + ".$$"))) << target;
+        EXPECT_EQ(get("a.txt"), "old") << target;
+    }
+}
+
+TEST_F(FileSafety, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+    put("exists.txt", "keep");
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    ed.type("hi");
+    ed.key(KEY_ALT_X, ALT);
+    ed.key(KEY_Y);
+    ed.type(path("exists.txt"));
+    ed.key(KEY_ENTER);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "Destination file already exists;"));
+    ed.key(KEY_N);  // not replaced: the quit is cancelled
+    ed.wait_idle();
+    EXPECT_EQ(get("exists.txt"), "keep");
+    ed.key(KEY_ALT_X, ALT);
+    ed.key(KEY_Y);
+    ed.key(KEY_F2);
+    ed.type(path("exists.txt"));
+    ed.key(KEY_ENTER);
+    ed.key(KEY_Y);  // this time yes
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+    EXPECT_EQ(get("exists.txt"), "hi");
+}
+
+TEST_F(FileSafety, OneFileIsOneSheetHoweverItIsNamed) {
+    put("Makefile", "all:\n");
+    fs::create_symlink(path("Makefile"), path("link"));
+    editor_run ed;
+    // The same file plainly, through a link, and a new file twice: two views.
+    ed.start({path("Makefile"), path("Makefile"), path("link"), path("new"), path("new")});
+    ed.wait_idle();
+    EXPECT_EQ(view_count(), 2);
+    ed.finish();
+}
+
+struct refused_case {
+    const char *what;
+    std::string arg;
+    const char *message;
+};
+
+TEST_F(FileSafety, ARefusedArgumentLeavesNoSheetNamedAfterIt) {
+    fs::create_directory(path("sub"));
+    const refused_case cases[] = {
+        {"directory", path("sub"), "Is a directory"},
+        {"long name", path(std::string(300, 'x')), "File name too long"},
+    };
+    for (const auto &c : cases) {
+        editor_run ed;
+        ed.start({c.arg});
+        ed.wait_idle();
+        EXPECT_TRUE(screen_has(ed, c.message)) << c.what;
+        ed.key(KEY_ESC);
+        ed.key(KEY_ESC);
+        ed.wait_idle();
+        EXPECT_EQ(view_count(), 1) << c.what;
+        EXPECT_STREQ(cur_sheet()->name, "") << c.what;
+        ed.finish();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(FileSafety, SaveAllOnAFullDiskKeepsTheFileAndTheChanges) {
+    put("a.txt", "old");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.wait_idle();
+    ed.type("x");
+    ed.wait_idle();
+    pfile_inject(PFILE_WRITE, ENOSPC, 1);
+    ed.key(KEY_CTRL_S, CTRL);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "No space left on device"));
+    ed.key(KEY_ESC);
+    ed.key(KEY_ESC);  // "Error writing to file"
+    ed.wait_idle();
+    EXPECT_EQ(get("a.txt"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "File has unsaved changes."));
+    ed.key(KEY_N);
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+}
+
+TEST_F(FileSafety, EveryChangedSheetIsRescuedBeforeTheTrapWindowWaits) {
+    put("a.txt", "old");
+    fs::current_path(dir);  // an unnamed sheet is rescued in the current directory
+    struct {
+        std::vector<std::string> args;
+        std::string rescue, text;
+    } cases[] = {{{path("a.txt")}, "a.txt.save", "xold"}, {{}, "tov-unnamed-1.save", "x"}};
+    for (const auto &c : cases) {
+        editor_run ed;
+        ed.start(c.args);
+        ed.wait_idle();
+        ed.type("x");
+        ed.wait_idle();
+        trap_note(TRAP_KILL);  // what the handler records for SIGTERM while the editor waits
+        kbd_post_event(KBD_EVENT_TRAP);
+        ed.wait_idle();
+        EXPECT_TRUE(screen_has(ed, "Press Any Key to exit")) << c.rescue;
+        EXPECT_EQ(get(c.rescue), c.text) << "written before the key";
+        ed.key(KEY_SPACE);
+        EXPECT_EQ(ed.finish(), APP_EXIT_FAILED);
+        EXPECT_NE(trap_path().kept.find("Unsaved changes written to " + path(c.rescue)),
+                  std::string::npos)
+            << trap_path().kept;
+    }
+    EXPECT_EQ(get("a.txt"), "old");
+}
+
+}  // namespace
