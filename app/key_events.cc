@@ -5,6 +5,7 @@
 
 #include "app/key_queue.h"
 #include "app/startup_settings.h"
+#include "dialogs/pick_list.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -52,6 +53,7 @@ void key_resize() {
     screen_resize();
     views_fit_screen(old_rows, old_cols);
     status_fit_screen();
+    pick_fit_screen();
     cursor_cell_follow();
 }
 

@@ -16,8 +16,6 @@ struct help_context {
     int16_t row;
 };
 
-// Menus (screen/): the menu bar; answers 1 when "Quit" was chosen.
-int menu_run();
 // Scrap stack (block/): pushes a new scrap sheet.
 int scrap_push();
 // Help (help/): the help key and the current help context.

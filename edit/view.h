@@ -150,6 +150,9 @@ int toggle_insert();
 int file_next();
 int file_prev();
 int show_files();
+// Alt-W and Ctrl-W: the current view's window moved or sized with the cursor keys until Esc.
+int window_move();
+int window_size();
 // 1 for the letters, the digits and the underscore.
 int is_word_char(int c);
 

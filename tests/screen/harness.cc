@@ -9,8 +9,11 @@
 
 #include "app/key_queue.h"
 #include "app/key_table.h"
+#include "app/menu_actions.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "dialogs/ascii_box.h"
+#include "dialogs/pick_list.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -62,6 +65,9 @@ void harness_reset_all() {
     status_state_reset();
     key_queue_reset();
     dispatch_reset();
+    menu_reset();
+    menu_actions_reset();
+    ascii_reset();
     sheet_reset();
     heap_reset();
     settings_reset();
