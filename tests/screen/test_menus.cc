@@ -28,6 +28,15 @@ void keys(editor_run &ed, std::initializer_list<uint16_t> list) {
     ed.wait_idle();
 }
 
+// Alt-X, N when asked about unsaved changes: the run ends normally.
+void quit(editor_run &ed) {
+    ed.key(0x2D00, ALT);
+    ed.wait_idle();
+    for (int r = 0; r < 25; r++)
+        if (ed.row(r).find("Save file?") != std::string::npos) ed.key(0x316E);
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+}
+
 // Rows 1 to 22 of the only view hold nothing but blanks: no menu left behind.
 bool view_is_clean(const editor_run &ed) {
     for (int r = 1; r < 23; r++)
@@ -59,10 +68,7 @@ TEST(Menus, RightAndLeftSweepAlongTheBar) {
     ed.type("x");
     ed.wait_idle();
     EXPECT_EQ(ed.row(1).substr(1, 1), "x") << "the editor reads keys again";
-    ed.key(0x2D00, ALT);
-    ed.wait_idle();
-    ed.key(0x316E);
-    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+    quit(ed);
 }
 
 TEST(Menus, AHotKeyInTheBarOnlyMovesTheHighlight) {
@@ -79,6 +85,7 @@ TEST(Menus, AHotKeyInTheBarOnlyMovesTheHighlight) {
     EXPECT_EQ(ed.row(3).substr(19, 6), "Search");
     keys(ed, {ESC});
     EXPECT_TRUE(view_is_clean(ed));
+    quit(ed);
 }
 
 TEST(Menus, AHotKeyInAPullDownChoosesAtOnceAndKeepsTheSelection) {
@@ -94,6 +101,7 @@ TEST(Menus, AHotKeyInAPullDownChoosesAtOnceAndKeepsTheSelection) {
     EXPECT_EQ(ed.cell(3, 3) >> 8, ITEM);
     EXPECT_EQ(ed.cell(8, 3) >> 8, ITEM) << "not on \"New window\"";
     keys(ed, {ESC});
+    quit(ed);
 }
 
 TEST(Menus, FileItemsRunTheirCommands) {
@@ -135,6 +143,7 @@ TEST(Menus, AnItemWithoutItsActionClosesTheMenuAsEscDoes) {
     ed.type("ok");
     ed.wait_idle();
     EXPECT_EQ(ed.row(1).substr(1, 2), "ok");
+    quit(ed);
 }
 
 TEST(Menus, TheAboutItemShowsTheBoxAndComesBackToItsList) {
@@ -150,6 +159,7 @@ TEST(Menus, TheAboutItemShowsTheBoxAndComesBackToItsList) {
     EXPECT_EQ(ed.row(3).substr(35, 16), "About the Editor") << "the About list again";
     keys(ed, {ESC});
     EXPECT_TRUE(view_is_clean(ed));
+    quit(ed);
 }
 
 TEST(Menus, F3QuitEndsTheRun) {
@@ -211,6 +221,7 @@ TEST(Menus, AResizeWhileAMenuIsOpenLaysItOutAgain) {
     ed.wait_idle();
     EXPECT_TRUE(view_is_clean(ed));
     EXPECT_EQ(views().open_count, 1);
+    quit(ed);
 }
 
 }  // namespace
