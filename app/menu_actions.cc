@@ -31,43 +31,25 @@ struct pulldown_def {
     void (*fill_values)(char **items);
 };
 
+// clang-format off
 const pulldown_def PULLDOWNS[BAR_ITEMS] = {
-    {"File  ",
-     {"Load ", "Open", "Save", "Save As", "New window", "Duplicate", "Close", "Quit"},
-     8,
-     10,
-     8,
-     2,
-     2,
-     nullptr},
-    {"Block  ",
-     {"Copy", "Cut", "Paste", "Delete", "Quote", "Adjust", "Mode", "View", "Read", "Write"},
-     10,
-     6,
-     9,
-     3,
-     2,
-     nullptr},
-    {"Search  ",
-     {"Search", "Replace", "Next", "Previous", "Direction    xxxxxxxx", "Case sensitive    xxx",
-      "Match words only  xxx", "Query replace     xxx"},
-     8,
-     21,
-     11,
-     6,
-     2,
-     nullptr},
-    {"Print  ",
-     {"Print file", "Block print", "Scrap print", "Linefeed", "Formfeed"},
-     5,
-     11,
-     14,
-     9,
-     10,
-     nullptr},
-    {"About  ", {"About the Editor"}, 1, 16, 13, 0, 0, nullptr},
-    {"Options", {"Load", "Save", "Colors", "Editor", "View", "Path"}, 6, 6, 12, 5, 2, nullptr},
+    // bar text, items; count, width, position, help section and first topic, value slots
+    {"File  ", {"Load ", "Open", "Save", "Save As", "New window", "Duplicate", "Close", "Quit"},
+     8, 10, 8, 2, 2, nullptr},
+    {"Block  ", {"Copy", "Cut", "Paste", "Delete", "Quote", "Adjust", "Mode", "View", "Read",
+                 "Write"},
+     10, 6, 9, 3, 2, nullptr},
+    {"Search  ", {"Search", "Replace", "Next", "Previous", "Direction    xxxxxxxx",
+                  "Case sensitive    xxx", "Match words only  xxx", "Query replace     xxx"},
+     8, 21, 11, 6, 2, nullptr},
+    {"Print  ", {"Print file", "Block print", "Scrap print", "Linefeed", "Formfeed"},
+     5, 11, 14, 9, 10, nullptr},
+    {"About  ", {"About the Editor"},
+     1, 16, 13, 0, 0, nullptr},
+    {"Options", {"Load", "Save", "Colors", "Editor", "View", "Path"},
+     6, 6, 12, 5, 2, nullptr},
 };
+// clang-format on
 
 constexpr int BAR_WIDTH = 8, BAR_POSITION = 1;
 constexpr int16_t HELP_COLUMN = 20, HELP_ROW = 10;
@@ -107,11 +89,15 @@ struct menu_action {
 };
 
 const menu_action menu_action_table[] = {
-    {BAR_FILE, 0, file_load, MENU_CLOSE},       {BAR_FILE, 1, file_open_view, MENU_CLOSE},
-    {BAR_FILE, 2, file_save, MENU_CLOSE},       {BAR_FILE, 3, file_save_as, MENU_CLOSE},
-    {BAR_FILE, 4, view_new_window, MENU_CLOSE}, {BAR_FILE, 5, view_duplicate, MENU_CLOSE},
-    {BAR_FILE, 6, file_quit, MENU_CLOSE},       {BAR_FILE, 7, nullptr, MENU_QUIT},
-    {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},
+    {BAR_FILE, 0, file_load, MENU_CLOSE},        // "Load "
+    {BAR_FILE, 1, file_open_view, MENU_CLOSE},   // "Open"
+    {BAR_FILE, 2, file_save, MENU_CLOSE},        // "Save"
+    {BAR_FILE, 3, file_save_as, MENU_CLOSE},     // "Save As"
+    {BAR_FILE, 4, view_new_window, MENU_CLOSE},  // "New window"
+    {BAR_FILE, 5, view_duplicate, MENU_CLOSE},   // "Duplicate"
+    {BAR_FILE, 6, file_quit, MENU_CLOSE},        // "Close"
+    {BAR_FILE, 7, nullptr, MENU_QUIT},           // "Quit"
+    {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},  // "About the Editor"
 };
 
 const menu_action *action_for(int bar_item, int item) {

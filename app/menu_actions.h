@@ -1,6 +1,9 @@
-// The menu bar's six pull-downs and which item runs which command. A subsystem that builds the
-// action of a menu item adds its row to the action table in menu_actions.cc; an item without a
-// row closes the menu as Esc does, so nothing pretends to have worked.
+// The menu bar's six pull-downs and which item runs which command. Wiring an item: add a row
+// (bar item, item index, command, what the menu does afterwards) to menu_action_table in
+// menu_actions.cc; a pull-down with value slots names its filler in PULLDOWNS; a function key
+// that opens a pull-down on its own (F7 Block, F8 Search, F2 Print, F4 Options) runs
+// menu_pulldown with its bar item. An item without a row closes the menu as Esc does, so
+// nothing pretends to have worked.
 #pragma once
 #include <cstdint>
 
