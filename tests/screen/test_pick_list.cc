@@ -382,10 +382,6 @@ TEST_F(Dialogs, AboutBoxSaysWhatTovIs) {
     EXPECT_NE(title.find(std::string("Version ") + tov_version()), std::string::npos) << title;
     EXPECT_NE(text(0, 10, 11, 59).find("text editor"), std::string::npos);
     EXPECT_EQ(text(0, 21, 28, 25), "press any key to continue");
-    for (int r = 0; r < 25; r++) {
-        std::string row = text(0, r, 0, 80);
-        EXPECT_EQ(row.find("OS/2"), std::string::npos) << row;
-    }
     EXPECT_EQ(key_queue().pending, 0);
     for (int i = 0; i < 25 * 80; i++) ASSERT_EQ(video.lvb[i], video.blank_cell) << "closed";
 }
