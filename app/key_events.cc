@@ -7,6 +7,7 @@
 #include "base/key_queue.h"
 #include "dialogs/message.h"
 #include "edit/status.h"
+#include "dialogs/pick_list.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -33,6 +34,7 @@ void key_resize() {
     screen_resize();
     views_fit_screen(old_rows, old_cols);
     status_fit_screen();
+    pick_fit_screen();
     cursor_cell_follow();
 }
 

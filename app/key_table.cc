@@ -5,13 +5,16 @@
 
 #include "dialogs/prompt.h"
 #include "edit/go_line.h"
+#include "app/dialog_commands.h"
+#include "app/menu_actions.h"
 #include "edit/view.h"
 #include "files/files.h"
 
 // A row's command stays null until the subsystem that carries it out is built.
+// clang-format off
 const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltQ", file_quit, "file_quit", 0x10},          // 0
-    {"AltW", nullptr, "window_move", 0x11},          // 1
+    {"AltW", window_move, "window_move", 0x11},      // 1
     {"AltE", nullptr, "", 0x12},                     // 2
     {"AltR", nullptr, "", 0x13},                     // 3
     {"AltT", nullptr, "", 0x14},                     // 4
@@ -24,10 +27,10 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"", nullptr, "", 0x1B},                         // 11
     {"", nullptr, "", 0x1C},                         // 12
     {"", nullptr, "", 0x1D},                         // 13
-    {"AltA", nullptr, "ascii_chart", 0x1E},          // 14
+    {"AltA", ascii_chart, "ascii_chart", 0x1E},      // 14
     {"AltS", file_save, "file_save", 0x1F},          // 15
-    {"AltD", nullptr, "show_os_screen", 0x20},       // 16
-    {"AltF", nullptr, "menu_file", 0x21},            // 17
+    {"AltD", show_os_screen, "show_os_screen", 0x20},  // 16
+    {"AltF", menu_file, "menu_file", 0x21},          // 17
     {"AltG", nullptr, "", 0x22},                     // 18
     {"AltH", nullptr, "", 0x23},                     // 19
     {"AltJ", nullptr, "", 0x24},                     // 20
@@ -41,7 +44,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltZ", nullptr, "", 0x2C},                     // 28
     {"AltX", tov_exit2, "tov_exit2", 0x2D},          // 29
     {"AltC", nullptr, "block_copy", 0x2E},           // 30
-    {"AltV", nullptr, "show_version", 0x2F},         // 31
+    {"AltV", show_version, "show_version", 0x2F},    // 31
     {"AltB", nullptr, "", 0x30},                     // 32
     {"AltN", file_next, "file_next", 0x31},          // 33
     {"AltM", file_prev, "file_prev", 0x32},          // 34
@@ -55,7 +58,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"", nullptr, "", 0x3A},                         // 42
     {"F1", nullptr, "help", 0x3B},                   // 43
     {"F2", nullptr, "menu_print", 0x3C},             // 44
-    {"F3", nullptr, "menu_file", 0x3D},              // 45
+    {"F3", menu_file, "menu_file", 0x3D},            // 45
     {"F4", nullptr, "menu_settings", 0x3E},          // 46
     {"F5", nullptr, "block_start", 0x3F},            // 47
     {"F6", nullptr, "block_end", 0x40},              // 48
@@ -149,7 +152,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"cT", del_word_left, "del_word_left", 0x14},    // 136
     {"cU", nullptr, "", 0x16},                       // 137
     {"cV", nullptr, "", 0x2F},                       // 138
-    {"cW", nullptr, "window_size", 0x11},            // 139
+    {"cW", window_size, "window_size", 0x11},        // 139
     {"cX", nullptr, "", 0x2D},                       // 140
     {"cY", del_line, "del_line", 0x15},              // 141
     {"cZ", go_down, "go_down", 0x2C},                // 142
@@ -159,3 +162,4 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltRight", nullptr, "", 0x9D},                 // 146
     {"", nullptr, "", 0x00},                         // 147
 };
+// clang-format on

@@ -2,6 +2,7 @@
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
 #include "app/key_table.h"
+#include "app/menu_actions.h"
 #include "app/pending.h"
 #include "app/startup.h"
 #include "app/trap.h"
@@ -20,7 +21,8 @@ int main_turn(const key_event &ev) {
     if (ev.fresh == 1 && ((ev.shift & SHIFT_ANY_CTRL) || chr == 0) && ev.key != 0) {
         int answer = dispatch_key(ev);
         if (answer == DISPATCH_QUIT) return 1;
-        if (answer == DISPATCH_RAN) return 0;
+        // "Quit" in a pull-down opened by its key ends the run like the bar's "Quit".
+        if (answer == DISPATCH_RAN) return menu_quit_taken() && quit_check();
     }
     // Characters 0 and 255 are never typed.
     if (chr >= 1 && chr <= 254) type_char(ev.key);

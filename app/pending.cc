@@ -5,10 +5,6 @@
 
 #include "base/key_queue.h"
 
-// Replaced by the menus: the menu bar closes at once without "Quit".
-int menu_run() {
-    return 0;
-}
 // Replaced by the scrap stack.
 int scrap_push() {
     return 1;

@@ -9,8 +9,6 @@
 
 struct key_event;
 
-// Menus (dialogs/): the menu bar; answers 1 when "Quit" was chosen.
-int menu_run();
 // Scrap stack (block/): pushes a new scrap sheet.
 int scrap_push();
 // Help (help/): the help key and the current help context.

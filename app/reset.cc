@@ -4,6 +4,7 @@
 
 #include "app/key_events.h"
 #include "app/key_table.h"
+#include "app/menu_actions.h"
 #include "app/pending.h"
 #include "app/startup.h"
 #include "app/trap.h"
@@ -12,8 +13,10 @@
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "base/settings.h"
+#include "dialogs/ascii_box.h"
 #include "dialogs/message.h"
 #include "dialogs/msg_box.h"
+#include "dialogs/pick_list.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
 #include "edit/view.h"
@@ -60,6 +63,7 @@ void tov_install_seams() {
 void tov_reset_all() {
     // app
     dispatch_reset();
+    menu_actions_reset();
     key_cursor_reset();
     app_reset();
     trap_path_reset();
@@ -69,6 +73,8 @@ void tov_reset_all() {
     // dialogs
     message_reset();
     prompt_reset();
+    menu_reset();
+    ascii_reset();
     // text
     file_io_reset();
     sheet_reset();

@@ -5,6 +5,7 @@
 #include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 
@@ -18,7 +19,11 @@ int tov_main(int argc, char **argv) {
     int status = app_run(argc, argv);
     // After a trap the windows of the frames it jumped over are gone: the screen layer is left
     // alone and only the terminal is given back.
-    if (status == APP_EXIT_OK) screen_done();
+    // The views go before the screen they are drawn on.
+    if (status == APP_EXIT_OK) {
+        views_reset();
+        screen_done();
+    }
     con_close();
     critical_flush();
     return status;

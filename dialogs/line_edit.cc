@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "base/key_queue.h"
+#include "base/help_context.h"
 #include "base/key_words.h"
 #include "dialogs/prompt.h"
 #include "screen/key_cursor.h"
+#include "dialogs/ascii_box.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -91,6 +93,23 @@ void delete_at_cursor() {
     field_draw();
 }
 
+constexpr help_context CHART_HELP = {8, 1, 25, 10};
+
+// Alt-A: the ASCII chart, opened on the character under the cursor; its answer goes into the
+// field. A zero character would end the caller's text early and is left out.
+void chart_into_field() {
+    edit_field &f = fld();
+    uint8_t under = f.cursor < f.len ? static_cast<uint8_t>(f.text[f.cursor]) : 0;
+    const help_context *before = help_context_set(&CHART_HELP);
+    char answer[8];
+    int mode = ascii_box(under, answer);
+    help_context_set(before);
+    if (mode < 0) return;
+    int n = mode == ASCII_CHR ? 1 : static_cast<int>(std::strlen(answer));
+    for (int i = 0; i < n; i++)
+        if (answer[i] != 0) put_and_advance(answer[i]);
+}
+
 // The editing keys; 1 when k was one of them.
 int edit_key(uint16_t k) {
     edit_field &f = fld();
@@ -121,6 +140,9 @@ int edit_key(uint16_t k) {
             return 1;
         case KEY_F2:
             field_clear();
+            return 1;
+        case 0x1E00:
+            chart_into_field();
             return 1;
         default:
             return 0;

@@ -123,4 +123,5 @@ int view_duplicate();
 #include "edit/edit_ops.h"      // IWYU pragma: export
 #include "edit/view_display.h"  // IWYU pragma: export
 #include "edit/view_list.h"     // IWYU pragma: export
+#include "edit/view_move.h"     // IWYU pragma: export
 #include "edit/view_resize.h"   // IWYU pragma: export

@@ -29,6 +29,8 @@ void view_frame(view *v, int active);
 void view_geometry(view *v, int height, int width);
 // The window's scroll margins: the rows above and below the text area.
 void view_margins(view *v);
+// The window and its status strip to height x width, laid out and drawn anew.
+void view_resize_window(view *v, int height, int width);
 
 // The current sheet of the current view, and the character under its cursor (10 past the end).
 sheet *view_sheet(const view *v);

@@ -117,3 +117,7 @@ void views_fit_screen(int old_rows, int old_cols) {
     // Last, so that what the status line remembers belongs to the current view's strip.
     if (vs.cur_ptr) status_update();
 }
+
+void view_resize_window(view *v, int height, int width) {
+    view_set_size(v, height, width);
+}

@@ -15,6 +15,9 @@
 #include "base/settings.h"
 #include "dialogs/message.h"
 #include "edit/status.h"
+#include "app/menu_actions.h"
+#include "dialogs/ascii_box.h"
+#include "dialogs/pick_list.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/key_decoder.h"
@@ -144,7 +147,11 @@ int editor_run::finish() {
     key_queue_reset();
     // A run that ended by a jump left the windows of the frames it skipped in the screen's
     // lists: only a normal end takes the screen layer down; the next start builds it anew.
-    if (hs.status == APP_EXIT_OK) screen_done();
+    // As the program's own end does: the views go before the screen they are drawn on.
+    if (hs.status == APP_EXIT_OK) {
+        views_reset();
+        screen_done();
+    }
     con_close();
     return hs.status;
 }

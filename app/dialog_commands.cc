@@ -1,0 +1,58 @@
+// Commands that open a dialog over the views: the ASCII chart inserting its answer at the
+// cursor, the About box, and the user's own screen shown until a key.
+#include "app/dialog_commands.h"
+
+#include <cstring>
+
+#include "base/key_queue.h"
+#include "screen/key_cursor.h"
+#include "app/pending.h"
+#include "dialogs/ascii_box.h"
+#include "edit/view.h"
+#include "screen/screen.h"
+#include "text/sheet.h"
+
+namespace {
+
+constexpr help_context CHART_HELP = {8, 1, 25, 10};
+
+// The character under the cursor; past the end of its line there is none, and the chart opens
+// on code 0.
+uint8_t char_under_cursor() {
+    const mark *c = cursor_mark();
+    const line_rec *rec = line_text(c->row);
+    if (c->col < 0 || c->col >= rec->length) return 0;
+    return line_chars(rec)[c->col];
+}
+
+}  // namespace
+
+int ascii_chart() {
+    view *v = cur_view();
+    if (!v) return 0;
+    const help_context *before = help_context_set(&CHART_HELP);
+    char answer[8];
+    int mode = ascii_box(char_under_cursor(), answer);
+    help_context_set(before);
+    if (mode == ASCII_CHR)
+        chars_insert(v->cursor, answer, 1);
+    else if (mode > 0)
+        chars_insert(v->cursor, answer, static_cast<int>(std::strlen(answer)));
+    return 0;
+}
+
+int show_version() {
+    about_box();
+    return 0;
+}
+
+int show_os_screen() {
+    int rows = video.rows, cols = video.cols;
+    screen_swap();
+    get_key();
+    screen_swap();
+    // A resize while the user's screen showed left the editor's picture of the old size behind:
+    // every window is composed again for the screen as it is now.
+    if (rows != video.rows || cols != video.cols) screen_resize();
+    return 0;
+}

@@ -1,0 +1,196 @@
+// The menu bar and its pull-downs: the item texts, the pull-down of each bar item (place, width,
+// help), and the action table that says which command each item runs and what the menu does
+// afterwards. Later subsystems wire their items by adding rows to menu_action_table.
+#include "app/menu_actions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "files/files.h"
+#include "app/key_table.h"
+#include "app/pending.h"
+#include "app/startup.h"
+#include "dialogs/ascii_box.h"
+#include "dialogs/pick_list.h"
+#include "edit/view.h"
+#include "base/file_names.h"
+#include "base/settings.h"
+
+namespace {
+
+// One pull-down: its bar text, items (in order), columns per item, win_pos_table entry, help
+// section and first topic (section 0: no help), and what fills its value slots before each
+// showing (null when it has none).
+struct pulldown_def {
+    const char *bar_text;
+    const char *items[10];
+    int count;
+    int width;
+    int position;
+    int16_t help_section;
+    int16_t help_topic;
+    void (*fill_values)(char **items);
+};
+
+// clang-format off
+const pulldown_def PULLDOWNS[BAR_ITEMS] = {
+    // bar text, items; count, width, position, help section and first topic, value slots
+    {"File  ", {"Load ", "Open", "Save", "Save As", "New window", "Duplicate", "Close", "Quit"},
+     8, 10, 8, 2, 2, nullptr},
+    {"Block  ", {"Copy", "Cut", "Paste", "Delete", "Quote", "Adjust", "Mode", "View", "Read",
+                 "Write"},
+     10, 6, 9, 3, 2, nullptr},
+    {"Search  ", {"Search", "Replace", "Next", "Previous", "Direction    xxxxxxxx",
+                  "Case sensitive    xxx", "Match words only  xxx", "Query replace     xxx"},
+     8, 21, 11, 6, 2, nullptr},
+    {"Print  ", {"Print file", "Block print", "Scrap print", "Linefeed", "Formfeed"},
+     5, 11, 14, 9, 10, nullptr},
+    {"About  ", {"About the Editor"},
+     1, 16, 13, 0, 0, nullptr},
+    {"Options", {"Load", "Save", "Colors", "Editor", "View", "Path"},
+     6, 6, 12, 5, 2, nullptr},
+};
+// clang-format on
+
+constexpr int BAR_WIDTH = 8, BAR_POSITION = 1;
+constexpr int16_t HELP_COLUMN = 20, HELP_ROW = 10;
+
+// File menu actions that are more than one existing command ------------------------------------
+
+// "Open": a new sheet in a new view, loaded through the "Load:" prompt; the view goes again when
+// nothing was loaded.
+int file_open_view() {
+    mem_handle sh = sheet_new_current();
+    if (!sh) return 0;
+    if (!view_open(0)) {
+        sheet_delete(sh);
+        if (cur_view()) sheet_set_current(cur_view()->sheet_h);
+        return 0;
+    }
+    if (load_file(nullptr, names().work_dir, settings.def_ext)) return 1;
+    close_current();
+    return 0;
+}
+
+int show_about() {
+    about_box();
+    return 0;
+}
+
+// The action table ----------------------------------------------------------------------------
+
+// A chosen item runs `run`, then the pull-down answers `after` to the bar: MENU_CLOSE closes the
+// menu, MENU_SHOW_AGAIN shows the pull-down again (a toggled value, a dialog that comes back to
+// its list), MENU_NO_RESULT leaves the bar as it was, MENU_QUIT ends the editor.
+struct menu_action {
+    int bar_item;
+    int item;
+    command_fn run;  // null: nothing to run (Quit)
+    int after;
+};
+
+const menu_action menu_action_table[] = {
+    {BAR_FILE, 0, file_load, MENU_CLOSE},        // "Load "
+    {BAR_FILE, 1, file_open_view, MENU_CLOSE},   // "Open"
+    {BAR_FILE, 2, file_save, MENU_CLOSE},        // "Save"
+    {BAR_FILE, 3, file_save_as, MENU_CLOSE},     // "Save As"
+    {BAR_FILE, 4, view_new_window, MENU_CLOSE},  // "New window"
+    {BAR_FILE, 5, view_duplicate, MENU_CLOSE},   // "Duplicate"
+    {BAR_FILE, 6, file_quit, MENU_CLOSE},        // "Close"
+    {BAR_FILE, 7, nullptr, MENU_QUIT},           // "Quit"
+    {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},  // "About the Editor"
+};
+
+const menu_action *action_for(int bar_item, int item) {
+    for (const menu_action &a : menu_action_table)
+        if (a.bar_item == bar_item && a.item == item) return &a;
+    return nullptr;
+}
+
+menu_actions_state ma;
+
+void texts_ready() {
+    if (ma.ready) return;
+    for (int b = 0; b < BAR_ITEMS; b++) {
+        std::snprintf(ma.bar_text[b], sizeof ma.bar_text[b], "%s", PULLDOWNS[b].bar_text);
+        ma.bar_items[b] = ma.bar_text[b];
+        for (int i = 0; i < PULLDOWNS[b].count; i++) {
+            std::snprintf(ma.text[b][i], sizeof ma.text[b][i], "%s", PULLDOWNS[b].items[i]);
+            ma.items[b][i] = ma.text[b][i];
+        }
+    }
+    ma.ready = 1;
+}
+
+// Shows pull-down b once and runs the chosen item's action. *left is set when the list was left
+// without an action (Esc, a sweep step, or an item whose action is not there).
+int pulldown_once(int b, bool *left) {
+    texts_ready();
+    const pulldown_def &d = PULLDOWNS[b];
+    if (d.fill_values) d.fill_values(ma.items[b]);
+    help_context ctx{d.help_section, d.help_topic, HELP_COLUMN, HELP_ROW};
+    const help_context *before = d.help_section ? help_context_set(&ctx) : nullptr;
+    uint16_t flags = static_cast<uint16_t>(d.position | pick_hotkeys);
+    if (d.help_section) flags |= pick_item_help;
+    int chosen = pick_list(ma.items[b], d.count, &ma.sel[b], flags, d.width);
+    if (d.help_section) help_context_set(before);
+    const menu_action *a = chosen >= 0 ? action_for(b, chosen) : nullptr;
+    *left = a == nullptr;
+    if (!a) {
+        // An item without its action closes the menu the way Esc does.
+        if (chosen >= 0) {
+            menus().cascade = 0;
+            menus().step = MENU_STEP_NONE;
+        }
+        return MENU_SHOW_AGAIN;
+    }
+    if (a->run) a->run();
+    return a->after;
+}
+
+int pulldown_under_bar(int b) {
+    bool left;
+    return pulldown_once(b, &left);
+}
+
+}  // namespace
+
+menu_actions_state &menu_actions() {
+    return ma;
+}
+
+void menu_actions_reset() {
+    ma = menu_actions_state{};
+}
+
+char **menu_item_texts(int bar_item) {
+    texts_ready();
+    return bar_item >= 0 && bar_item < BAR_ITEMS ? ma.items[bar_item] : nullptr;
+}
+
+int menu_run() {
+    texts_ready();
+    int r = menu_bar(ma.bar_items, BAR_ITEMS, &ma.bar_sel, BAR_POSITION | pick_hotkeys, BAR_WIDTH,
+                     pulldown_under_bar);
+    return r == -1 ? 1 : 0;
+}
+
+int menu_pulldown(int bar_item) {
+    if (bar_item < 0 || bar_item >= BAR_ITEMS) return 0;
+    for (;;) {
+        bool left;
+        int r = pulldown_once(bar_item, &left);
+        if (r == MENU_QUIT) ma.quit_pending = 1;
+        if (left || r != MENU_SHOW_AGAIN) return 0;
+    }
+}
+
+int menu_file() {
+    return menu_pulldown(BAR_FILE);
+}
+
+int menu_quit_taken() {
+    int q = ma.quit_pending;
+    ma.quit_pending = 0;
+    return q;
+}

@@ -1,0 +1,201 @@
+// The ASCII chart: the 256 codes of the code page on an 8 x 32 grid (codes 0-127 on the left
+// half, 128-255 on the right, sixteen per row), a highlight moved with the cursor keys, and an
+// answer as the character or its code in decimal or hex. The About box: name, version and what
+// the editor does, until a key.
+#include "dialogs/ascii_box.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/key_queue.h"
+#include "screen/key_cursor.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+#ifndef TOV_VERSION
+#define TOV_VERSION "0"
+#endif
+
+namespace {
+
+constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_PAD_ENTER = 0xE00D, KEY_HOME = 0x4700, KEY_UP = 0x4800,
+                   KEY_PGUP = 0x4900, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00, KEY_END = 0x4F00,
+                   KEY_DOWN = 0x5000, KEY_PGDN = 0x5100;
+
+constexpr int CHART_ROWS = 10, CHART_COLS = 34, CHART_POSITION = 3;
+constexpr int GRID_ROWS = 8, GRID_COLS = 32;
+constexpr int CODE_FIELD_COL = 14, CODE_FIELD_WIDTH = 6;
+constexpr const char *MODE_NAMES[] = {"", "Dec", "Hex", "hex", "Chr"};
+
+constexpr int ABOUT_ROWS = 21, ABOUT_COLS = 61;
+constexpr uint8_t ABOUT_ATTR = 0x70;
+constexpr const char *ABOUT_LINES[] = {
+    "Tov is a full-screen text editor for the Linux terminal.",
+    "Edit many files at once, each in a framed window.",
+    "Move text between files as streams, lines or columns,",
+    "search and replace, record keystroke macros, read the",
+    "hypertext help, and run your compiler or a shell without",
+    "leaving the editor.",
+};
+
+ascii_state as;
+
+uint8_t grid_code(int r, int c) {
+    return static_cast<uint8_t>(c < 16 ? r * 16 + c : 128 + r * 16 + (c - 16));
+}
+
+// A window's top-left corner at (top, left), moved up and left until it fits the screen.
+void place_inside(int height, int width, int *top, int *left) {
+    *top = std::max(0, std::min<int>(*top, video.rows - height));
+    *left = std::max(0, std::min<int>(*left, video.cols - width));
+}
+
+text_window *chart_open() {
+    int top = win_pos_table[CHART_POSITION].row, left = win_pos_table[CHART_POSITION].col;
+    place_inside(CHART_ROWS, CHART_COLS, &top, &left);
+    text_window *w = win_new(screen_root, CHART_ROWS, CHART_COLS, top, left);
+    win_fill(w, 0, CHART_ROWS - 1, 0, CHART_COLS - 1,
+             static_cast<uint16_t>(colour_attr(SLOT_ASCII, ROLE_A) << 8 | ' '));
+    win_frame(w, FRAME_DOUBLE, colour_attr(SLOT_ASCII, ROLE_E));
+    win_caption(w, 1, " ASCII Box ");
+    for (int r = 0; r < GRID_ROWS; r++) {
+        char row[GRID_COLS];
+        for (int c = 0; c < GRID_COLS; c++) row[c] = static_cast<char>(grid_code(r, c));
+        row[0] = r == 0 ? static_cast<char>(0xFF) : row[0];  // code 0 shows as 0xFF
+        win_write(w, r + 1, 1, row, GRID_COLS);
+    }
+    uint8_t hl = colour_attr(SLOT_ASCII, ROLE_B);
+    win_set_attr(w, CHART_ROWS - 1, CODE_FIELD_COL, hl, CODE_FIELD_WIDTH);
+    win_caption(w, 3, MODE_NAMES[as.mode]);
+    win_set_attr(w, CHART_ROWS - 1, 2, hl, 3);
+    win_show(w);
+    return w;
+}
+
+// The answer mode a key asks for: 1-4, 0 for a movement key, -1 for any other key.
+int chart_key(uint16_t key, int *r, int *c) {
+    switch (key) {
+        case KEY_UP:
+            *r = (*r + GRID_ROWS - 1) % GRID_ROWS;
+            return 0;
+        case KEY_DOWN:
+            *r = (*r + 1) % GRID_ROWS;
+            return 0;
+        case KEY_LEFT:
+            *c = (*c + GRID_COLS - 1) % GRID_COLS;
+            return 0;
+        case KEY_RIGHT:
+            *c = (*c + 1) % GRID_COLS;
+            return 0;
+        case KEY_PGUP:
+            *r = 0;
+            return 0;
+        case KEY_PGDN:
+            *r = GRID_ROWS - 1;
+            return 0;
+        case KEY_HOME:
+            *c = 0;
+            return 0;
+        case KEY_END:
+            *c = GRID_COLS - 1;
+            return 0;
+        case KEY_ENTER:
+        case KEY_PAD_ENTER:
+            return as.mode;
+        default:
+            break;
+    }
+    // Letters only as typed keys: Alt and Ctrl combinations carry other character codes.
+    switch (key & 0xFF) {
+        case 'D':
+        case 'd':
+            return ASCII_DEC;
+        case 'H':
+            return ASCII_HEX;
+        case 'h':
+            return ASCII_HEX_LOWER;
+        case 'C':
+        case 'c':
+            return ASCII_CHR;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+ascii_state &ascii() {
+    return as;
+}
+
+void ascii_reset() {
+    as = ascii_state{};
+}
+
+void ascii_answer_text(int mode, uint8_t code, char *answer) {
+    switch (mode) {
+        case ASCII_DEC:
+            std::snprintf(answer, 4, "%u", code);
+            break;
+        case ASCII_HEX:
+            std::snprintf(answer, 4, "%02X", code);
+            break;
+        case ASCII_HEX_LOWER:
+            std::snprintf(answer, 4, "%02x", code);
+            break;
+        default:
+            answer[0] = static_cast<char>(code);
+            answer[1] = '\0';
+            break;
+    }
+}
+
+int ascii_box(uint8_t code, char *answer) {
+    answer[0] = '\0';
+    int r = code / 16, c = code % 16;
+    if (code >= 128) {
+        r -= 8;
+        c += 16;
+    }
+    text_window *w = chart_open();
+    int mode = 0;
+    while (mode == 0) {
+        uint8_t at = grid_code(r, c);
+        char field[16];
+        std::snprintf(field, sizeof field, "%02X%4u", at, at);
+        win_caption(w, 4, field);
+        win_set_attr(w, r + 1, c + 1, colour_attr(SLOT_ASCII, ROLE_B), 1);
+        uint16_t key = get_key();
+        win_set_attr(w, r + 1, c + 1, colour_attr(SLOT_ASCII, ROLE_A), 1);
+        mode = chart_key(key, &r, &c);
+    }
+    if (mode > 0) {
+        ascii_answer_text(mode, grid_code(r, c), answer);
+        as.mode = static_cast<int16_t>(mode);
+    }
+    win_hide(w);
+    win_destroy(w);
+    return mode;
+}
+
+const char *tov_version() {
+    return TOV_VERSION;
+}
+
+void about_box() {
+    int top = (video.rows - (ABOUT_ROWS - 1)) / 2, left = (video.cols - (ABOUT_COLS - 1)) / 2;
+    place_inside(ABOUT_ROWS, ABOUT_COLS, &top, &left);
+    text_window *w = win_new(screen_root, ABOUT_ROWS, ABOUT_COLS, top, left);
+    win_fill(w, 0, ABOUT_ROWS - 1, 0, ABOUT_COLS - 1, static_cast<uint16_t>(ABOUT_ATTR << 8 | ' '));
+    win_frame(w, FRAME_DOUBLE, ABOUT_ATTR);
+    char title[64];
+    std::snprintf(title, sizeof title, "The Pivor Editor (Tov)  for Linux terminals  Version %s",
+                  TOV_VERSION);
+    win_center(w, 1, title);
+    for (int i = 0; i < 6; i++) win_puts(w, 8 + i, 1, ABOUT_LINES[i]);
+    win_center(w, 19, "press any key to continue");
+    win_show(w);
+    get_key();
+    win_hide(w);
+    win_destroy(w);
+}

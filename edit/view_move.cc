@@ -1,0 +1,89 @@
+// Moving and sizing the current view's window with the cursor keys (Alt-W, Ctrl-W): each runs
+// a key loop of its own until Esc. The status strip, a child of the view's window, follows the
+// window's bottom frame row.
+#include <algorithm>
+
+#include "base/key_queue.h"
+#include "screen/key_cursor.h"
+#include "base/help_context.h"
+#include "edit/view.h"
+#include "edit/view_internal.h"
+#include "screen/screen.h"
+#include "edit/status.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr uint16_t KEY_ESC = 0x011B, KEY_UP = 0x4800, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
+                   KEY_DOWN = 0x5000;
+constexpr help_context MOVE_HELP = {15, 1, 20, 5};
+constexpr help_context SIZE_HELP = {4, 1, 20, 5};
+
+// One step of the move: the window keeps at least one cell on the screen, so it can always be
+// found and brought back.
+void move_step(view *v, uint16_t key) {
+    const win_rect &r = v->win->rect;
+    int dir;
+    bool room;
+    switch (key) {
+        case KEY_UP:
+            dir = WIN_UP, room = r.bottom > 0;
+            break;
+        case KEY_DOWN:
+            dir = WIN_DOWN, room = r.top < video.rows - 1;
+            break;
+        case KEY_LEFT:
+            dir = WIN_LEFT, room = r.right > 0;
+            break;
+        case KEY_RIGHT:
+            dir = WIN_RIGHT, room = r.left < video.cols - 1;
+            break;
+        default:
+            return;
+    }
+    if (!room) return;
+    v->flags |= VIEW_REDRAW;
+    win_move(v->win, dir, 1);
+}
+
+// One step of the size: text rows stay between 1 and what a view holds, text columns at least
+// 1, and the window never grows beyond the screen. A step past a limit changes nothing.
+void size_step(view *v, int by_rows, int d) {
+    text_window *w = v->win;
+    int height = w->rows, width = w->cols;
+    if (by_rows) {
+        int r = v->rows + d;
+        if (r < 1 || r > VIEW_ROWS_MAX || (d > 0 && height + d > video.rows)) return;
+        height += d;
+    } else {
+        int c = v->cols + d;
+        if (c < 1 || (d > 0 && width + d > video.cols)) return;
+        width += d;
+    }
+    v->flags |= VIEW_REDRAW;
+    view_resize_window(v, height, width);
+}
+
+}  // namespace
+
+int window_move() {
+    view *v = cur_view();
+    if (!v) return 0;
+    const help_context *before = help_context_set(&MOVE_HELP);
+    for (uint16_t key; (key = get_key()) != KEY_ESC;) move_step(v, key);
+    help_context_set(before);
+    return 0;
+}
+
+int window_size() {
+    view *v = cur_view();
+    if (!v) return 0;
+    const help_context *before = help_context_set(&SIZE_HELP);
+    for (uint16_t key; (key = get_key()) != KEY_ESC;) {
+        if (key == KEY_UP || key == KEY_DOWN) size_step(v, 1, key == KEY_UP ? -1 : 1);
+        if (key == KEY_LEFT || key == KEY_RIGHT) size_step(v, 0, key == KEY_LEFT ? -1 : 1);
+        status_update();
+    }
+    help_context_set(before);
+    return 0;
+}
