@@ -15,6 +15,7 @@
 #include "app/trap.h"
 #include "edit/view.h"
 #include "platform/process.h"
+#include "search/search.h"
 #include "text/page_heap.h"
 
 namespace {
@@ -137,6 +138,7 @@ void startup_prepare(int argc, char **argv) {
     if (!startup_colour_display()) startup_use_mono_colours();
     if (!set_numlock_from_setting()) critical_report("Failed to setup Keyboard", 23);
     scrap_push();
+    search_reset();
 }
 
 void startup_words(int argc, char **argv) {

@@ -18,6 +18,7 @@
 #include "platform/trap.h"
 #include "screen/screen.h"
 #include "screen/status.h"
+#include "search/search.h"
 #include "settings/settings.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
@@ -65,6 +66,7 @@ void harness_reset_all() {
     sheet_reset();
     heap_reset();
     settings_reset();
+    search_reset();
     app_reset();
     trap_reset();
     trap_path_reset();
