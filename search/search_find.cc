@@ -77,6 +77,17 @@ inline unsigned probe_mask(const probe_vec &a, const probe_vec &b, const unsigne
     __m128i ey = _mm_cmpeq_epi8(_mm_or_si128(y, b.force), b.want);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ex, ey)));
 }
+// The rightmost match among the candidates base .. base + 15 that `keep` lets through.
+int last_match(const search_pattern &p, const probe_vec &a, const probe_vec &b,
+               const unsigned char *row, int row_len, int left, int base, unsigned keep) {
+    unsigned mask = probe_mask(a, b, row + base, p.probe1, p.probe2) & keep;
+    while (mask) {
+        int bit = 31 - __builtin_clz(mask);
+        if (match_at(p, row, row_len, left, base + bit)) return base + bit;
+        mask &= ~(1u << bit);
+    }
+    return -1;
+}
 #endif
 
 }  // namespace
@@ -126,6 +137,16 @@ int find_forward(const search_pattern &p, const unsigned char *row, int row_len,
             if (match_at(p, row, row_len, left, at)) return at;
         }
     }
+    // The rest in one block that overlaps the last one, its repeated positions masked off.
+    if (pos <= last && last - 15 >= start) {
+        const int base = last - 15;
+        unsigned mask = probe_mask(a, b, row + base, p.probe1, p.probe2) & (~0u << (pos - base));
+        for (; mask; mask &= mask - 1) {
+            int at = base + __builtin_ctz(mask);
+            if (match_at(p, row, row_len, left, at)) return at;
+        }
+        return -1;
+    }
 #endif
     for (; pos <= last; pos++)
         if (probe_equal(p, p.probe1, row[pos + p.probe1]) && match_at(p, row, row_len, left, pos))
@@ -140,15 +161,13 @@ int find_backward(const search_pattern &p, const unsigned char *row, int row_len
     int pos = start < right - p.len + 1 ? start : right - p.len + 1;
 #if defined(__SSE2__)
     const probe_vec a = probe_make(p, p.probe1), b = probe_make(p, p.probe2);
+    const int first = pos;
     for (; pos - 15 >= left; pos -= 16) {
-        const int base = pos - 15;
-        unsigned mask = probe_mask(a, b, row + base, p.probe1, p.probe2);
-        while (mask) {
-            int bit = 31 - __builtin_clz(mask);
-            if (match_at(p, row, row_len, left, base + bit)) return base + bit;
-            mask &= ~(1u << bit);
-        }
+        if (int at = last_match(p, a, b, row, row_len, left, pos - 15, ~0u); at >= 0) return at;
     }
+    // The rest in one block that overlaps the last one, its repeated positions masked off.
+    if (pos >= left && left + 15 <= first)
+        return last_match(p, a, b, row, row_len, left, left, (1u << (pos - left + 1)) - 1);
 #endif
     for (; pos >= left; pos--)
         if (probe_equal(p, p.probe1, row[pos + p.probe1]) && match_at(p, row, row_len, left, pos))
