@@ -33,6 +33,19 @@ void show_replacement() {
     if (view *v = cur_view()) view_draw_dirty(v);
 }
 
+// Moves the cursor off the match it stands on before a repeated search. Back from column 0
+// it goes to the end of the row above, or a one-character match at column 0 would be found
+// again and again; inside a block it stays at column 0.
+void step_off(mark *cur, int direction, int confined) {
+    if (direction > 0) {
+        if (cur->col < MARK_COL_MAX) cur->col = static_cast<int16_t>(cur->col + 1);
+    } else if (cur->col > 0) {
+        cur->col = static_cast<int16_t>(cur->col - 1);
+    } else if (!confined) {
+        cur->col = -1;
+    }
+}
+
 // One run on the current view; `step` moves the cursor off the match it stands on first.
 int run_search(int kind, int direction, int step) {
     view *v = cur_view();
@@ -48,9 +61,7 @@ int run_search(int kind, int direction, int step) {
     if (found < 0) return 0;
     mark *cur = cursor_mark();
     const int16_t old_col = cur->col;
-    if (step && direction > 0 && cur->col < MARK_COL_MAX)
-        cur->col = static_cast<int16_t>(cur->col + 1);
-    if (step && direction < 0 && cur->col > 0) cur->col = static_cast<int16_t>(cur->col - 1);
+    if (step) step_off(cur, direction, options & SEARCH_CONFINE);
     last_progress = std::chrono::steady_clock::now();
     const char *replacement = kind == SEARCH_LAST_REPLACE ? ss.replace_text : nullptr;
     uint32_t matches =

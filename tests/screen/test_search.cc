@@ -115,6 +115,18 @@ TEST_F(Search, NextBeforeAnySearchAsks) {
     EXPECT_EQ(cursor(), std::make_pair(0u, 0));
 }
 
+TEST_F(Search, PreviousFromColumnZeroGoesToTheRowAbove) {
+    open_view({"a x", "x"});
+    cursor_mark()->row = 1;
+    search_for("x");
+    EXPECT_EQ(cursor(), std::make_pair(1u, 0));
+    ctrl(CTRL_M);
+    EXPECT_EQ(cursor(), std::make_pair(0u, 2));
+    ctrl(CTRL_M);
+    ctrl(CTRL_M);  // nothing before it: the cursor stays
+    EXPECT_EQ(cursor(), std::make_pair(0u, 2));
+}
+
 TEST_F(Search, EscAtFindKeepsTheTextButSearchesNot) {
     open_view({"ab ab"});
     queue("ab");
