@@ -29,6 +29,8 @@ test-asan: deps
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j$(JOBS)
 
+# Target-specific, so that it also reaches the deps run on bench's behalf.
+bench: DEBS += libbenchmark-dev
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF -DTOV_BENCH=ON
 	cmake --build $(BUILD)/bench -j$(JOBS)

@@ -9,6 +9,7 @@
 #include "app/menu_actions.h"
 #include "edit/view.h"
 #include "files/files.h"
+#include "search/search.h"
 
 // A row's command stays null until the subsystem that carries it out is built.
 // clang-format off
@@ -135,15 +136,15 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"cC", nullptr, "", 0x2E},                       // 119
     {"cD", nullptr, "", 0x20},                       // 120
     {"cE", del_eol, "del_eol", 0x12},                // 121
-    {"cF", nullptr, "search_start", 0x21},           // 122
+    {"cF", search_start, "search_start", 0x21},           // 122
     {"cG", prompt_go_line, "prompt_go_line", 0x22},  // 123
     {"cH", nullptr, "", 0x23},                       // 124
     {"cI", nullptr, "", 0x17},                       // 125
     {"cJ", nullptr, "", 0x24},                       // 126
     {"cK", nullptr, "", 0x25},                       // 127
     {"cL", nullptr, "", 0x26},                       // 128
-    {"cM", nullptr, "search_prev", 0x32},            // 129
-    {"cN", nullptr, "search_next", 0x31},            // 130
+    {"cM", search_prev, "search_prev", 0x32},            // 129
+    {"cN", search_next, "search_next", 0x31},            // 130
     {"cO", nullptr, "", 0x18},                       // 131
     {"cP", nullptr, "", 0x19},                       // 132
     {"cQ", go_up, "go_up", 0x10},                    // 133

@@ -23,6 +23,7 @@
 #include "edit/view_notify.h"
 #include "files/files.h"
 #include "platform/file.h"
+#include "search/search.h"
 #include "platform/trap.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
@@ -61,6 +62,8 @@ void tov_install_seams() {
 }
 
 void tov_reset_all() {
+    // search
+    search_reset();
     // app
     dispatch_reset();
     menu_actions_reset();

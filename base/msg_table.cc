@@ -38,6 +38,8 @@ const msg_row msg_table[] = {
     {8, 200, "Unable to compile search expression", ""},
     {8, 201, "Unable to allocate memory for", "search expression"},
     {8, 202, "No search/replace strings specified", ""},
+    {8, 203, "Line would grow past 8184 characters", "Replacing stopped there"},
+    {8, 204, "Out of memory", "Replacing stopped there"},
     {9, 200, "already recording a macro.", "cannot nest recording sessions"},
     {10, 200, "Filename is too long", nullptr},
     {10, 201, "You must set a filelist first", nullptr},

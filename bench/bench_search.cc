@@ -1,0 +1,164 @@
+// Speed of the search engine on a 250,000-line, 20 MB sheet of English-like text: an absent
+// 12-character pattern forwards and backwards, with and without case folding, beside what
+// memchr and memmem manage on the same lines (and memchr on one flat buffer, the machine's
+// limit); and replacing 25,000 or 250,000 occurrences of a 3-letter word by a 5-letter one.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/search_engine.h"
+#include "text/sheet.h"
+
+namespace {
+
+constexpr uint32_t LINES = 250000;
+constexpr const char *ABSENT = "interstellar";  // made of common letters, never in the text
+
+const char *const words[] = {
+    "the",     "of",     "and",     "to",     "in",       "is",      "that",     "for",
+    "it",      "as",     "was",     "with",   "be",       "by",      "on",       "not",
+    "he",      "this",   "are",     "or",     "his",      "from",    "at",       "which",
+    "but",     "have",   "an",      "had",    "they",     "you",     "were",     "their",
+    "one",     "all",    "we",      "can",    "her",      "has",     "there",    "been",
+    "if",      "more",   "when",    "will",   "would",    "who",     "so",       "no",
+    "editor",  "line",   "text",    "search", "screen",   "window",  "stellar",  "inter",
+    "letters", "reader", "string",  "sheet",  "interest", "steller", "internal", "Cattle",
+    "scatter", "Intern", "Stellar", "system", "between",  "nearest", "literal",
+};
+
+// The lines of the sheet: words until about 80 characters; `every`-th line gets " cat" added.
+std::vector<std::string> make_text(uint32_t every) {
+    std::mt19937 rng(7);
+    std::vector<std::string> t;
+    t.reserve(LINES);
+    const int nwords = sizeof words / sizeof words[0];
+    for (uint32_t i = 0; i < LINES; i++) {
+        std::string line;
+        int target = 60 + static_cast<int>(rng() % 38);
+        while (static_cast<int>(line.size()) < target) {
+            if (!line.empty()) line += ' ';
+            line += words[rng() % nwords];
+        }
+        if (every && i % every == 0) line += " cat";
+        t.push_back(line);
+    }
+    return t;
+}
+
+size_t text_bytes(const std::vector<std::string> &t) {
+    size_t n = 0;
+    for (const auto &l : t) n += l.size();
+    return n;
+}
+
+// Fills a fresh current sheet the way the loader does: one record per line from the bulk pages.
+void load_sheet(const std::vector<std::string> &t) {
+    heap_reset();
+    sheet_reset();
+    search_engine_reset();
+    mem_handle sh = sheet_new_current();
+    sheet_clear(sh);
+    sheet *s = sheet_at(sh);
+    bulk_begin(s->pool);
+    for (const std::string &l : t) {
+        mem_handle h;
+        int n = static_cast<int>(l.size());
+        auto *rec = static_cast<line_rec *>(bulk_alloc(n + 9, &h));
+        rec->length = static_cast<int16_t>(n);
+        rec->capacity = static_cast<uint16_t>(n + 5);
+        std::memcpy(line_chars(rec), l.data(), n);
+        line_put(s, s->line_count++, h);
+    }
+    bulk_end();
+}
+
+const std::vector<std::string> &plain_text() {
+    static const std::vector<std::string> t = make_text(0);
+    return t;
+}
+
+void BM_Search(benchmark::State &state) {
+    const int dir = static_cast<int>(state.range(0));
+    const int options = state.range(1) ? SEARCH_IGNORE_CASE : 0;
+    const auto &t = plain_text();
+    load_sheet(t);
+    sheet *s = cur_sheet();
+    int cursor = mark_new(s), found = mark_new(s);
+    for (auto _ : state) {
+        if (dir > 0)
+            *mark_at(cursor) = {0, 0};
+        else
+            *mark_at(cursor) = {LINES - 1, static_cast<int16_t>(t.back().size())};
+        uint32_t n = search_run(ABSENT, nullptr, cursor, found, {}, {}, dir, options);
+        if (n != 0) state.SkipWithError("the absent pattern was found");
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text_bytes(t)) * state.iterations());
+}
+BENCHMARK(BM_Search)
+    ->ArgNames({"dir", "icase"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({-1, 0})
+    ->Args({-1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The C library on the same line records: memchr for a byte that is not there, memmem for the
+// absent pattern, one call per line.
+void BM_LibcPerLine(benchmark::State &state) {
+    const bool use_memmem = state.range(0) != 0;
+    const auto &t = plain_text();
+    load_sheet(t);
+    const sheet *s = cur_sheet();
+    const size_t plen = std::strlen(ABSENT);
+    for (auto _ : state) {
+        size_t hits = 0;
+        for (uint32_t i = 0; i < s->line_count; i++) {
+            const line_rec *r = line_text(s, i);
+            const unsigned char *p = line_chars(r);
+            if (use_memmem)
+                hits += memmem(p, r->length, ABSENT, plen) != nullptr;
+            else
+                hits += std::memchr(p, '#', r->length) != nullptr;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text_bytes(t)) * state.iterations());
+}
+BENCHMARK(BM_LibcPerLine)->ArgNames({"memmem"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// memchr and memmem over the same 20 MB as one flat buffer: what the memory allows.
+void BM_LibcFlat(benchmark::State &state) {
+    const bool use_memmem = state.range(0) != 0;
+    std::string flat;
+    for (const auto &l : plain_text()) flat += l + '\n';
+    for (auto _ : state) {
+        const void *p = use_memmem ? memmem(flat.data(), flat.size(), ABSENT, std::strlen(ABSENT))
+                                   : std::memchr(flat.data(), '#', flat.size());
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(flat.size()) * state.iterations());
+}
+BENCHMARK(BM_LibcFlat)->ArgNames({"memmem"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Replacing every " cat" word (on every line, or on every tenth) by "horse", without questions.
+void BM_ReplaceAll(benchmark::State &state) {
+    const uint32_t every = static_cast<uint32_t>(state.range(0));
+    const std::vector<std::string> t = make_text(every);
+    const uint32_t expected = (LINES + every - 1) / every;
+    for (auto _ : state) {
+        state.PauseTiming();
+        load_sheet(t);
+        int cursor = mark_new(cur_sheet()), found = mark_new(cur_sheet());
+        state.ResumeTiming();
+        search_run("cat", "horse", cursor, found, {}, {}, 1, SEARCH_WHOLE_WORDS);
+        if (search_engine().replaced != expected) state.SkipWithError("wrong replacement count");
+    }
+    state.counters["replacements"] = expected;
+}
+BENCHMARK(BM_ReplaceAll)->ArgNames({"every"})->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The search commands on the current view: Search and Replace with their prompts, Next and
+// Previous repeating the last of them, one run of the engine with the view's block and the
+// user's options, and the status line messages that report it.
+#include <chrono>
+#include <cstdio>
+
+#include "base/msg.h"
+#include "edit/view.h"
+#include "platform/console.h"
+#include "dialogs/prompt.h"
+#include "dialogs/message.h"
+#include "edit/status.h"
+#include "search/search.h"
+#include "base/settings.h"
+
+namespace {
+
+search_state ss;
+
+constexpr int USER_OPTIONS = SEARCH_IGNORE_CASE | SEARCH_WHOLE_WORDS | SEARCH_QUERY;
+constexpr int PROGRESS_MS = 100;  // the row number of a long search, at most this often
+
+std::chrono::steady_clock::time_point last_progress;
+
+void show_progress(uint32_t row) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_progress < std::chrono::milliseconds(PROGRESS_MS)) return;
+    last_progress = now;
+    status_progress(row + 1);
+    con_flush_lazy();
+}
+
+void show_replacement() {
+    if (view *v = cur_view()) view_draw_dirty(v);
+}
+
+// Moves the cursor off the match it stands on before a repeated search. Back from column 0
+// it goes to the end of the row above, or a one-character match at column 0 would be found
+// again and again; inside a block it stays at column 0.
+void step_off(mark *cur, int direction, int confined) {
+    if (direction > 0) {
+        if (cur->col < MARK_COL_MAX) cur->col = static_cast<int16_t>(cur->col + 1);
+    } else if (cur->col > 0) {
+        cur->col = static_cast<int16_t>(cur->col - 1);
+    } else if (!confined) {
+        cur->col = -1;
+    }
+}
+
+// One run on the current view; `step` moves the cursor off the match it stands on first.
+int run_search(int kind, int direction, int step) {
+    view *v = cur_view();
+    if (!v) return 0;
+    int options = settings.search_options & USER_OPTIONS;
+    mark m1{}, m2{};
+    if (v->block_state == block_active) {
+        options |= SEARCH_CONFINE | (v->mode & SEARCH_MODE_MASK);
+        m1 = *mark_at(v->m1);
+        m2 = *mark_at(v->m2);
+    }
+    int found = mark_new(cur_sheet());
+    if (found < 0) return 0;
+    mark *cur = cursor_mark();
+    const int16_t old_col = cur->col;
+    if (step) step_off(cur, direction, options & SEARCH_CONFINE);
+    last_progress = std::chrono::steady_clock::now();
+    const char *replacement = kind == SEARCH_LAST_REPLACE ? ss.replace_text : nullptr;
+    uint32_t matches =
+        search_run(ss.find_text, replacement, v->cursor, found, m1, m2, direction, options);
+    mark_free(found);
+    const search_engine_state &e = search_engine();
+    if (matches == 0) {
+        cursor_mark()->col = old_col;
+        status_message("--- Not found ---");
+        return 0;
+    }
+    if (e.stop_reason != SEARCH_STOP_NONE)
+        show_msg0(8, e.stop_reason == SEARCH_STOP_LINE_LONG ? 203 : 204, MSG_SPACE_CONTINUE);
+    if (kind == SEARCH_LAST_REPLACE && e.replaced > 0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "Replaced %u occurances", e.replaced);
+        status_message(text);
+    }
+    return 1;
+}
+
+int ask_find() {
+    return prompt("Find:", ss.find_text, SEARCH_TEXT_MAX, edit_replace_first, 0);
+}
+
+int repeat(int direction) {
+    if (ss.last_kind == SEARCH_LAST_NONE) {
+        show_msg0(8, 202, MSG_SPACE_CONTINUE);
+        return 0;
+    }
+    // A repeated search steps off the match under the cursor; a repeated replace starts there.
+    return run_search(ss.last_kind, direction, ss.last_kind == SEARCH_LAST_FIND);
+}
+
+}  // namespace
+
+search_state &search() {
+    return ss;
+}
+
+void search_reset() {
+    ss = search_state{};
+    search_engine_reset();
+    search_hooks h;
+    h.query = query_replace;
+    h.progress = show_progress;
+    h.refresh = show_replacement;
+    search_set_hooks(h);
+}
+
+int search_start() {
+    if (!cur_view() || !ask_find()) return 0;
+    ss.last_kind = SEARCH_LAST_FIND;
+    return run_search(SEARCH_LAST_FIND, settings.search_direction < 0 ? -1 : 1, 0);
+}
+
+int search_replace() {
+    if (!cur_view() || !ask_find()) return 0;
+    if (!prompt("Replace:", ss.replace_text, SEARCH_TEXT_MAX, edit_replace_first, 0)) return 0;
+    ss.last_kind = SEARCH_LAST_REPLACE;
+    return run_search(SEARCH_LAST_REPLACE, settings.search_direction < 0 ? -1 : 1, 0);
+}
+
+int search_next() {
+    return repeat(1);
+}
+
+int search_prev() {
+    return repeat(-1);
+}

@@ -1,0 +1,247 @@
+// One search or replace run over the current sheet: the walk over the rows of the range
+// (the whole sheet or a Stream, Lines or Columns block, in either direction), the search of
+// one row with its repeated search after each replacement, and the replacement itself.
+#include "search/search_engine.h"
+
+#include <cstring>
+
+namespace {
+
+search_engine_state es;
+
+constexpr uint32_t PROGRESS_EVERY = 10;
+constexpr uint32_t BACKWARD_QUIET_ROWS = 100;
+
+// What one row search answers to the walk.
+enum : int { ROW_DONE = 0, ROW_STOP = 1 };
+// What one replacement answers to the row search.
+enum : int { REPL_REPLACED, REPL_SKIPPED, REPL_STOP };
+
+// The state of the run in progress.
+struct run_state {
+    search_pattern pat;
+    const char *replacement;
+    int repl_len;
+    int cursor, found;
+    int querying;
+    int confined;
+};
+
+void progress(run_state &, uint32_t row) {
+    if (++es.progress_calls % PROGRESS_EVERY == 0 && es.hooks.progress) es.hooks.progress(row);
+}
+
+// Replaces the match at the cursor: the matched characters go, the replacement goes in and
+// the cursor moves past it. Deleting first means the line never holds both at once, so only
+// the final length counts against the limit. A line that cannot take the replacement is left
+// as it was.
+int replace_now(run_state &r, int len) {
+    mark *cur = mark_at(r.cursor);
+    const line_rec *rec = line_text(cur->row);
+    if (rec->length - len + r.repl_len > LINE_MAX_CHARS) {
+        es.stop_reason = SEARCH_STOP_LINE_LONG;
+        return 0;
+    }
+    const int16_t start = cur->col;
+    char matched[SEARCH_TEXT_MAX];
+    std::memcpy(matched, line_chars(rec) + start, len);
+    for (int i = 0; i < len; i++) char_delete(r.cursor);
+    if (chars_insert(r.cursor, r.replacement, r.repl_len)) return 1;
+    // Memory ran out part way: take back what went in and put the match back, which fits in
+    // the record it came from.
+    int put = mark_at(r.cursor)->col - start;
+    mark_at(r.cursor)->col = start;
+    for (int i = 0; i < put; i++) char_delete(r.cursor);
+    chars_insert(r.cursor, matched, len);
+    mark_at(r.cursor)->col = start;
+    es.stop_reason = SEARCH_STOP_MEMORY;
+    return 0;
+}
+
+int replace_match(run_state &r, int len) {
+    int answer = QUERY_YES;
+    if (r.querying && es.hooks.query) {
+        char text[SEARCH_TEXT_MAX + 1];
+        const mark *cur = mark_at(r.cursor);
+        std::memcpy(text, line_chars(line_text(cur->row)) + cur->col, len);
+        text[len] = '\0';
+        answer = es.hooks.query({r.cursor, r.found, text, len, r.replacement, r.confined});
+    }
+    if (answer == QUERY_NO) return REPL_SKIPPED;
+    if (answer != QUERY_YES && answer != QUERY_ONCE && answer != QUERY_ALL) return REPL_STOP;
+    if (answer == QUERY_ALL) r.querying = 0;
+    if (!replace_now(r, len)) return REPL_STOP;
+    if (r.querying && es.hooks.refresh) es.hooks.refresh();
+    es.replaced++;
+    return answer == QUERY_ONCE ? REPL_STOP : REPL_REPLACED;
+}
+
+// The effective right bound: -1 or a column past the end means the row's last column.
+int right_bound(int right, int len) {
+    return right < 0 || right > len - 1 ? len - 1 : right;
+}
+
+void set_match(run_state &r, uint32_t row, int s) {
+    es.matches++;
+    *mark_at(r.found) = {row, static_cast<int16_t>(s + r.pat.len)};
+    *mark_at(r.cursor) = {row, static_cast<int16_t>(s)};
+}
+
+int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
+    progress(r, row);
+    for (;;) {
+        const line_rec *rec = line_text(row);
+        if (left >= rec->length) return ROW_DONE;
+        int s = find_forward(r.pat, line_chars(rec), rec->length, left, start,
+                             right_bound(right, rec->length));
+        if (s < 0) return ROW_DONE;
+        set_match(r, row, s);
+        if (!r.replacement) return ROW_STOP;
+        int done = replace_match(r, r.pat.len);
+        if (done == REPL_STOP) return ROW_STOP;
+        // Search on after the replacement, never inside it, or one past a declined match.
+        start = done == REPL_REPLACED ? mark_at(r.cursor)->col : s + 1;
+    }
+}
+
+int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
+    if (es.backward_rows < BACKWARD_QUIET_ROWS)
+        es.backward_rows++;
+    else
+        progress(r, row);
+    const line_rec *rec = line_text(row);
+    if (rec->length <= left) return ROW_DONE;
+    // The row only changes right of what is still to be searched, so its bound is fixed now.
+    right = right_bound(right, rec->length);
+    if (start < 0 || start > rec->length - 1) start = rec->length - 1;
+    for (;;) {
+        rec = line_text(row);
+        int s = find_backward(r.pat, line_chars(rec), rec->length, left, start, right);
+        if (s < 0) return ROW_DONE;
+        set_match(r, row, s);
+        if (!r.replacement) return ROW_STOP;
+        int done = replace_match(r, r.pat.len);
+        if (done == REPL_STOP) return ROW_STOP;
+        // What lies left of the match is searched next; after a replacement a match there must
+        // also end before it, or the run would find text it has just put in.
+        if (done == REPL_REPLACED) right = s - 1;
+        start = s - 1;
+        if (start < left || right < left) return ROW_DONE;
+    }
+}
+
+void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
+    uint32_t count = cur_sheet()->line_count;
+    if (!r.confined) {
+        for (uint32_t row = at.row; row < count; row++)
+            if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
+        return;
+    }
+    if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
+    if (!block_contains(at, m1, m2, mode)) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
+    if (mode == SEARCH_COLUMNS) {
+        for (uint32_t row = at.row; row <= m2.row && row < count; row++)
+            if (row_forward(r, row, row == at.row ? at.col : m1.col, m1.col, m2.col - 1) ==
+                ROW_STOP)
+                return;
+    } else if (mode == SEARCH_LINES) {
+        for (uint32_t row = at.row; row < m2.row && row < count; row++)
+            if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
+    } else {
+        // Stream: m1's row starts at m1's column, m2's row ends before m2's column.
+        for (uint32_t row = at.row; row <= m2.row && row < count; row++) {
+            int left = row == m1.row ? m1.col : 0;
+            int right = row == m2.row ? m2.col - 1 : -1;
+            if (right == -1 && row == m2.row) return;  // m2 at column 0: nothing of that row
+            if (row_forward(r, row, row == at.row ? at.col : 0, left, right) == ROW_STOP) return;
+        }
+    }
+}
+
+void walk_backward(run_state &r, mark at, mark m1, mark m2, int mode) {
+    if (!r.confined) {
+        // The cursor's row only as far as the cursor: a match there must end at or before it.
+        uint32_t row = at.row;
+        if (at.col >= 0 && row_backward(r, row, at.col, 0, at.col) == ROW_STOP) return;
+        while (row-- > 0)
+            if (row_backward(r, row, -1, 0, -1) == ROW_STOP) return;
+        return;
+    }
+    uint32_t count = cur_sheet()->line_count;
+    if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
+    if (!block_contains(at, m1, m2, mode)) {
+        // A Lines block ends with the row before m2's: start at that row's end.
+        if (mode == SEARCH_LINES) {
+            if (m2.row == 0) return;
+            at = {m2.row - 1, -1};
+        } else {
+            at = m2;
+        }
+    }
+    if (at.row >= count) at = {count - 1, -1};
+    for (uint32_t row = at.row + 1; row-- > m1.row;) {
+        int start = row == at.row ? at.col : -1;
+        int left = 0, right = -1;
+        if (mode == SEARCH_COLUMNS) {
+            left = m1.col;
+            right = m2.col - 1;
+        } else if (mode == SEARCH_STREAM) {
+            left = row == m1.row ? m1.col : 0;
+            right = row == m2.row ? m2.col - 1 : -1;
+            if (right == -1 && row == m2.row) continue;  // m2 at column 0
+        }
+        if (row_backward(r, row, start, left, right) == ROW_STOP) return;
+    }
+}
+
+}  // namespace
+
+search_engine_state &search_engine() {
+    return es;
+}
+
+void search_engine_reset() {
+    es = search_engine_state{};
+}
+
+void search_set_hooks(const search_hooks &hooks) {
+    es.hooks = hooks;
+}
+
+int block_contains(mark pos, mark m1, mark m2, int mode) {
+    switch (mode) {
+        case SEARCH_STREAM:
+            if (pos.row < m1.row || pos.row > m2.row) return 0;
+            if (pos.row == m1.row && pos.col < m1.col) return 0;
+            return pos.row != m2.row || pos.col < m2.col;
+        case SEARCH_LINES:
+            return pos.row >= m1.row && pos.row < m2.row;
+        case SEARCH_COLUMNS:
+            return pos.row >= m1.row && pos.row <= m2.row && pos.col >= m1.col && pos.col < m2.col;
+        default:
+            return 0;
+    }
+}
+
+uint32_t search_run(const char *pattern, const char *replacement, int cursor, int found, mark m1,
+                    mark m2, int direction, int options) {
+    es.matches = 0;
+    es.replaced = 0;
+    es.stop_reason = SEARCH_STOP_NONE;
+    run_state r{};
+    search_pattern_make(&r.pat, pattern, options);
+    r.replacement = replacement;
+    r.repl_len = replacement ? static_cast<int>(strnlen(replacement, SEARCH_TEXT_MAX)) : 0;
+    r.cursor = cursor;
+    r.found = found;
+    r.querying = (options & SEARCH_QUERY) != 0;
+    r.confined = (options & SEARCH_CONFINE) != 0;
+    if (r.pat.len == 0 || cur_sheet()->line_count == 0) return 0;
+    mark at = *mark_at(cursor);
+    int mode = options & SEARCH_MODE_MASK;
+    if (direction < 0)
+        walk_backward(r, at, m1, m2, mode);
+    else
+        walk_forward(r, at, m1, m2, mode);
+    return es.matches;
+}

@@ -1,0 +1,75 @@
+// Searching from end to end: Ctrl-F with a word and Enter, Ctrl-N for the next match, Ctrl-M
+// (sent as a terminal that tells it from Enter sends it) for the previous one, and the
+// not-found message, on a real file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+// The status strip's line and column fields, "R<line>" and "C<col>".
+bool status_shows(const pty_session &s, int line, int col) {
+    char want_r[32], want_c[32];
+    snprintf(want_r, sizeof want_r, "R%-7d", line);
+    snprintf(want_c, sizeof want_c, "C%-5d", col);
+    int r = s.find_row("ESC=menus F1=Help");
+    if (r < 0) return false;
+    std::string text = s.row(r) + "        ";
+    return text.find(want_r) != std::string::npos && text.find(want_c) != std::string::npos;
+}
+
+// On a loaded machine the editor may pause longer than a settle: look again for a while.
+bool status_becomes(pty_session &s, int line, int col) {
+    for (int i = 0; i < 100 && !status_shows(s, line, col); i++) s.pump(30);
+    return status_shows(s, line, col);
+}
+
+class SearchE2E : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+        std::ofstream(dir + "/words.txt") << "alpha beta\ngamma delta\nbeta gamma beta\nend\n";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void start(pty_session &s) {
+        ASSERT_TRUE(s.start({"words.txt"}, dir));
+        ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+        s.settle();
+    }
+};
+
+TEST_F(SearchE2E, FindNextPreviousAndNotFound) {
+    pty_session s;
+    start(s);
+    s.send("<C-f>");
+    ASSERT_TRUE(s.wait_for("Find:")) << s.describe();
+    s.send("beta<Enter>");
+    EXPECT_TRUE(status_becomes(s, 1, 7)) << s.describe();
+    s.send("<C-n>");
+    EXPECT_TRUE(status_becomes(s, 3, 1)) << s.describe();
+    s.send("<C-n>");
+    EXPECT_TRUE(status_becomes(s, 3, 12)) << s.describe();
+    // Ctrl-M as the kitty keyboard protocol reports it (the editor asks for that protocol).
+    s.send_raw("\x1b[109;5u");
+    EXPECT_TRUE(status_becomes(s, 3, 1)) << s.describe();
+    s.send("<C-f>");
+    ASSERT_TRUE(s.wait_for("Find:")) << s.describe();
+    s.send("omega<Enter>");
+    EXPECT_TRUE(s.wait_for("--- Not found ---")) << s.describe();
+    // The message covers the strip until the next key; the cursor stayed where it was.
+    s.send("<Right>");
+    EXPECT_TRUE(status_becomes(s, 3, 2)) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// Searching in a view as the user does it: Ctrl-F, Ctrl-N and Ctrl-M with the remembered text,
+// the messages of a run, Replace with the query box and its answers, a block confining the
+// search, and the Search menu's option items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/search.h"
+#include "tests/screen/view_fixture.h"
+
+namespace {
+
+constexpr uint16_t CTRL_F = 0x2106, CTRL_N = 0x310E, CTRL_M = 0x320D;
+constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, SPACE = 0x3920;
+
+// Every screen shown while a key was being read, as text.
+std::vector<std::string> screens;
+uint16_t record_screen(uint16_t key) {
+    std::string s;
+    for (int r = 0; r < video.rows; r++) {
+        for (int c = 0; c < video.cols; c++)
+            s += static_cast<char>(video.lvb[r * video.cols + c] & 0xFF);
+        s += "\n";
+    }
+    screens.push_back(s);
+    return key;
+}
+
+class Search : public ViewFixture {
+  protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        screens.clear();
+        key_queue().key_hook = record_screen;
+    }
+    void TearDown() override {
+        key_queue().key_hook = nullptr;
+        ViewFixture::TearDown();
+    }
+    // Keys waiting for the dialogs of a command called directly.
+    void queue(const std::string &text) {
+        for (unsigned char c : text) key_queue_put(key_event{uint16_t(0x1000 | c), 0, ++time_, 1});
+    }
+    void queue_key(uint16_t k) { key_queue_put(key_event{k, 0, ++time_, 1}); }
+    void replace(const std::string &from, const std::string &to, const std::string &answers,
+                 uint16_t then = 0) {
+        queue(from);
+        queue_key(ENTER);
+        queue(to);
+        queue_key(ENTER);
+        queue(answers);
+        if (then) queue_key(then);
+        search_replace();
+        settle();
+    }
+    // The screen row holding `text` in a recorded screen, -1 if none.
+    static int row_of(const std::string &screen, const std::string &text) {
+        size_t at = screen.find(text);
+        if (at == std::string::npos) return -1;
+        int row = 0;
+        for (size_t p = screen.find('\n'); p < at; p = screen.find('\n', p + 1)) row++;
+        return row;
+    }
+    static bool shown(const std::string &screen, const std::string &text) {
+        return screen.find(text) != std::string::npos;
+    }
+    void search_for(const std::string &word) {
+        for (unsigned char c : word) key_queue_put(key_event{uint16_t(0x1000 | c), 0, ++time_, 1});
+        key_queue_put(key_event{ENTER, 0, ++time_, 1});
+        search_start();
+        settle();
+    }
+};
+
+TEST_F(Search, FindNextAndPrevious) {
+    open_view({"alpha beta", "gamma", "beta beta"});
+    // Ctrl-F through the key table: the prompt reads the word and Enter.
+    std::vector<uint16_t> k = {'b', 'e', 't', 'a', ENTER};
+    key_queue_put(key_event{CTRL_F, CTRL_SHIFT, ++time_, 1});
+    for (uint16_t c : k)
+        key_queue_put(key_event{uint16_t(c < 256 ? 0x1000 | c : c), 0, ++time_, 1});
+    turn(key_cycle());
+    settle();
+    EXPECT_EQ(cursor(), std::make_pair(0u, 6));
+    ctrl(CTRL_N);
+    EXPECT_EQ(cursor(), std::make_pair(2u, 0));
+    ctrl(CTRL_N);
+    EXPECT_EQ(cursor(), std::make_pair(2u, 5));
+    ctrl(CTRL_M);
+    EXPECT_EQ(cursor(), std::make_pair(2u, 0));
+    ctrl(CTRL_M);
+    EXPECT_EQ(cursor(), std::make_pair(0u, 6));
+}
+
+TEST_F(Search, NotFoundLeavesTheCursorAndSaysSo) {
+    open_view({"one beta", "two"});
+    search_for("beta");
+    ctrl(CTRL_N);
+    EXPECT_EQ(cursor(), std::make_pair(0u, 4));
+    EXPECT_EQ(screen_row(24).find("--- Not found ---") != std::string::npos, true);
+    search_for("zeta");
+    EXPECT_EQ(cursor(), std::make_pair(0u, 4));
+}
+
+TEST_F(Search, NextBeforeAnySearchAsks) {
+    open_view({"text"});
+    key_queue_put(key_event{CTRL_N, CTRL_SHIFT, ++time_, 1});
+    queue_key(SPACE);  // answers the message box
+    turn(key_cycle());
+    settle();
+    bool asked = false;
+    for (const std::string &sc : screens) asked |= shown(sc, "No search/replace strings specified");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(cursor(), std::make_pair(0u, 0));
+}
+
+TEST_F(Search, PreviousFromColumnZeroGoesToTheRowAbove) {
+    open_view({"a x", "x"});
+    cursor_mark()->row = 1;
+    search_for("x");
+    EXPECT_EQ(cursor(), std::make_pair(1u, 0));
+    ctrl(CTRL_M);
+    EXPECT_EQ(cursor(), std::make_pair(0u, 2));
+    ctrl(CTRL_M);
+    ctrl(CTRL_M);  // nothing before it: the cursor stays
+    EXPECT_EQ(cursor(), std::make_pair(0u, 2));
+}
+
+TEST_F(Search, EscAtFindKeepsTheTextButSearchesNot) {
+    open_view({"ab ab"});
+    queue("ab");
+    queue_key(ESC);
+    search_start();
+    EXPECT_EQ(cursor(), std::make_pair(0u, 0));
+    EXPECT_STREQ(search().find_text, "ab");
+    EXPECT_EQ(search().last_kind, SEARCH_LAST_NONE);
+}
+
+TEST_F(Search, BackwardDirectionThenNextGoesForwards) {
+    open_view({"x x", "y x"});
+    settings.search_direction = -1;
+    cursor_mark()->row = 1;
+    search_for("x");
+    EXPECT_EQ(cursor(), std::make_pair(0u, 2));
+    ctrl(CTRL_N);
+    EXPECT_EQ(cursor(), std::make_pair(1u, 2));
+}
+
+TEST_F(Search, ReplaceWithoutQueryCountsTheReplacements) {
+    open_view({"cat cat", "a cat"});
+    settings.search_options = 0x0080;  // ignore case, no questions
+    replace("CAT", "horse", "");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"horse horse", "a horse"}));
+    EXPECT_NE(screen_row(24).find("Replaced 3 occurances"), std::string::npos) << screen_row(24);
+}
+
+TEST_F(Search, QueryBoxAnswersYesNoAll) {
+    open_view({"ab ab ab ab", "ab"});
+    replace("ab", "xyz", "yna");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"xyz ab xyz xyz", "xyz"}));
+    EXPECT_NE(screen_row(24).find("Replaced 4 occurances"), std::string::npos);
+    // The first question (after 3 keys for "Find:" and 4 for "Replace:"): the box two rows
+    // below the match's row, showing both texts.
+    ASSERT_GE(screens.size(), 8u);
+    const std::string &box = screens[7];
+    EXPECT_EQ(row_of(box, "Replace "), 4) << box;  // match on screen row 1, box from row 3
+    EXPECT_EQ(row_of(box, "with "), 6) << box;
+    EXPECT_EQ(row_of(box, "xyz "), 7) << box;
+    // The matched text under "Replace ", in the same column.
+    std::vector<std::string> rows;
+    for (size_t p = 0, q; (q = box.find('\n', p)) != std::string::npos; p = q + 1)
+        rows.push_back(box.substr(p, q - p));
+    size_t col = rows[4].find("Replace ");
+    EXPECT_EQ(rows[5].substr(col, 3), "ab ") << box;
+    EXPECT_EQ(row_of(box, "Y-Yes  N-No  O-Once  A-Replace All  ESC-Cancel"), 8) << box;
+}
+
+TEST_F(Search, QueryBoxOpensAboveAMatchNearTheBottom) {
+    std::vector<std::string> text(20, "");
+    text.push_back("find me");
+    open_view(text);
+    replace("me", "you", "n");
+    ASSERT_GE(screens.size(), 8u);
+    // Match on screen row 21: the box's seven rows end on row 20, its first text row is 15.
+    EXPECT_EQ(row_of(screens[7], "Replace "), 15) << screens[7];
+    EXPECT_EQ(lines()[20], "find me");
+    EXPECT_EQ(screen_row(24).find("Replaced"), std::string::npos);
+}
+
+TEST_F(Search, OnceAndCancel) {
+    open_view({"ab ab ab"});
+    replace("ab", "X", "no");
+    EXPECT_EQ(lines()[0], "ab X ab");
+    cursor_mark()->col = 0;
+    queue_key(ESC);
+    replace("ab", "Y", "");
+    EXPECT_EQ(lines()[0], "ab X ab");
+}
+
+TEST_F(Search, AnActiveColumnsBlockConfinesTheSearch) {
+    view *v = open_view({"ab..ab", "..ab.."});
+    v->m1 = static_cast<int16_t>(mark_new(cur_sheet()));
+    v->m2 = static_cast<int16_t>(mark_new(cur_sheet()));
+    *mark_at(v->m1) = {0, 2};
+    *mark_at(v->m2) = {1, 4};
+    v->mode = BLOCK_COLUMNS;
+    v->block_state = block_active;
+    search_for("ab");
+    EXPECT_EQ(cursor(), std::make_pair(1u, 2));
+    // No longer active: the same search covers the whole sheet.
+    v->block_state = block_inactive;
+    cursor_mark()->row = 0;
+    cursor_mark()->col = 0;
+    search_for("ab");
+    EXPECT_EQ(cursor(), std::make_pair(0u, 0));
+}
+
+TEST_F(Search, ALineTooLongStopsTheRunWithAMessage) {
+    open_view({"a" + std::string(8183, 'x'), "a"});
+    settings.search_options = 0;
+    replace("a", "bb", "", SPACE);  // Space answers the message box
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(shown(screens.back(), "Line would grow past 8184 characters")) << screens.back();
+    EXPECT_EQ(lines()[0].size(), 8184u);
+    EXPECT_EQ(lines()[1], "a");
+}
+
+TEST_F(Search, MenuItemsShowAndFlipTheOptions) {
+    char items[SEARCH_MENU_ITEMS][SEARCH_MENU_ITEM_LEN];
+    search_menu_texts(items);
+    EXPECT_STREQ(items[4], "Direction     FORWARD");
+    EXPECT_STREQ(items[5], "Case sensitive    NO ");
+    EXPECT_STREQ(items[6], "Match words only  NO ");
+    EXPECT_STREQ(items[7], "Query replace     YES");
+    for (int i = 4; i < 8; i++) EXPECT_EQ(search_menu_item(i), 1);
+    search_menu_texts(items);
+    EXPECT_STREQ(items[4], "Direction    BACKWARD");
+    EXPECT_STREQ(items[5], "Case sensitive    YES");
+    EXPECT_STREQ(items[6], "Match words only  YES");
+    EXPECT_STREQ(items[7], "Query replace     NO ");
+    EXPECT_EQ(settings.search_options, 0x0100);
+    search_menu_item(5);
+    search_menu_item(5);
+    EXPECT_EQ(settings.search_options, 0x0100);
+}
+
+}  // namespace
