@@ -13,12 +13,6 @@ int menu_run() {
 int scrap_push() {
     return 1;
 }
-// Replaced by the help viewer.
-void help_install(uint16_t) {}
-// Replaced by the help viewer.
-const help_context *help_context_set(const help_context *) {
-    return nullptr;
-}
 // Replaced by the macros: never playing, never recording.
 int macro_is_playing() {
     return 0;

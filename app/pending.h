@@ -8,21 +8,12 @@
 
 struct key_event;
 
-// The help context: a section and topic of the help file and where the help window goes.
-struct help_context {
-    int16_t section;
-    int16_t topic;
-    int16_t column;
-    int16_t row;
-};
+#include "help/help.h"  // help_context, help_install, help_context_set
 
 // Menus (screen/): the menu bar; answers 1 when "Quit" was chosen.
 int menu_run();
 // Scrap stack (block/): pushes a new scrap sheet.
 int scrap_push();
-// Help (help/): the help key and the current help context.
-void help_install(uint16_t key);
-const help_context *help_context_set(const help_context *ctx);
 // Macros (tools/): playback and recording inside get_key_event.
 int macro_is_playing();
 int macro_is_recording();

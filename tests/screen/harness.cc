@@ -11,6 +11,7 @@
 #include "app/key_table.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "help/help.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -61,6 +62,7 @@ void harness_reset_all() {
     views_reset();
     status_state_reset();
     key_queue_reset();
+    help_reset();
     dispatch_reset();
     sheet_reset();
     heap_reset();
