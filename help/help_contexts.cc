@@ -9,7 +9,12 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_BLOCK, 7, 1, "Block Mode list"},
     {HELP_SEC_SIZE, 1, 1, "window size"},
     {HELP_SEC_OPTIONS, 2, 6, "Options pull-down, item help"},
-    {HELP_SEC_OPTIONS, 21, 101, "settings dialogs"},
+    // The settings dialogs use item help from these first topics.
+    {HELP_SEC_OPTIONS, 21, 10, "Colors list"},
+    {HELP_SEC_OPTIONS, 41, 15, "Editor list"},
+    {HELP_SEC_OPTIONS, 61, 4, "View list"},
+    {HELP_SEC_OPTIONS, 81, 3, "Path list"},
+    {HELP_SEC_OPTIONS, 101, 21, "colour sets, colour editor and picker"},
     {HELP_SEC_SEARCH, 2, 8, "Search pull-down, item help"},
     {HELP_SEC_SEARCH, 20, 1, "search dialog"},
     {HELP_SEC_FILE_LIST, 1, 1, "file list"},
