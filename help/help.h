@@ -22,7 +22,7 @@ struct help_state {
     int active = 0;  // help is showing; the help key then reaches the viewer's own loop
 };
 
-help_state &help();
+help_state &help_st();
 void help_reset();
 
 // With a key word: makes it the help key and installs the help hook (once). With 0: puts back

@@ -296,7 +296,7 @@ void run_viewer(viewer &v) {
 
 }  // namespace
 
-help_state &help() {
+help_state &help_st() {
     return state;
 }
 

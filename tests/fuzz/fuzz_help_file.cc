@@ -16,7 +16,7 @@ void walk_topic(help_source &src, uint16_t number, int depth) {
     for (int p = 0; p < pages; p++) {
         help_page page;
         if (help_page_read(src, at, t.height, &page) != HELP_OK) return;
-        if (page.lines.size() != t.height) std::abort();
+        if (page.lines.size() != static_cast<size_t>(t.height)) std::abort();
         if (depth < 2)
             for (const help_link &l : page.links) walk_topic(src, l.target, depth + 1);
         size_t next;

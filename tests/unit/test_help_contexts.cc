@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
+#include "app/key_table.h"
 #include "help/help_contexts.h"
 #include "help/help_file.h"
 
@@ -62,6 +64,39 @@ TEST(HelpContexts, TheMainViewAndHelpOnHelpAreDistinctTopics) {
     ASSERT_EQ(help_lookup(src, 1, 1, &index), HELP_OK);
     ASSERT_EQ(help_lookup(src, 255, 0, &on_help), HELP_OK);
     EXPECT_NE(index, on_help);
+}
+
+}  // namespace
+
+namespace {
+
+// The name a user reads for a key of the key table: "AltQ" is "Alt-Q", "sF2" "Shift-F2",
+// "cPGDN" "Ctrl-PgDn", "HOME" "Home".
+std::string readable_key(const std::string &name) {
+    static const std::map<std::string, std::string> words = {
+        {"HOME", "Home"},   {"END", "End"},   {"UP", "Up"},     {"DOWN", "Down"}, {"LEFT", "Left"},
+        {"RIGHT", "Right"}, {"PGUP", "PgUp"}, {"PGDN", "PgDn"}, {"INS", "Ins"},   {"DEL", "Del"}};
+    std::string prefix, rest = name;
+    if (rest.rfind("Alt", 0) == 0)
+        prefix = "Alt-", rest = rest.substr(3);
+    else if (rest.size() > 1 && rest[0] == 's')
+        prefix = "Shift-", rest = rest.substr(1);
+    else if (rest.size() > 1 && rest[0] == 'c')
+        prefix = "Ctrl-", rest = rest.substr(1);
+    auto w = words.find(rest);
+    return prefix + (w == words.end() ? rest : w->second);
+}
+
+TEST(HelpContexts, EveryKeyWithACommandIsExplained) {
+    std::ifstream in(TOV_HELP_SOURCE);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    for (const key_binding &k : key_table) {
+        if (!k.command_name[0]) continue;
+        std::string key = readable_key(k.key_name);
+        EXPECT_NE(text.find("{" + key + "}"), std::string::npos)
+            << k.key_name << " (" << k.command_name << ") has no help as {" << key << "}";
+    }
 }
 
 }  // namespace
