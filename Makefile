@@ -2,9 +2,11 @@
 JOBS ?= 2
 ARGS ?=
 BUILD := build
+PREFIX ?= /usr/local
+DESTDIR ?=
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev
 
-.PHONY: run test deps build build-test test-asan bench fuzz clean
+.PHONY: run test deps build build-test test-asan bench fuzz clean install
 
 run: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF >/dev/null
@@ -14,6 +16,13 @@ run: deps
 build: deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF
 	cmake --build $(BUILD)/release -j$(JOBS)
+
+# tov, its help file in $(PREFIX)/share/tov and the man page; DESTDIR stages the tree elsewhere.
+install: deps
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF \
+	    -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD)/release -j$(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)/release
 
 # The suite: an optimised build with warnings as errors, then the same suite under the
 # address and undefined-behaviour sanitizers.

@@ -4,6 +4,7 @@
 #include "app/key_table.h"
 #include "app/menu_actions.h"
 #include "app/pending.h"
+#include "help/help.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/key_queue.h"

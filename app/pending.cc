@@ -9,8 +9,6 @@
 int scrap_push() {
     return 1;
 }
-// Replaced by the help viewer.
-void help_install(uint16_t) {}
 // Replaced by the macros: never playing, never recording.
 int macro_is_playing() {
     return 0;

@@ -11,8 +11,6 @@ struct key_event;
 
 // Scrap stack (block/): pushes a new scrap sheet.
 int scrap_push();
-// Help (help/): the help key and the current help context.
-void help_install(uint16_t key);
 // Macros (tools/): playback and recording inside get_key_event, handed to the key queue by
 // tov_install_seams (app/reset.cc).
 int macro_is_playing();

@@ -10,6 +10,7 @@
 #include "app/trap.h"
 #include "base/file_names.h"
 #include "base/fs.h"
+#include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "base/settings.h"
@@ -22,6 +23,7 @@
 #include "edit/view.h"
 #include "edit/view_notify.h"
 #include "files/files.h"
+#include "help/help.h"
 #include "platform/file.h"
 #include "search/search.h"
 #include "platform/trap.h"
@@ -62,7 +64,8 @@ void tov_install_seams() {
 }
 
 void tov_reset_all() {
-    // search
+    // help, search
+    help_reset();
     search_reset();
     // app
     dispatch_reset();
@@ -87,6 +90,7 @@ void tov_reset_all() {
     settings_reset();
     fs_reset();
     names_reset();
+    help_context_reset();
     // platform
     pfile_reset();
     trap_reset();

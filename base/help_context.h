@@ -14,3 +14,7 @@ struct help_context {
 
 // Makes ctx (which outlives its use) the current context; answers the one it replaces.
 const help_context *help_context_set(const help_context *ctx);
+// The context the help key answers now (null: none set).
+const help_context *help_context_current();
+// Forgets the current context.
+void help_context_reset();

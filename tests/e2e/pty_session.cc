@@ -94,7 +94,7 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
         setenv("HOME", "/tmp", 1);
         for (const auto &[k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char *> argv;
-        std::string bin = TOV_BINARY;
+        std::string bin = binary.empty() ? std::string(TOV_BINARY) : binary;
         argv.push_back(bin.data());
         for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);

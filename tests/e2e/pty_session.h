@@ -64,6 +64,9 @@ class pty_session {
     bool alt_screen_ = false;
     bool cursor_visible_ = true;
 
+    // The program start() runs; empty: the tov of this build.
+    std::string binary;
+
   private:
     int rows_, cols_;
     int master_ = -1;

@@ -19,6 +19,7 @@
 #include "dialogs/ascii_box.h"
 #include "dialogs/pick_list.h"
 #include "edit/view.h"
+#include "help/help.h"
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"

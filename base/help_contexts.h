@@ -1,0 +1,50 @@
+// Every help context the editor sets, in one table: the dialogs, menus and prompts take their
+// (section, topic) pairs from here, and a test checks that the help file answers each of them,
+// so a place without help cannot slip in unnoticed.
+#pragma once
+#include <cstdint>
+
+struct help_context_use {
+    int16_t section;
+    int16_t first_topic;
+    int16_t count;  // topics first_topic ... first_topic + count - 1 (item help of a list)
+    const char *where;
+};
+
+extern const help_context_use help_context_uses[];
+extern const int help_context_use_count;
+
+// Sections of the help file.
+enum : int16_t {
+    HELP_SEC_MAIN = 1,
+    HELP_SEC_FILE = 2,
+    HELP_SEC_BLOCK = 3,
+    HELP_SEC_SIZE = 4,
+    HELP_SEC_OPTIONS = 5,
+    HELP_SEC_SEARCH = 6,
+    HELP_SEC_FILE_LIST = 7,
+    HELP_SEC_CHART = 8,
+    HELP_SEC_PRINT = 9,
+    HELP_SEC_QUERY = 11,
+    HELP_SEC_PROMPT = 12,
+    HELP_SEC_SHELL = 13,
+    HELP_SEC_MOVE = 15,
+    HELP_SEC_HELP = 255,
+};
+
+// Prompt topics (section 12).
+enum : int16_t {
+    HELP_PROMPT_GOTO_LINE = 1,
+    HELP_PROMPT_SAVE = 2,
+    HELP_PROMPT_FIND = 3,
+    HELP_PROMPT_FIND_WORDS = 4,
+    HELP_PROMPT_REPLACE = 5,
+    HELP_PROMPT_REPLACE_WORDS = 6,
+    HELP_PROMPT_TAB_SIZE = 8,
+    HELP_PROMPT_BACKUP_SPEC = 9,
+    HELP_PROMPT_TEMP_SPEC = 10,
+    HELP_PROMPT_HELP_FILE = 11,
+    HELP_PROMPT_DEF_EXT = 12,
+    HELP_PROMPT_PRINTER = 13,
+    HELP_PROMPT_ADJUST = 100,
+};

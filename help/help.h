@@ -1,0 +1,30 @@
+// Hypertext help: the current help context that every dialog names while it runs, the key hook
+// that catches the help key in any key-reading loop, and the viewer that shows the topics of the
+// help file with their highlights and links.
+#pragma once
+#include <cstdint>
+
+#include "base/help_context.h"  // help_context, help_context_set
+
+constexpr int HELP_HISTORY = 30;
+
+struct help_state {
+    uint16_t help_key = 0;
+    uint16_t (*previous_hook)(uint16_t) = nullptr;  // the key hook before ours
+    int installed = 0;
+    int active = 0;  // help is showing; the help key then reaches the viewer's own loop
+};
+
+help_state &help_st();
+void help_reset();
+
+// With a key word: makes it the help key and installs the help hook (once). With 0: puts back
+// the hook that was there before.
+void help_install(uint16_t key);
+// The hook itself: 0 when it consumed the key (help was shown or dropped).
+uint16_t help_hook(uint16_t key);
+// Shows help for ctx (the file is looked for, read, shown and let go).
+void help_show(const help_context *ctx);
+// The help file the viewer would read now: the setting, then along PATH and HELP, beside the
+// program, and in the installed data directory. 1 with the name in out, or 0.
+int help_file_find(char *out, int size);
