@@ -21,7 +21,8 @@ struct load_run {
     sheet *s;
     std::string pending;  // pieces of a line longer than the reader's buffer
     std::chrono::steady_clock::time_point last_progress;
-    int stopped;  // line limit reached or memory gone: the rest is not stored
+    int stopped;    // line limit reached or memory gone: the rest is not stored
+    int held_tabs;  // a tab character was stored as it is
 };
 
 // Stores one record of n characters as the sheet's next line: 1, 0 at the line limit, -1 when
@@ -82,6 +83,7 @@ void take_line(load_run &run, const char *text, int n, int continues, int tab) {
         text = run.pending.data();
         n = static_cast<int>(run.pending.size());
     }
+    if (tab <= 0 && !run.held_tabs && std::memchr(text, '\t', n)) run.held_tabs = 1;
     if (tab > 0 && std::memchr(text, '\t', n)) {
         tab_expand(text, n, tab, g_file_io.expand);
         text = g_file_io.expand.data();
@@ -132,7 +134,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
     g_file_io.line_limit_hit = 0;
     status_update();
     bulk_begin(s->pool);
-    load_run run{s, {}, std::chrono::steady_clock::now(), 0};
+    load_run run{s, {}, std::chrono::steady_clock::now(), 0, 0};
     load_lines(run, r);
     bulk_end();
     if (keep_name) {
@@ -140,6 +142,10 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
             s->flags |= SHEET_CRLF;
         else
             s->flags &= static_cast<uint16_t>(~SHEET_CRLF);
+        if (run.held_tabs)
+            s->flags |= SHEET_HELD_TABS;
+        else
+            s->flags &= static_cast<uint16_t>(~SHEET_HELD_TABS);
     }
     reader_close(r);
     g_file_io.early_show = nullptr;
