@@ -183,7 +183,8 @@ int go_bol() {
     const line_rec *rec = line_text(c->row);
     const unsigned char *t = line_chars(rec);
     int first = 0;
-    while (first < rec->length && t[first] == ' ') first++;
+    // Indentation made of tabs counts as well as spaces.
+    while (first < rec->length && (t[first] == ' ' || t[first] == '\t')) first++;
     c->col = static_cast<int16_t>(first < c->col ? first : 0);
     return 0;
 }

@@ -13,8 +13,8 @@ struct key {
     uint16_t word;
     uint16_t shift;
 };
-constexpr key TAB{0x0F09, 0}, BS{0x0E08, 0}, DEL{0x5300, 0}, UP{0x4800, 0}, DOWN{0x5000, 0},
-    LEFT{0x4B00, 0}, RIGHT{0x4D00, 0}, END{0x4F00, 0}, C_T{0x1414, CTRL_SHIFT},
+constexpr key HOME{0x4700, 0}, TAB{0x0F09, 0}, BS{0x0E08, 0}, DEL{0x5300, 0}, UP{0x4800, 0},
+    DOWN{0x5000, 0}, LEFT{0x4B00, 0}, RIGHT{0x4D00, 0}, END{0x4F00, 0}, C_T{0x1414, CTRL_SHIFT},
     C_R{0x1312, CTRL_SHIFT};
 constexpr key ch(char c) {
     return {static_cast<uint16_t>(0x1000 | static_cast<unsigned char>(c)), 0};
@@ -129,6 +129,7 @@ TEST_F(Utf8Editing, MoveKeysStepOverCharactersAndKeepTheScreenColumn) {
          2},
         {"Up from after a tab", {"abcdefgh", "\tx"}, 1, 1, 0, {UP}, {}, 0, 4},
         {"Up past the end of a wide line", {"ab", J + "x"}, 1, 4, 0, {UP}, {}, 0, 3},
+        {"Home stops after tab indentation", {"\t\tfoo"}, 0, 5, 0, {HOME}, {}, 0, 2},
     };
     for (const edit_case &c : cases) {
         setup_view(c.text, c.row, c.col, c.opts);
