@@ -127,6 +127,8 @@ void view_follow(int *row, int *col) {
     // The cursor never rests inside a character: a command that left it on a later byte of one
     // puts it on the character's first.
     if (c->col < line_len(r)) c->col = static_cast<int16_t>(line_byte_at_col(r, cc));
+    // Tabs can take a line past what the 16-bit left column reaches; the view stops there.
+    cc = std::min(cc, INT16_MAX - std::max<int>(v->cols, 1));
     // A view too small to show text still keeps its cursor on one row and column.
     uint32_t rows = static_cast<uint32_t>(std::max<int>(v->rows, 1));
     int cols = std::max<int>(v->cols, 1);

@@ -197,3 +197,18 @@ TEST_F(Utf8Editing, ColumnBlockCoversScreenColumnsThroughTabsAndWideCharacters) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Utf8Editing, ALineOfTabsWiderThanTheLeftColumnReachesStaysSound) {
+    // 8000 tabs of size 8: 64,000 screen columns, beyond a 16-bit left column.
+    view *v = setup_view({std::string(8000, '\t') + "x"}, 0, 0, 0);
+    v->tab_size = 8;
+    press({END});
+    EXPECT_EQ(cursor().second, 8001);
+    EXPECT_GT(v->left, 0);
+    press({HOME, HOME});  // to the x after the tabs, then to the start: the view follows
+    EXPECT_EQ(v->left, 0);
+}
+
+}  // namespace
