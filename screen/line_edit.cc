@@ -124,13 +124,18 @@ int edit_key(uint16_t k) {
                 for (int i = f.cursor; i < was; i++) delete_at_cursor();
             }
             return 1;
-        case 0x5300: {
-            // At the end of the text that is the last character.
-            int at = f.cursor < f.len ? f.cursor : cells_prev(field_bytes(), f.len, f.len);
-            int n = f.cursor < f.len ? cells_next(field_bytes(), f.len, at) - at : f.len - at;
-            for (int i = 0; i < n; i++) delete_at_cursor();
+        case 0x5300:
+            if (f.cursor < f.len) {
+                int n = cells_next(field_bytes(), f.len, f.cursor) - f.cursor;
+                for (int i = 0; i < n; i++) delete_at_cursor();
+            } else if (f.cursor == f.len && f.len > 0) {
+                // At the end of the text that is the last character, whole.
+                int at = cells_prev(field_bytes(), f.len, f.len);
+                std::memset(f.text + at, f.pad, f.len - at);
+                f.len = static_cast<int16_t>(at);
+                field_draw();
+            }
             return 1;
-        }
         case 0x4700:
             cursor_to(0);
             return 1;
