@@ -3,6 +3,7 @@
 // for column blocks; stepping over characters; and the glyphs a row is drawn with.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,50 @@ TEST_F(CellsTest, WithoutUtf8EveryByteIsOneCell) {
     std::vector<uint16_t> row(2, 0);
     cells_render(u(s), n(s), 0, 2, 8, 0x0700, row.data());
     EXPECT_EQ(row, (std::vector<uint16_t>{0x07C3, 0x07A9}));
+}
+
+// Random lines mixing valid and broken UTF-8, marks and tabs: the walk forward, the walk back,
+// columns and bytes must agree at every character, and drawing stays inside its cells.
+TEST_F(CellsTest, MappingsAgreeOnRandomLines) {
+    const std::vector<std::string> pieces = {
+        "a",        "\t",   "\xC3\xA9",         "\xE6\x97\xA5", "\xCC\x81",
+        "\x80",     "\xF0", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\x01",
+        "\xE2\x82", " "};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; round++) {
+        std::string s;
+        int parts = static_cast<int>(rng() % 30);
+        for (int i = 0; i < parts; i++) s += pieces[rng() % pieces.size()];
+        int tab = static_cast<int>(rng() % 9);
+        std::vector<int> starts;
+        for (int b = 0; b < n(s); b = cells_next(u(s), n(s), b)) starts.push_back(b);
+        int col = 0;
+        for (size_t k = 0; k < starts.size(); k++) {
+            int b = starts[k];
+            cell_char c = cells_char(u(s), n(s), b, col, tab);
+            ASSERT_GE(c.width, 1) << round;
+            ASSERT_EQ(b + c.len, k + 1 < starts.size() ? starts[k + 1] : n(s)) << round;
+            ASSERT_EQ(cells_col(u(s), n(s), b, tab), col) << round;
+            for (int w = 0; w < c.width; w++) {
+                int start = -1;
+                ASSERT_EQ(cells_byte(u(s), n(s), col + w, tab, &start), b) << round;
+                ASSERT_EQ(start, col) << round;
+            }
+            if (k > 0) {
+                ASSERT_EQ(cells_prev(u(s), n(s), b), starts[k - 1]) << round;
+            }
+            col += c.width;
+        }
+        ASSERT_EQ(cells_col(u(s), n(s), n(s), tab), col) << round;
+        // Any window of columns: only its own cells are written.
+        int left = static_cast<int>(rng() % (col + 2)), width = static_cast<int>(rng() % 12);
+        std::vector<uint16_t> row(width + 2, 0xBEEF);
+        int covered = cells_render(u(s), n(s), left, width, tab, 0x0700, row.data() + 1);
+        EXPECT_EQ(row.front(), 0xBEEF);
+        EXPECT_EQ(row.back(), 0xBEEF);
+        EXPECT_EQ(covered, std::max(0, std::min(col, left + width) - left)) << round;
+        for (int i = 1; i <= covered; i++) EXPECT_EQ(row[i] & 0xFF00, 0x0700) << round;
+    }
 }
 
 }  // namespace
