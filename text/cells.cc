@@ -97,6 +97,34 @@ int decode(const unsigned char *t, int len, int at, uint32_t *cp) {
     return need + 1;
 }
 
+// Whether a byte can start the UTF-8 form of a joining mark (see ZERO): most characters that
+// follow another are no mark, and this spares decoding them twice.
+bool mark_lead(unsigned b) {
+    switch (b) {
+        case 0xCC:
+        case 0xCD:
+        case 0xD2:
+        case 0xD6:
+        case 0xD7:
+        case 0xD8:
+        case 0xD9:
+        case 0xDB:
+        case 0xDC:
+        case 0xDD:
+        case 0xDE:
+        case 0xE0:
+        case 0xE1:
+        case 0xE2:
+        case 0xE3:
+        case 0xEF:
+        case 0xF0:
+        case 0xF3:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The code-page-437 byte of each code point below U+2600 (0: none), built on first use.
 struct glyph_table {
     uint8_t byte[0x2600] = {};
@@ -124,6 +152,8 @@ int cells_tab(int tab) {
 
 int cells_code_width(uint32_t cp) {
     if (cp < 0x300) return 1;
+    // The bulk of wide text, CJK ideographs and Hangul, without a table search.
+    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3)) return 2;
     if (in_table(ZERO, cp)) return 0;
     if (cp >= 0x1100 && in_table(WIDE, cp)) return 2;
     return 1;
@@ -162,7 +192,7 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
         if (c.width == 0) return c.width = 1, c;
     }
     // Marks that follow join this character.
-    while (g_utf8 && at + c.len < len && t[at + c.len] >= 0xCC) {
+    while (g_utf8 && at + c.len < len && mark_lead(t[at + c.len])) {
         uint32_t cp;
         int n = decode(t, len, at + c.len, &cp);
         if (n == 0 || cells_code_width(cp) != 0) break;
