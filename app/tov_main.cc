@@ -1,13 +1,16 @@
 // The whole program on the terminal: console, screen layer, the run, and the reports printed
 // after the terminal has been given back.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "edit/view.h"
 #include "platform/console.h"
+#include "platform/console_encode.h"
 #include "screen/screen.h"
+#include "text/cells.h"
 
 int tov_main(int argc, char **argv) {
     tov_reset_all();
@@ -15,6 +18,10 @@ int tov_main(int argc, char **argv) {
         std::fputs("Unknown video mode.  Cannot initialize.\n", stderr);
         return APP_EXIT_FAILED;
     }
+    // Text is read as UTF-8 where the terminal shows UTF-8; elsewhere every byte is one glyph of
+    // code page 437, as the terminal's keys are.
+    cells_set_utf8(
+        con_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
     screen_init();
     int status = app_run(argc, argv);
     // After a trap the windows of the frames it jumped over are gone: the screen layer is left

@@ -48,14 +48,15 @@ void kq_clear() {
 }
 
 // Builds the event for what the keyboard layer answered; a keyboard that is gone gives the
-// hang-up event. Grey cursor keys (character 0xE0) look like their numeric-pad twins.
+// hang-up event. Grey cursor keys (character 0xE0 with a scan code) look like their numeric-pad
+// twins; a typed byte 0xE0 (no scan code: the lead byte of a UTF-8 character, or α) stays one.
 key_event kq_event_from(const kbd_key_info &info, int rc) {
     key_event ev{};
     if (rc != 0) {
         if (rc != 1) ev.key = KBD_EVENT_GONE;
         return ev;
     }
-    uint8_t chr = info.chr == 0xE0 ? 0 : info.chr;
+    uint8_t chr = info.chr == 0xE0 && info.scan != 0 ? 0 : info.chr;
     ev.key = static_cast<uint16_t>(chr + 256 * info.scan);
     ev.shift = info.shift;
     ev.time = info.time;

@@ -26,6 +26,7 @@ enum : uint16_t {
     KEY_SHIFT_F2 = 0x5500,  // with KEY_SHIFT_F3: the shell hand-over keys
     KEY_SHIFT_F3 = 0x5600,
     KEY_ALT_X = 0x2D00,
+    KEY_ALT_A = 0x1E00,
 };
 
 // Either Ctrl key in a key event's shift state.

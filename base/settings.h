@@ -75,7 +75,9 @@ struct settings_block {
     char backup_spec[SETTINGS_TEXT_SIZE] = "*.BAK";  // 160: backup file spec ("*.BAK")
     char temp_spec[SETTINGS_TEXT_SIZE] = "*.S$";  // 415: temporary file spec for safe save ("*.S$")
     char help_file[SETTINGS_TEXT_SIZE] = "";      // 670: the help file name
-    int16_t file_flags = FILE_SAFE_SAVE | FILE_EXPAND_TABS;  // 925: FILE_* bits
+    // Tabs are kept as the file has them (Makefiles, binary files); Expand and Compress tabs are
+    // there to be turned on.
+    int16_t file_flags = FILE_SAFE_SAVE;                     // 925: FILE_* bits
     int16_t write_eof = 0;                                   // 927: "Write EOF": 1 on
     int16_t numlock_on = 0;                                  // 929: "Numlock ON ?": 1 on
     view_layout_table layouts = settings_default_layouts();  // 931: view layout table

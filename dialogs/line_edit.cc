@@ -11,6 +11,7 @@
 #include "dialogs/ascii_box.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "text/cells.h"
 
 namespace {
 
@@ -20,19 +21,38 @@ edit_field &fld() {
     return g_prompts.field;
 }
 
+// The field shows UTF-8 text as the views do (text/cells.h); a tab spans to a stop of this size.
+constexpr int FIELD_TAB = 8;
+
+const unsigned char *field_bytes() {
+    return reinterpret_cast<const unsigned char *>(fld().text);
+}
+
+// Screen cells between the first byte shown (-offset) and byte p.
+int field_screen(int p) {
+    edit_field &f = fld();
+    int first = -f.offset;
+    return cells_col(field_bytes() + first, f.len - first, p - first, FIELD_TAB);
+}
+
 // Draws the visible part of the text from the field's first cell and clears the rest of the row.
 void field_draw() {
     edit_field &f = fld();
     int first = -f.offset;
-    int shown = f.len - first;
-    if (shown > f.width) shown = f.width;
-    if (shown < 0) shown = 0;
-    win_clear_write(f.window, f.row, f.col, f.text + first, shown);
+    int shown = 0;
+    char glyphs[256];
+    uint16_t cells[256];
+    if (first < f.len) {
+        int width = f.width < 256 ? f.width : 256;
+        shown = cells_render(field_bytes() + first, f.len - first, 0, width, FIELD_TAB, 0, cells);
+        for (int i = 0; i < shown; i++) glyphs[i] = static_cast<char>(cells[i] & 0xFF);
+    }
+    win_clear_write(f.window, f.row, f.col, glyphs, shown);
 }
 
 void field_cell(int pos, char c) {
     edit_field &f = fld();
-    win_write(f.window, f.row, f.col + pos + f.offset, &c, 1);
+    win_write(f.window, f.row, f.col + field_screen(pos), &c, 1);
 }
 
 // Moves the cursor to p (kept inside 0 .. maxlen - 1), scrolling when it leaves the field.
@@ -45,9 +65,13 @@ void cursor_to(int p) {
     if (p + f.offset < 0) {
         f.offset = static_cast<int16_t>(-p);
         scroll = 1;
-    } else if (p + f.offset >= f.width) {
-        f.offset = static_cast<int16_t>(f.width - p - 1);
-        scroll = 1;
+    } else {
+        // The first shown character moves right, a whole character at a time, until the
+        // cursor's cell is inside the field.
+        while (field_screen(p) >= f.width && -f.offset < p) {
+            f.offset = static_cast<int16_t>(-cells_next(field_bytes(), f.len, -f.offset));
+            scroll = 1;
+        }
     }
     if (scroll) field_draw();
 }
@@ -116,12 +140,22 @@ int edit_key(uint16_t k) {
     switch (k) {
         case KEY_BACKSPACE:
             if (f.len > 0 && f.cursor > 0) {
-                cursor_to(f.cursor - 1);
-                delete_at_cursor();
+                int was = f.cursor;
+                cursor_to(cells_prev(field_bytes(), f.len, f.cursor));
+                for (int i = f.cursor; i < was; i++) delete_at_cursor();
             }
             return 1;
         case KEY_DELETE:
-            delete_at_cursor();
+            if (f.cursor < f.len) {
+                int n = cells_next(field_bytes(), f.len, f.cursor) - f.cursor;
+                for (int i = 0; i < n; i++) delete_at_cursor();
+            } else if (f.cursor == f.len && f.len > 0) {
+                // At the end of the text that is the last character, whole.
+                int at = cells_prev(field_bytes(), f.len, f.len);
+                std::memset(f.text + at, f.pad, f.len - at);
+                f.len = static_cast<int16_t>(at);
+                field_draw();
+            }
             return 1;
         case KEY_HOME:
             cursor_to(0);
@@ -130,10 +164,10 @@ int edit_key(uint16_t k) {
             cursor_to(f.len);
             return 1;
         case KEY_LEFT:
-            cursor_to(f.cursor - 1);
+            cursor_to(cells_prev(field_bytes(), f.len, f.cursor));
             return 1;
         case KEY_RIGHT:
-            if (!g_prompts.replace_first) cursor_to(f.cursor + 1);
+            if (!g_prompts.replace_first) cursor_to(cells_next(field_bytes(), f.len, f.cursor));
             return 1;
         case KEY_INSERT:
             f.insert = !f.insert;
@@ -141,7 +175,7 @@ int edit_key(uint16_t k) {
         case KEY_F2:
             field_clear();
             return 1;
-        case 0x1E00:
+        case KEY_ALT_A:
             chart_into_field();
             return 1;
         default:
@@ -168,7 +202,7 @@ uint16_t read_field_key() {
     edit_field &f = fld();
     int marker = g_prompts.replace_first && f.cursor > 0;
     if (marker) field_cell(f.cursor, static_cast<char>(EDIT_MARKER));
-    key_event &ev = read_key_at(f.window, f.row, f.col + f.cursor + f.offset, f.cursor_attr);
+    key_event &ev = read_key_at(f.window, f.row, f.col + field_screen(f.cursor), f.cursor_attr);
     if (marker) field_cell(f.cursor, ' ');
     return ev.key;
 }

@@ -7,6 +7,7 @@
 #include "edit/view.h"
 #include "edit/view_internal.h"
 #include "screen/window.h"
+#include "text/cells.h"
 
 namespace {
 
@@ -55,7 +56,52 @@ int line_count() {
     return static_cast<int>(cur_sheet()->line_count);
 }
 
+// The screen column Up and Down aim for: kept while the cursor stays where the last vertical
+// move put it, so passing a short line or a tab does not pull the cursor to the left for good.
+struct goal_column {
+    mem_handle view;
+    uint32_t row;
+    int16_t col;
+    int goal;
+};
+goal_column g_goal = {0, 0, 0, -1};
+
+// Moves the cursor n lines up or down (mark_move) keeping its screen column.
+int move_vertical(int dir, uint32_t n) {
+    mark *c = cursor_mark();
+    int goal = g_goal.view == cur_view_handle() && g_goal.row == c->row && g_goal.col == c->col
+                   ? g_goal.goal
+                   : cursor_screen_col();
+    if (!mark_move(cur_mark(), dir, n)) return 0;
+    c->col = static_cast<int16_t>(line_byte_at_col(c->row, goal));
+    g_goal = {cur_view_handle(), c->row, c->col, goal};
+    return 1;
+}
+
+// After a command put the cursor on another line with its byte column unchanged: the screen
+// column it had on the old line.
+void keep_screen_col(int old_screen_col) {
+    mark *c = cursor_mark();
+    c->col = static_cast<int16_t>(line_byte_at_col(c->row, old_screen_col));
+}
+
 }  // namespace
+
+int screen_col_of(uint32_t row, int byte) {
+    const line_rec *rec = line_text(view_sheet(cur_view()), row);
+    return cells_col(line_chars(rec), rec->length, byte, cur_view()->tab_size);
+}
+
+int cursor_screen_col() {
+    const mark *c = cursor_mark();
+    return screen_col_of(c->row, c->col);
+}
+
+int line_byte_at_col(uint32_t row, int col) {
+    const line_rec *rec = line_text(view_sheet(cur_view()), row);
+    int b = cells_byte(line_chars(rec), rec->length, col, cur_view()->tab_size);
+    return std::min(b, MARK_COL_MAX);
+}
 
 int is_word_char(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -71,9 +117,14 @@ void view_scroll(int dir, uint16_t n) {
 
 void view_follow(int *row, int *col) {
     view *v = cur_view();
-    const mark *c = cursor_mark();
+    mark *c = cursor_mark();
     uint32_t r = c->row;
-    int cc = c->col;
+    int cc = cursor_screen_col();
+    // The cursor never rests inside a character: a command that left it on a later byte of one
+    // puts it on the character's first.
+    if (c->col < line_len(r)) c->col = static_cast<int16_t>(line_byte_at_col(r, cc));
+    // Tabs can take a line past what the 16-bit left column reaches; the view stops there.
+    cc = std::min(cc, INT16_MAX - std::max<int>(v->cols, 1));
     // A view too small to show text still keeps its cursor on one row and column.
     uint32_t rows = static_cast<uint32_t>(std::max<int>(v->rows, 1));
     int cols = std::max<int>(v->cols, 1);
@@ -101,19 +152,28 @@ void cursor_to_line(uint32_t line) {
 }
 
 int go_up() {
-    return mark_move(cur_mark(), MARK_UP, 1), 0;
+    return move_vertical(MARK_UP, 1), 0;
 }
 
 int go_down() {
-    return mark_move(cur_mark(), MARK_DOWN, 1), 0;
+    return move_vertical(MARK_DOWN, 1), 0;
 }
 
+// Left and Right step over whole characters: a UTF-8 sequence with its marks, or a tab.
 int go_left() {
-    return mark_move(cur_mark(), MARK_LEFT, 1), 0;
+    mark *c = cursor_mark();
+    const line_rec *rec = line_text(c->row);
+    int to = cells_prev(line_chars(rec), rec->length, c->col);
+    if (to < c->col) mark_move(cur_mark(), MARK_LEFT, static_cast<uint32_t>(c->col - to));
+    return 0;
 }
 
 int go_right() {
-    return mark_move(cur_mark(), MARK_RIGHT, 1), 0;
+    mark *c = cursor_mark();
+    const line_rec *rec = line_text(c->row);
+    int to = cells_next(line_chars(rec), rec->length, c->col);
+    mark_move(cur_mark(), MARK_RIGHT, static_cast<uint32_t>(to - c->col));
+    return 0;
 }
 
 int go_bol() {
@@ -121,7 +181,8 @@ int go_bol() {
     const line_rec *rec = line_text(c->row);
     const unsigned char *t = line_chars(rec);
     int first = 0;
-    while (first < rec->length && t[first] == ' ') first++;
+    // Indentation made of tabs counts as well as spaces.
+    while (first < rec->length && (t[first] == ' ' || t[first] == '\t')) first++;
     c->col = static_cast<int16_t>(first < c->col ? first : 0);
     return 0;
 }
@@ -133,16 +194,42 @@ int go_eol() {
 }
 
 int go_bof() {
+    int sc = cursor_screen_col();
     cursor_mark()->row = 0;
+    keep_screen_col(sc);
     return 0;
 }
 
 int go_eof() {
+    int sc = cursor_screen_col();
     cursor_to_line(cur_line_count() - 1);
+    keep_screen_col(sc);
     return 0;
 }
 
+namespace {
+// The rows of paging; the column is the caller's.
+void go_pgup_rows();
+void go_pgdown_rows();
+}  // namespace
+
 int go_pgup() {
+    int sc = cursor_screen_col();
+    go_pgup_rows();
+    keep_screen_col(sc);
+    return 0;
+}
+
+int go_pgdown() {
+    int sc = cursor_screen_col();
+    go_pgdown_rows();
+    keep_screen_col(sc);
+    return 0;
+}
+
+namespace {
+
+void go_pgup_rows() {
     view *v = cur_view();
     mark *c = cursor_mark();
     int64_t r = c->row, top = v->top, rows = v->rows, margin = v->page_margin;
@@ -159,10 +246,9 @@ int go_pgup() {
     } else {
         c->row = static_cast<uint32_t>(r >= rows ? r - rows : 0);
     }
-    return 0;
 }
 
-int go_pgdown() {
+void go_pgdown_rows() {
     view *v = cur_view();
     mark *c = cursor_mark();
     int64_t r = c->row, top = v->top, rows = v->rows, margin = v->page_margin;
@@ -174,12 +260,13 @@ int go_pgdown() {
         } else {
             c->row = static_cast<uint32_t>(count - 1);
         }
-        return 0;
+        return;
     }
     int64_t target = r - top < rows - 1 - margin ? top + rows - 1 : r + rows;
     c->row = static_cast<uint32_t>(target < count ? target : count - 1);
-    return 0;
 }
+
+}  // namespace
 
 int go_next_word() {
     sheet *s = cur_sheet();

@@ -1,9 +1,15 @@
 // Editing at the cursor of the current view: typing in insert and overwrite mode, Enter with
 // auto-indent, Tab to tab stops or to the words of the line above, Backspace, and the delete
-// commands. Everything is built from the sheet's character and line operations; no tab
-// character is ever put into the text.
+// commands. Everything is built from the sheet's character and line operations. Characters
+// are whole UTF-8 sequences (see text/cells.h): typing, Backspace and the deletes take or put
+// whole characters. Tab puts a tab character into the text only in a sheet whose file held tabs.
+#include <cstring>
+#include <string>
+
 #include "edit/view.h"
 #include "edit/view_internal.h"
+#include "text/cells.h"
+#include "text/file_io.h"
 
 namespace {
 
@@ -30,15 +36,20 @@ int tab_stop_size() {
     return t < 1 ? 1 : t;
 }
 
+// Tab stops are screen columns: a wide character or a tab before the cursor counts its cells.
 void tab_to_stop() {
     int t = tab_stop_size();
-    mark *c = cursor_mark();
+    int sc = cursor_screen_col();
+    int spaces = t - sc % t;
     if (cur_view()->flags & VIEW_INSERT) {
-        do {
-            if (!char_insert(cur_mark(), ' ')) return;
-        } while (c->col % t != 0);
+        insert_spaces(spaces);
     } else {
-        mark_move(cur_mark(), MARK_RIGHT, static_cast<uint32_t>(t - c->col % t));
+        mark *c = cursor_mark();
+        int to = line_byte_at_col(c->row, sc + spaces);
+        // A stop inside a wide character or a tab: the cursor goes past it.
+        if (screen_col_of(c->row, to) < sc + spaces)
+            to = cells_next(line_chars(line_text(c->row)), line_len(c->row), to);
+        if (to > c->col) mark_move(cur_mark(), MARK_RIGHT, static_cast<uint32_t>(to - c->col));
     }
 }
 
@@ -50,13 +61,92 @@ void tab_to_word() {
     if (ref < 0) return;
     const line_rec *rec = line_text(static_cast<uint32_t>(ref));
     const unsigned char *t = line_chars(rec);
-    int j = c->col;
+    // Both lines are measured in screen columns, so the words line up as shown.
+    int sc = cursor_screen_col();
+    int j = line_byte_at_col(static_cast<uint32_t>(ref), sc);
     while (j < rec->length && t[j] != ' ') j++;
     while (j < rec->length && t[j] == ' ') j++;
+    int target = screen_col_of(static_cast<uint32_t>(ref), j);
     if (cur_view()->flags & VIEW_INSERT)
-        insert_spaces(j - c->col);
-    else if (j > c->col)
-        c->col = static_cast<int16_t>(j);
+        insert_spaces(target - sc);
+    else if (target > sc)
+        c->col = static_cast<int16_t>(line_byte_at_col(c->row, target));
+}
+
+// The whole character under the cursor; nothing at or past the end of the line.
+void delete_char_here() {
+    mark *c = cursor_mark();
+    int len = line_len(c->row);
+    if (c->col >= len) return;
+    int n = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
+    for (int i = 0; i < n; i++) char_delete(cur_mark());
+}
+
+// mark_step left, landing on the start of a character rather than on its last byte.
+int step_left(sheet *s, int m) {
+    if (!mark_step(s, m, MARK_LEFT)) return 0;
+    mark *c = mark_at(s, m);
+    const line_rec *rec = line_text(s, c->row);
+    if (c->col < rec->length)
+        c->col = static_cast<int16_t>(cells_prev(line_chars(rec), rec->length, c->col + 1));
+    return 1;
+}
+
+// One typed character, whole: inserted, or put in place of the character under the cursor.
+void put_char(const unsigned char *bytes, int n) {
+    view *v = cur_view();
+    const char *chars = reinterpret_cast<const char *>(bytes);
+    if (v->flags & VIEW_INSERT) {
+        chars_insert(v->cursor, chars, n);
+        return;
+    }
+    mark *c = cursor_mark();
+    int len = line_len(c->row);
+    if (c->col >= len) {
+        chars_overwrite(v->cursor, chars, n);
+        return;
+    }
+    int old = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
+    if (len - old + n > LINE_MAX_CHARS) return;  // the line would pass its limit: refused whole
+    for (int i = 0; i < old; i++) char_delete(v->cursor);
+    chars_insert(v->cursor, chars, n);
+}
+
+// A UTF-8 character arrives as one key per byte; its bytes wait here until it is whole, so that
+// overwrite mode replaces one character by one character.
+struct typed_char {
+    unsigned char bytes[4];
+    int have;
+    int need;
+};
+typed_char g_typed = {{0, 0, 0, 0}, 0, 0};
+
+int utf8_length(int lead) {
+    if (!cells_utf8()) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 1;
+}
+
+// Puts what has gathered of an unfinished character into the text as it is.
+void typed_flush() {
+    if (g_typed.have) put_char(g_typed.bytes, g_typed.have);
+    g_typed.have = 0;
+}
+
+void type_byte(int ch) {
+    if (g_typed.have && (ch & 0xC0) == 0x80) {
+        g_typed.bytes[g_typed.have++] = static_cast<unsigned char>(ch);
+        if (g_typed.have == g_typed.need) typed_flush();
+        return;
+    }
+    typed_flush();
+    int need = utf8_length(ch);
+    g_typed.bytes[0] = static_cast<unsigned char>(ch);
+    g_typed.have = 1;
+    g_typed.need = need;
+    if (need == 1) typed_flush();
 }
 
 }  // namespace
@@ -65,6 +155,7 @@ int type_char(uint16_t key) {
     view *v = cur_view();
     if (!v) return 0;
     int ch = key & 0xFF;
+    if (g_typed.have && (ch & 0xC0) != 0x80) typed_flush();
     switch (ch) {
         case 13:
             if (line_split(v->cursor) && (v->flags & VIEW_AUTO_INDENT)) auto_indent();
@@ -76,10 +167,7 @@ int type_char(uint16_t key) {
             backspace();
             break;
         default:
-            if (v->flags & VIEW_INSERT)
-                char_insert(v->cursor, ch);
-            else
-                char_overwrite(v->cursor, ch);
+            type_byte(ch);
     }
     return 0;
 }
@@ -91,6 +179,16 @@ void auto_indent() {
     if (ref < 0) return;
     const line_rec *rec = line_text(static_cast<uint32_t>(ref));
     int i = 0;
+    if (cur_sheet()->flags & SHEET_HELD_TABS) {
+        // Indentation made of tabs is copied as it is: padding would turn it into spaces.
+        const unsigned char *t = line_chars(rec);
+        while (i < rec->length && (t[i] == ' ' || t[i] == '\t')) i++;
+        std::string lead(reinterpret_cast<const char *>(t), static_cast<size_t>(i));
+        if (std::memchr(lead.data(), '\t', lead.size())) {
+            chars_insert(cur_mark(), lead.data(), i);
+            return;
+        }
+    }
     while (i < rec->length && line_chars(rec)[i] == ' ') i++;
     // An empty line stays empty: the cursor stands at the indent and typing pads the line.
     if (line_len(c->row) == 0)
@@ -100,6 +198,11 @@ void auto_indent() {
 }
 
 void type_tab() {
+    // A file that held tabs keeps its kind of indentation: a Makefile recipe needs its tab.
+    if ((cur_sheet()->flags & SHEET_HELD_TABS) && (cur_view()->flags & VIEW_INSERT)) {
+        char_insert(cur_mark(), '\t');
+        return;
+    }
     if (cur_view()->flags & VIEW_USE_TABS)
         tab_to_stop();
     else
@@ -108,14 +211,20 @@ void type_tab() {
 
 void backspace() {
     int m = cur_mark();
-    if (mark_move(m, MARK_LEFT, 1))
-        char_delete(m);  // past the end of the line only the move happens
-    else
+    mark *c = cursor_mark();
+    if (c->col == 0) {
         line_join(m);
+        return;
+    }
+    int to = cells_prev(line_chars(line_text(c->row)), line_len(c->row), c->col);
+    int n = c->col - to;
+    mark_move(m, MARK_LEFT, static_cast<uint32_t>(n));
+    // Past the end of the line only the move happens.
+    for (int i = 0; i < n; i++) char_delete(m);
 }
 
 int del_char() {
-    char_delete(cur_mark());
+    delete_char_here();
     return 0;
 }
 
@@ -148,7 +257,7 @@ int del_word_right() {
         return 0;
     }
     if (!is_word_char(ch) && ch != ' ') {
-        char_delete(m);
+        delete_char_here();
         return 0;
     }
     while (is_word_char(cursor_char())) char_delete(m);
@@ -159,10 +268,10 @@ int del_word_right() {
 int del_word_left() {
     sheet *s = cur_sheet();
     int m = cur_mark();
-    if (!mark_step(s, m, MARK_LEFT)) return 0;
+    if (!step_left(s, m)) return 0;
     while (is_space(cursor_char())) {
         char_delete(m);
-        if (!mark_step(s, m, MARK_LEFT)) return 0;
+        if (!step_left(s, m)) return 0;
     }
     int ch = cursor_char();
     if (ch == 10) {
@@ -176,7 +285,7 @@ int del_word_left() {
         }
         mark_step(s, m, MARK_RIGHT);
     } else {
-        char_delete(m);
+        delete_char_here();
     }
     return 0;
 }

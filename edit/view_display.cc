@@ -9,6 +9,7 @@
 #include "edit/view_internal.h"
 #include "screen/key_cursor.h"
 #include "screen/window.h"
+#include "text/cells.h"
 
 namespace {
 
@@ -39,12 +40,33 @@ span block_span(const view *v, uint32_t line) {
     return {0, 0};
 }
 
+// Screen column of a byte index on a line of the view's sheet.
+int view_screen_col(const view *v, uint32_t line, int byte) {
+    const line_rec *rec = line_text(view_sheet(v), line);
+    return cells_col(line_chars(rec), rec->length, byte, v->tab_size);
+}
+
+// A block's byte columns on a line as screen columns. A column block's edges come from the
+// lines of its two marks, so it covers the same screen columns on every row.
+span screen_span(const view *v, uint32_t line, span sp) {
+    if (sp.from == sp.to) return sp;
+    if (v->mode == BLOCK_COLUMNS) {
+        sheet *s = view_sheet(v);
+        const mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+        return {view_screen_col(v, a.row, a.col), view_screen_col(v, b.row, b.col)};
+    }
+    int from = sp.from ? view_screen_col(v, line, sp.from) : 0;
+    int to = sp.to == WHOLE_ROW ? WHOLE_ROW : view_screen_col(v, line, sp.to);
+    return {from, to};
+}
+
 // Text row r back in the normal colour and its part of the block in the block colour.
 void paint_block_row(view *v, int r) {
     int wr = v->first_row + r;
     win_set_attr(v->win, wr, 1, v->colours[VIEW_COL_TEXT], v->cols);
     if (v->block_state != block_active) return;
     span sp = block_span(v, v->top + r);
+    sp = screen_span(v, v->top + r, sp);
     // Window column of text column t is t - left + 1; the text area is columns 1 .. cols.
     int64_t from = std::max<int64_t>(int64_t{sp.from} - v->left, 0);
     int64_t to =
@@ -66,10 +88,9 @@ void draw_row(view *v, int r) {
     uint16_t fill = w->fill_cell;
     uint16_t attr = fill & 0xFF00;
     uint16_t *cell = w->cells + wr * w->cols + 1;
-    for (int i = 0; i < width; i++) {
-        int at = v->left + i;
-        cell[i] = at < rec->length ? static_cast<uint16_t>(attr | text[at]) : fill;
-    }
+    int covered =
+        width > 0 ? cells_render(text, rec->length, v->left, width, v->tab_size, attr, cell) : 0;
+    for (int i = covered; i < width; i++) cell[i] = fill;
     if (width > 0)
         win_paint_local(w, {1, static_cast<int16_t>(wr), static_cast<int16_t>(width),
                             static_cast<int16_t>(wr)});
@@ -143,8 +164,11 @@ int view_cursor_in_block(view *v) {
             return !before(c, a) && before(c, b);
         case BLOCK_LINES:
             return c.row >= a.row && c.row < b.row;
-        case BLOCK_COLUMNS:
-            return c.row >= a.row && c.row <= b.row && c.col >= a.col && c.col < b.col;
+        case BLOCK_COLUMNS: {
+            int cc = view_screen_col(v, c.row, c.col);
+            return c.row >= a.row && c.row <= b.row && cc >= view_screen_col(v, a.row, a.col) &&
+                   cc < view_screen_col(v, b.row, b.col);
+        }
     }
     return 0;
 }
@@ -155,7 +179,9 @@ const key_event &key_cycle() {
     int row, col;
     view_follow(&row, &col);
     const mark *c = cursor_mark();
-    status_fields(c->row + 1, c->col + 1, view_sheet(v)->changed);
+    // C is the screen column, as users read it: a tab or a wide character before the cursor
+    // counts its cells.
+    status_fields(c->row + 1, cursor_screen_col() + 1, view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
     views_refresh();
     return read_key_at(v->win, row, col, colour);

@@ -39,3 +39,10 @@ int cursor_char();
 int cur_mark();
 // Length of line n of the current sheet.
 int line_len(uint32_t n);
+
+// Screen columns of the current view (its tab size): the screen column of byte `byte` on line
+// `row`, of the cursor, and the byte index that shows screen column `col` on line `row` (the
+// start of a wide character or tab that covers it; past the end one byte per column).
+int screen_col_of(uint32_t row, int byte);
+int cursor_screen_col();
+int line_byte_at_col(uint32_t row, int col);

@@ -574,9 +574,7 @@ kd_parse kd_parse_bytes(const uint8_t *s, size_t n) {
 
 // ---- Emitting keys ----
 
-void kd_emit(key_decoder *kd, kd_press p, uint32_t now) {
-    kbd_key_info k{};
-    if (!kd_word(p, &k)) return;
+void kd_push(key_decoder *kd, kbd_key_info k, uint32_t now) {
     if (kd->in_paste) {
         // Pasted text is typed, never run: only characters, all with the previous key's time,
         // so none of them is fresh.
@@ -588,6 +586,39 @@ void kd_emit(key_decoder *kd, kd_press p, uint32_t now) {
         kd->last_time = k.time;
     }
     kd->out.push_back(k);
+}
+
+// A character beyond ASCII typed on a UTF-8 terminal: its UTF-8 bytes, one key each, for the
+// text to keep as they are.
+void kd_emit_utf8(key_decoder *kd, kd_press p, uint32_t now) {
+    uint8_t b[4];
+    int n;
+    uint32_t c = p.key;
+    if (c < 0x800) {
+        b[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+        n = 1;
+    } else if (c < 0x10000) {
+        b[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+        b[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        n = 2;
+    } else {
+        b[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
+        b[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+        b[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        n = 3;
+    }
+    b[n++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    for (int i = 0; i < n; i++) kd_push(kd, kbd_key_info{b[i], 0, kd_shift_bits(p.mods), 0}, now);
+}
+
+void kd_emit(key_decoder *kd, kd_press p, uint32_t now) {
+    if (kd->utf8_text && p.key >= 0x80 && p.key < K_ESC && !(p.mods & (M_ALT | M_CTRL))) {
+        kd_emit_utf8(kd, p, now);
+        return;
+    }
+    kbd_key_info k{};
+    if (!kd_word(p, &k)) return;
+    kd_push(kd, k, now);
 }
 
 void kd_apply(key_decoder *kd, const kd_parse &r, uint32_t now) {
@@ -643,6 +674,7 @@ void kd_init(key_decoder *kd, int esc_delay_ms) {
     kd->esc_delay = esc_delay_ms < 0 ? 0 : esc_delay_ms;
     kd->in_paste = 0;
     kd->paste_cr = 0;
+    kd->utf8_text = 0;
 }
 
 int kd_esc_delay_from(const char *value) {

@@ -19,6 +19,8 @@ struct key_decoder {
     int esc_delay;                 // ms a lone Esc waits for a following byte
     int in_paste;                  // between the bracketed paste's start and end markers
     int paste_cr;                  // the last pasted byte was CR (a following LF ends no line)
+    int utf8_text;  // 1: characters beyond ASCII come out as their UTF-8 bytes, one key each;
+                    // 0 (kd_init): as their code-page-437 byte, or not at all
 };
 
 // Puts the decoder back to its start: nothing pending, no keys, time 0.

@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/console_encode.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_tty.h"
 #include "platform/semaphore.h"
@@ -160,6 +161,8 @@ void kbd_use_terminal(int fd) {
     kb.tty_fd = fd;
     kb.gone = 0;
     kd_init(&kb.decoder, kd_esc_delay_from(std::getenv("ESCDELAY")));
+    kb.decoder.utf8_text =
+        con_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 int kbd_char_in(kbd_key_info *out, int nowait) {

@@ -21,8 +21,9 @@ struct load_run {
     sheet *s;
     std::string pending;  // pieces of a line longer than the reader's buffer
     std::chrono::steady_clock::time_point last_progress;
-    int stopped;  // line limit reached or memory gone: the rest is not stored
+    int stopped;      // line limit reached or memory gone: the rest is not stored
     int split_noted;  // the line being gathered has been counted as split
+    int held_tabs;    // a tab character was stored as it is
 };
 
 // Stores one record of n characters as the sheet's next line: 1, 0 at the line limit, -1 when
@@ -77,6 +78,7 @@ void store_line(load_run &run, const char *text, int n) {
 
 // Stores one whole line or one piece of a long one, expanded when asked.
 void store_piece(load_run &run, const char *text, size_t n, int tab) {
+    if (tab <= 0 && !run.held_tabs && std::memchr(text, '\t', n)) run.held_tabs = 1;
     if (tab > 0 && std::memchr(text, '\t', n)) {
         tab_expand(text, static_cast<int>(n), tab, g_file_io.expand);
         text = g_file_io.expand.data();
@@ -153,7 +155,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
     g_file_io.line_limit_hit = 0;
     if (display && display->begin) display->begin();
     bulk_begin(s->pool);
-    load_run run{s, {}, std::chrono::steady_clock::now(), 0, 0};
+    load_run run{s, {}, std::chrono::steady_clock::now(), 0, 0, 0};
     load_lines(run, r);
     bulk_end();
     if (keep_name) {
@@ -161,6 +163,10 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
             s->flags |= SHEET_CRLF;
         else
             s->flags &= static_cast<uint16_t>(~SHEET_CRLF);
+        if (run.held_tabs)
+            s->flags |= SHEET_HELD_TABS;
+        else
+            s->flags &= static_cast<uint16_t>(~SHEET_HELD_TABS);
     }
     reader_close(r);
     g_file_io.early_show = nullptr;

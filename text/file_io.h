@@ -19,6 +19,9 @@ constexpr unsigned char CTRL_Z = 26;
 // Bit of sheet::flags kept by loading and read by writing: the file ended its lines with CR LF,
 // so the sheet is written back that way. New sheets and LF files are written with LF alone.
 constexpr uint16_t SHEET_CRLF = 0x8000;
+// Bit of sheet::flags: the file held tab characters when it was loaded (and they were kept), so
+// the Tab key types a tab character in it.
+constexpr uint16_t SHEET_HELD_TABS = 0x4000;
 
 // How the first line end of a file looked.
 enum : int { LINE_END_NONE = 0, LINE_END_LF = 1, LINE_END_CRLF = 2 };

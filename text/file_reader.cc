@@ -19,11 +19,13 @@ void note_line_end(line_reader *r, int kind) {
 
 // The line [pos, lf) ends at an LF: drops a CR before it, and for CR CR LF ends the line at the
 // first CR and lets the next line start at the second, which with the LF gives an empty line.
+// Once the first line has ended in LF alone the file is written back that way, so a CR before a
+// later LF is text (a binary file, a mixed file) and stays, or saving would lose it.
 void line_at_lf(line_reader *r, int lf, const char **text, int *len) {
     int start = r->pos;
     int stop = lf;
     int next = lf + 1;
-    if (stop > start && r->buf[stop - 1] == '\r') {
+    if (r->first_end != LINE_END_LF && stop > start && r->buf[stop - 1] == '\r') {
         note_line_end(r, LINE_END_CRLF);
         stop--;
         if (stop > start && r->buf[stop - 1] == '\r') {

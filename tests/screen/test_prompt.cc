@@ -216,3 +216,36 @@ TEST(ValueSlots, WriteTheirTextsWithATerminator) {
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-8 text in the field: the cursor keys, Backspace and Delete take whole characters, typed
+// bytes go in as they come, and a wide character shows in two cells.
+TEST_F(Prompt, Utf8CharactersAreEditedWhole) {
+    const edit_case cases[] = {
+        {"Backspace after a wide character", "a\xE6\x97\xA5", 10, 0, {BS, ENTER}, "a"},
+        {"Delete on a two-byte character", "a\xC3\xA9z", 10, 0, {HOME, RIGHT, DEL, ENTER}, "az"},
+        {"Delete past the end takes the last character", "a\xE6\x97\xA5", 10, 0, {DEL, ENTER}, "a"},
+        {"Left steps over a wide character",
+         "a\xE6\x97\xA5z",
+         10,
+         edit_insert,
+         {LEFT, LEFT, ch('x'), ENTER},
+         "ax\xE6\x97\xA5z"},
+        {"typed UTF-8 bytes", "ab", 10, edit_insert, {0x00C3, 0x00A9, ENTER}, "ab\xC3\xA9"},
+    };
+    for (const edit_case &c : cases) {
+        char text[128];
+        std::strcpy(text, c.start);
+        for (uint16_t k : c.keys) keys({k});
+        EXPECT_EQ(prompt("Test:", text, c.maxlen, c.flags, 0), 1) << c.what;
+        EXPECT_STREQ(text, c.text) << c.what;
+    }
+    char text[80] = "a\xE6\x97\xA5z";
+    key_queue().key_hook = snapshot_hook;
+    keys({ENTER});
+    ASSERT_EQ(prompt("Load:", text, 79, 0, 0), 1);
+    EXPECT_EQ(row_text(6, 6, 5), "a\xFE\xFEz ");
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "dialogs/message.h"
 #include "edit/status.h"
 #include "edit/view.h"
+#include "edit/view_internal.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -69,7 +70,7 @@ class ViewFixture : public ::testing::Test {
             int row, col;
             view_follow(&row, &col);
             const mark *c = cursor_mark();
-            status_fields(c->row + 1, c->col + 1, sheet_at(v->sheet_h)->changed);
+            status_fields(c->row + 1, cursor_screen_col() + 1, sheet_at(v->sheet_h)->changed);
             views_refresh();
         }
         con_flush();

@@ -57,6 +57,7 @@ TEST_F(FileIo, LoadThenSaveKeepsLineEnds) {
         {"no line end at all", "abc", {"abc"}, "abc"},
         {"CR CR LF gives one more empty line", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb"},
         {"a lone CR is a character", "a\rb\nc", {"a\rb", "c"}, "a\rb\nc"},
+        {"in an LF file a CR before a later LF stays", "a\nb\r\nc", {"a", "b\r", "c"}, "a\nb\r\nc"},
         {"zero bytes do not end the text",
          std::string("a\0b\nc\0", 6),
          {std::string("a\0b", 3), std::string("c\0", 2)},

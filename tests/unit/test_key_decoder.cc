@@ -280,3 +280,29 @@ TEST(ScriptedKeyboard, HandsOutKeysEventsAndTheEnd) {
 }
 
 }  // namespace
+
+// On a UTF-8 terminal a character beyond ASCII comes out as its UTF-8 bytes, one key each, with
+// no scan code; Alt or Ctrl with one still does nothing, and broken bytes stay dropped.
+TEST(KeyDecoder, Utf8TerminalHandsOutUtf8Bytes) {
+    const std::vector<decode_case> table = {
+        {"e-acute", "\xc3\xa9", {{0x00C3, 0}, {0x00A9, 0}}},
+        {"wide character", "\xe6\x97\xa5", {{0x00E6, 0}, {0x0097, 0}, {0x00A5, 0}}},
+        {"euro between letters",
+         "a\xe2\x82\xac"
+         "b",
+         {{0x1E61, 0}, {0x00E2, 0}, {0x0082, 0}, {0x00AC, 0}, {0x3062, 0}}},
+        {"emoji", "\xf0\x9f\x98\x80", {{0x00F0, 0}, {0x009F, 0}, {0x0098, 0}, {0x0080, 0}}},
+        {"invalid",
+         "\xff"
+         "a",
+         {{0x1E61, 0}}},
+        {"pasted", "\x1b[200~\xc3\xa9\x1b[201~", {{0x00C3, 0}, {0x00A9, 0}}},
+    };
+    for (const decode_case &c : table) {
+        key_decoder kd;
+        kd_init(&kd, KD_ESC_DELAY_DEFAULT);
+        kd.utf8_text = 1;
+        for (char b : c.bytes) kd_feed(&kd, static_cast<uint8_t>(b), T0);
+        EXPECT_EQ(drain(&kd, T0 + 1000), c.keys) << c.name;
+    }
+}

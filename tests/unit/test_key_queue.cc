@@ -94,8 +94,9 @@ TEST_F(KeyQueue, HookConsumesF1AndPassesOtherKeys) {
 
 TEST_F(KeyQueue, KeyboardThreadQueuesScriptedKeys) {
     // 0x48E0 is the grey Up key of an enhanced keyboard: it arrives as the keypad's 0x4800.
-    start_script({0x1E61, 0x48E0, 0x4800, 0x1C0D});
-    EXPECT_EQ(take(4), (std::vector<uint16_t>{0x1E61, 0x4800, 0x4800, 0x1C0D}));
+    // 0x00E0 is a typed byte (the lead byte of a UTF-8 character such as Thai or Devanagari).
+    start_script({0x1E61, 0x48E0, 0x4800, 0x1C0D, 0x00E0});
+    EXPECT_EQ(take(5), (std::vector<uint16_t>{0x1E61, 0x4800, 0x4800, 0x1C0D, 0x00E0}));
     EXPECT_EQ(key_queue().kbd_ready, 1);
 }
 

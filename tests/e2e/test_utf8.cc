@@ -1,0 +1,79 @@
+// UTF-8 text and tab characters through the real terminal: characters typed on a UTF-8
+// terminal reach the file as their UTF-8 bytes, and a Makefile edited and saved keeps its tabs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+class Utf8E2E : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void write(const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string read(const std::string &name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string read_when(pty_session &s, const std::string &name, const std::string &want) {
+        for (int i = 0; i < 100 && read(name) != want; i++) s.pump(30);
+        return read(name);
+    }
+    void start(pty_session &s, const std::vector<std::string> &args) {
+        ASSERT_TRUE(s.start(args, dir));
+        ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+        s.settle();
+    }
+};
+
+TEST_F(Utf8E2E, TypedCharactersAreSavedAsUtf8) {
+    write("t.txt", "");
+    pty_session s;
+    start(s, {"t.txt"});
+    s.send_raw("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC");
+    s.settle();
+    // é has a glyph of its own; 日本 show as two cells each.
+    EXPECT_GE(s.find_row("caf\xC3\xA9 "), 0) << s.describe();
+    s.send("<A-s>");
+    s.settle();
+    const std::string want = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+    EXPECT_EQ(want, read_when(s, "t.txt", want)) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(Utf8E2E, MakefileKeepsItsTabAfterAnEdit) {
+    write("Makefile", "all: hello\n\nhello: hello.c\n\tcc -o hello hello.c\n");
+    pty_session s;
+    start(s, {"Makefile"});
+    // The recipe shows its tab as blanks up to the stop, not as a glyph.
+    EXPECT_GE(s.find_row("    cc -o hello"), 0) << s.describe();
+    s.send("<Down><Down><Down><End> -O2<A-s>");
+    s.settle();
+    const std::string want = "all: hello\n\nhello: hello.c\n\tcc -o hello hello.c -O2\n";
+    EXPECT_EQ(want, read_when(s, "Makefile", want)) << s.describe();
+    // Enter copies the tab indentation; Backspace takes it away and Tab types it again.
+    s.send("<Enter><BS><Tab>rm -f x<A-s>");
+    s.settle();
+    const std::string more = want + "\trm -f x\n";
+    EXPECT_EQ(more, read_when(s, "Makefile", more)) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+}  // namespace

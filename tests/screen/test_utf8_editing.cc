@@ -1,0 +1,214 @@
+// UTF-8 text and tab characters in a view: Backspace, Del and the word deletes take whole
+// characters; typed characters go in as their UTF-8 bytes in both modes; Left and Right step
+// over whole characters; Up and Down keep the screen column; rows, the status column,
+// horizontal scrolling and a column block are laid out in screen cells.
+#include <gtest/gtest.h>
+
+#include "tests/screen/view_fixture.h"
+#include "text/file_io.h"
+
+namespace {
+
+struct key {
+    uint16_t word;
+    uint16_t shift;
+};
+constexpr key HOME{0x4700, 0}, TAB{0x0F09, 0}, BS{0x0E08, 0}, DEL{0x5300, 0}, UP{0x4800, 0},
+    DOWN{0x5000, 0}, LEFT{0x4B00, 0}, RIGHT{0x4D00, 0}, END{0x4F00, 0}, C_T{0x1414, CTRL_SHIFT},
+    C_R{0x1312, CTRL_SHIFT};
+constexpr key ch(char c) {
+    return {static_cast<uint16_t>(0x1000 | static_cast<unsigned char>(c)), 0};
+}
+// A character as the key decoder hands it over: one key per UTF-8 byte.
+std::vector<key> typed(const std::string &s) {
+    std::vector<key> k;
+    for (unsigned char c : s) k.push_back({c, 0});
+    return k;
+}
+
+const std::string E = "\xC3\xA9";      // é: two bytes, one cell
+const std::string J = "\xE6\x97\xA5";  // 日: three bytes, two cells
+const std::string ACUTE = "\xCC\x81";  // combining acute accent
+
+enum : int { OVERWRITE = 1 };
+
+struct edit_case {
+    const char *what;
+    std::vector<std::string> text;
+    uint32_t row;
+    int col;
+    int opts;
+    std::vector<key> keys;
+    std::vector<std::string> want;
+    uint32_t want_row;
+    int want_col;
+};
+
+class Utf8Editing : public ViewFixture {
+  protected:
+    view *setup_view(const std::vector<std::string> &text, uint32_t row, int col, int opts) {
+        view *v = open_view(text);
+        v->tab_size = 4;
+        if (opts & OVERWRITE) v->flags &= ~VIEW_INSERT;
+        *cursor_mark() = {row, static_cast<int16_t>(col)};
+        return v;
+    }
+    void press(const std::vector<key> &ks) {
+        for (key k : ks) keys({k.word}, k.shift);
+    }
+};
+
+TEST_F(Utf8Editing, EditKeysTakeWholeCharacters) {
+    const std::vector<edit_case> cases = {
+        {"Backspace after é", {"a" + E + "b"}, 0, 3, 0, {BS}, {"ab"}, 0, 1},
+        {"Backspace after 日", {"a" + J + "b"}, 0, 4, 0, {BS}, {"ab"}, 0, 1},
+        {"Backspace after a tab", {"a\tb"}, 0, 2, 0, {BS}, {"ab"}, 0, 1},
+        {"Backspace after e and its mark", {"e" + ACUTE + "x"}, 0, 3, 0, {BS}, {"x"}, 0, 0},
+        {"Backspace past the end only moves", {J}, 0, 5, 0, {BS}, {J}, 0, 4},
+        {"Del on é", {"a" + E + "b"}, 0, 1, 0, {DEL}, {"ab"}, 0, 1},
+        {"Del on 日", {"a" + J + "b"}, 0, 1, 0, {DEL}, {"ab"}, 0, 1},
+        {"Del on a tab", {"a\tb"}, 0, 1, 0, {DEL}, {"ab"}, 0, 1},
+        {"Del on e and its mark", {"e" + ACUTE + "x"}, 0, 0, 0, {DEL}, {"x"}, 0, 0},
+        {"typing é inserts its bytes", {"ab"}, 0, 1, 0, typed(E), {"a" + E + "b"}, 0, 3},
+        {"typing 日 inserts its bytes", {"ab"}, 0, 1, 0, typed(J), {"a" + J + "b"}, 0, 4},
+        {"typing é over 日", {"a" + J + "b"}, 0, 1, OVERWRITE, typed(E), {"a" + E + "b"}, 0, 3},
+        {"typing 日 over é", {"a" + E + "b"}, 0, 1, OVERWRITE, typed(J), {"a" + J + "b"}, 0, 4},
+        {"typing x over 日", {"a" + J + "b"}, 0, 1, OVERWRITE, {ch('x')}, {"axb"}, 0, 2},
+        {"typing 日 over a tab", {"a\tb"}, 0, 1, OVERWRITE, typed(J), {"a" + J + "b"}, 0, 4},
+        {"typing 日 past the end pads", {"a"}, 0, 2, OVERWRITE, typed(J), {"a " + J}, 0, 5},
+        {"a broken sequence goes in as typed",
+         {""},
+         0,
+         0,
+         0,
+         {{0xC3, 0}, ch('x')},
+         {"\xC3x"},
+         0,
+         2},
+        {"Ctrl-T deletes é alone", {"foo " + E}, 0, 6, 0, {C_T}, {"foo "}, 0, 4},
+        {"Ctrl-T eats a tab then the word", {"foo\t"}, 0, 4, 0, {C_T}, {""}, 0, 0},
+        {"Ctrl-R deletes 日 alone", {J + "x"}, 0, 0, 0, {C_R}, {"x"}, 0, 0},
+        {"Tab inserts spaces to the stop after 日", {J + "x"}, 0, 3, 0, {TAB}, {J + "  x"}, 0, 5},
+    };
+    for (const edit_case &c : cases) {
+        setup_view(c.text, c.row, c.col, c.opts);
+        cur_view()->flags |= VIEW_USE_TABS;
+        press(c.keys);
+        EXPECT_EQ(lines(), c.want) << c.what;
+        EXPECT_EQ(cursor(), std::make_pair(c.want_row, c.want_col)) << c.what;
+    }
+}
+
+TEST_F(Utf8Editing, MoveKeysStepOverCharactersAndKeepTheScreenColumn) {
+    const std::vector<edit_case> cases = {
+        {"Right over é", {"a" + E + "b"}, 0, 1, 0, {RIGHT}, {}, 0, 3},
+        {"Right over 日", {"a" + J + "b"}, 0, 1, 0, {RIGHT}, {}, 0, 4},
+        {"Right over a tab", {"a\tb"}, 0, 1, 0, {RIGHT}, {}, 0, 2},
+        {"Right past the end, one column", {J}, 0, 3, 0, {RIGHT}, {}, 0, 4},
+        {"Left over 日", {"a" + J + "b"}, 0, 4, 0, {LEFT}, {}, 0, 1},
+        {"Left over e and its mark", {"ae" + ACUTE}, 0, 4, 0, {LEFT}, {}, 0, 1},
+        {"Up lands under the same cell", {"abcdef", J + J + J}, 1, 6, 0, {UP}, {}, 0, 4},
+        {"Down lands under the same cell", {"abcdef", J + J + J}, 0, 4, 0, {DOWN}, {}, 1, 6},
+        {"Down onto half of 日 and on keeps the column",
+         {"abc", J + J, "abc"},
+         0,
+         1,
+         0,
+         {DOWN, DOWN},
+         {},
+         2,
+         1},
+        {"Down through a tab keeps the column",
+         {"abcdefgh", "\tx", "abcdefgh"},
+         0,
+         2,
+         0,
+         {DOWN, DOWN},
+         {},
+         2,
+         2},
+        {"Up from after a tab", {"abcdefgh", "\tx"}, 1, 1, 0, {UP}, {}, 0, 4},
+        {"Up past the end of a wide line", {"ab", J + "x"}, 1, 4, 0, {UP}, {}, 0, 3},
+        {"Home stops after tab indentation", {"\t\tfoo"}, 0, 5, 0, {HOME}, {}, 0, 2},
+    };
+    for (const edit_case &c : cases) {
+        setup_view(c.text, c.row, c.col, c.opts);
+        press(c.keys);
+        EXPECT_EQ(cursor(), std::make_pair(c.want_row, c.want_col)) << c.what;
+        EXPECT_EQ(lines(), c.text) << c.what;
+    }
+}
+
+TEST_F(Utf8Editing, TabTypesATabOnlyInAFileThatHeldTabs) {
+    view *v = setup_view({"all:", "x"}, 1, 0, 0);
+    press({TAB});
+    EXPECT_EQ(lines()[1], "    x");  // to the end of the word above, in spaces
+    sheet_at(v->sheet_h)->flags |= SHEET_HELD_TABS;
+    *cursor_mark() = {1, 0};
+    press({TAB});
+    EXPECT_EQ(lines()[1], "\t    x");
+    // Enter after a recipe line copies its tab indentation.
+    press({END, {0x1C0D, 0}, ch('y')});
+    EXPECT_EQ(lines()[2], "\t    y");
+}
+
+TEST_F(Utf8Editing, RowsAndTheStatusColumnAreInScreenCells) {
+    // a é tab(2-3) 日(4-5) 0x80(6)
+    setup_view({"a" + E + "\t" + J + "\x80"}, 0, 7, 0);
+    settle();
+    const std::string row = screen_row(1).substr(1, 8);
+    EXPECT_EQ(row, std::string("a\x82  \xFE\xFE\x80 "));
+    std::string status = screen_row(24);
+    EXPECT_EQ(status.substr(2 + STATUS_COL_C, 3), "C7 ");
+}
+
+TEST_F(Utf8Editing, ScrollingSidewaysCountsScreenColumns) {
+    std::string wide;
+    for (int i = 0; i < 100; i++) wide += J;  // 300 bytes, 200 cells
+    view *v = setup_view({wide}, 0, 0, 0);
+    press({END});
+    EXPECT_EQ(cursor().second, 300);
+    EXPECT_EQ(v->left, 200 - v->cols + 1);
+    // Column 123 is the right half of a 日: blank; then whole characters.
+    std::string shown = screen_row(1).substr(1, 3);
+    EXPECT_EQ(shown, std::string(v->left % 2 ? " \xFE\xFE" : "\xFE\xFE\xFE"));
+}
+
+TEST_F(Utf8Editing, ColumnBlockCoversScreenColumnsThroughTabsAndWideCharacters) {
+    // Tab size 4. Row 0: a, tab(1-3), b. Row 1: 日(0-1), 日(2-3), x(4).
+    view *v = setup_view({"a\tb", J + J + "x"}, 0, 0, 0);
+    sheet *s = view_sheet(v);
+    v->m1 = static_cast<int16_t>(mark_new(s));
+    v->m2 = static_cast<int16_t>(mark_new(s));
+    *mark_at(s, v->m1) = {0, 1};  // the tab: column 1
+    *mark_at(s, v->m2) = {1, 6};  // x: column 4
+    v->mode = BLOCK_COLUMNS;
+    v->block_state = block_active;
+    view_show_block(v, 1, 0, v->rows - 1);
+    settle();
+    // The block is columns 1 to 3 on both rows: the tab's span, the right half of the first 日
+    // and the second 日.
+    uint8_t text = v->colours[VIEW_COL_TEXT], block = v->colours[VIEW_COL_BLOCK];
+    for (int r = 1; r <= 2; r++) {
+        EXPECT_EQ(screen_attr(r, 1), text) << r;
+        for (int c = 2; c <= 4; c++) EXPECT_EQ(screen_attr(r, c), block) << r << " " << c;
+        EXPECT_EQ(screen_attr(r, 5), text) << r;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Utf8Editing, ALineOfTabsWiderThanTheLeftColumnReachesStaysSound) {
+    // 8000 tabs of size 8: 64,000 screen columns, beyond a 16-bit left column.
+    view *v = setup_view({std::string(8000, '\t') + "x"}, 0, 0, 0);
+    v->tab_size = 8;
+    press({END});
+    EXPECT_EQ(cursor().second, 8001);
+    EXPECT_GT(v->left, 0);
+    press({HOME, HOME});  // to the x after the tabs, then to the start: the view follows
+    EXPECT_EQ(v->left, 0);
+}
+
+}  // namespace
