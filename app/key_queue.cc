@@ -233,12 +233,20 @@ int start_keyboard() {
     return 1;
 }
 
+void key_queue_set_macro(const key_macro_hooks *hooks) {
+    kq.macro = hooks;
+}
+
+int key_macro_playing() {
+    return kq.macro && kq.macro->playing();
+}
+
 key_event &get_key_event() {
     for (;;) {
         kq.cur_key.key = 0;
         kq.cur_key.shift = 0;
-        if (macro_is_playing()) {
-            macro_next_key(&kq.cur_key);
+        if (key_macro_playing()) {
+            kq.macro->next(&kq.cur_key);
             return kq.cur_key;
         }
         key_queue_take(&kq.cur_key);
@@ -251,7 +259,8 @@ key_event &get_key_event() {
             continue;
         }
         if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
-        if (macro_is_recording() && kq.cur_key.key != 0) macro_record_key(&kq.cur_key);
+        if (kq.macro && kq.macro->recording() && kq.cur_key.key != 0)
+            kq.macro->record(&kq.cur_key);
         return kq.cur_key;
     }
 }

@@ -25,6 +25,16 @@ using key_hook_fn = uint16_t (*)(uint16_t key);
 
 constexpr int KEY_QUEUE_SLOTS = 1024;
 
+// Keystroke macros plug into get_key_event through these (the macro module registers them):
+// while `playing` answers 1 events come from `next` instead of the queue; while `recording`
+// answers 1 every event read (key word not 0) is offered to `record` before it is answered.
+struct key_macro_hooks {
+    int (*playing)();
+    void (*next)(key_event *out);
+    int (*recording)();
+    void (*record)(const key_event *ev);
+};
+
 // Sizes and waits of the queue and the keyboard thread; tests shrink them.
 struct key_queue_timing {
     int capacity = KEY_QUEUE_SLOTS;  // slots in use, at most KEY_QUEUE_SLOTS
@@ -57,6 +67,7 @@ struct key_queue_state {
     uint16_t numlock_at_start;         // NumLock bit before the first change of the run
     int numlock_first_pending;         // 1 until numlock_at_start has been recorded
     key_hook_fn key_hook;              // sees every key first; null when none
+    const key_macro_hooks *macro;      // macro playback and recording; null when none
     key_queue_timing timing;
 };
 
@@ -70,6 +81,10 @@ int start_keyboard();
 // The editor thread's one way of getting a keystroke: macro playback, the queue, the key hook
 // and the macro recorder. Resize, trap and hang-up events are handled inside and never answered.
 key_event &get_key_event();
+// Registers the macro hooks (null: none).
+void key_queue_set_macro(const key_macro_hooks *hooks);
+// 1 while a macro feeds the keys: drawing can wait until a key has to be waited for.
+int key_macro_playing();
 // The next key word that the key hook lets through.
 uint16_t get_key();
 // get_key_event with the cell (row, col) of `w` painted in `colour` while it waits.

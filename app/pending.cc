@@ -9,25 +9,9 @@
 int menu_run() {
     return 0;
 }
-// Replaced by the scrap stack.
-int scrap_push() {
-    return 1;
-}
 // Replaced by the help viewer.
 void help_install(uint16_t) {}
 // Replaced by the help viewer.
 const help_context *help_context_set(const help_context *) {
     return nullptr;
 }
-// Replaced by the macros: never playing, never recording.
-int macro_is_playing() {
-    return 0;
-}
-// Replaced by the macros.
-int macro_is_recording() {
-    return 0;
-}
-// Replaced by the macros.
-void macro_next_key(key_event *) {}
-// Replaced by the macros.
-void macro_record_key(const key_event *) {}

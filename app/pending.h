@@ -18,13 +18,6 @@ struct help_context {
 
 // Menus (screen/): the menu bar; answers 1 when "Quit" was chosen.
 int menu_run();
-// Scrap stack (block/): pushes a new scrap sheet.
-int scrap_push();
 // Help (help/): the help key and the current help context.
 void help_install(uint16_t key);
 const help_context *help_context_set(const help_context *ctx);
-// Macros (tools/): playback and recording inside get_key_event.
-int macro_is_playing();
-int macro_is_recording();
-void macro_next_key(key_event *out);
-void macro_record_key(const key_event *ev);

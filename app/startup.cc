@@ -13,9 +13,11 @@
 #include "app/pending.h"
 #include "app/startup_settings.h"
 #include "app/trap.h"
+#include "block/block.h"
 #include "edit/view.h"
 #include "platform/process.h"
 #include "text/page_heap.h"
+#include "tools/macro.h"
 
 namespace {
 
@@ -136,6 +138,7 @@ void startup_prepare(int argc, char **argv) {
     help_search();
     if (!startup_colour_display()) startup_use_mono_colours();
     if (!set_numlock_from_setting()) critical_report("Failed to setup Keyboard", 23);
+    macro_install();
     scrap_push();
 }
 

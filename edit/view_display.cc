@@ -153,6 +153,9 @@ const key_event &key_cycle() {
     if (!v) return get_key_event();
     int row, col;
     view_follow(&row, &col);
+    // A playing macro's keys come without waiting: the screen is brought up to date once, when
+    // the macro has ended or a key must be waited for.
+    if (key_macro_playing()) return get_key_event();
     const mark *c = cursor_mark();
     status_fields(c->row + 1, c->col + 1, view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];

@@ -11,6 +11,7 @@
 #include "app/key_table.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "block/block.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -21,6 +22,7 @@
 #include "settings/settings.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
+#include "tools/macro.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ void harness_reset_all() {
     views_reset();
     status_state_reset();
     key_queue_reset();
+    macro_reset();
+    block_reset();
     dispatch_reset();
     sheet_reset();
     heap_reset();
