@@ -110,7 +110,11 @@ int block_to_scrap(int cut) {
     top->mode = v->mode;
     mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
     assert_check(a.row <= b.row, "m1.row <= m2.row", "block", __LINE__);
-    if (!scrap_fill(scrap, s, a, b, v->mode)) {
+    // The scrap's pool is fresh after the clear: its records are laid down page by page.
+    bool bulk = !bulk_pool_open() && bulk_begin(scrap->pool);
+    bool filled = scrap_fill(scrap, s, a, b, v->mode);
+    if (bulk) bulk_end();
+    if (!filled) {
         // Out of memory half-way: an empty scrap is honest, a partial one is not.
         sheet_clear(top->sheet);
         top->mode = BLOCK_LINES;

@@ -3,6 +3,7 @@
 // sheet's line limit or a line's length is refused before anything changes.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/msg.h"
 #include "block/block.h"
@@ -45,19 +46,37 @@ bool paste_fits(const sheet *s, const sheet *scrap, int mode, uint32_t r, int c,
     return true;
 }
 
-void paste_columns(view *v, sheet *s, const sheet *scrap, uint32_t r, int c) {
-    mark *cur = mark_at(s, v->cursor);
-    for (uint32_t j = 0; j < scrap->line_count; j++) {
-        if (r + j >= s->line_count) line_insert_empty(s->line_count);
-        *cur = {r + j, static_cast<int16_t>(c)};
-        const line_rec *t = line_text(scrap, j);
-        const char *text = reinterpret_cast<const char *>(line_chars(t));
-        if (v->flags & VIEW_INSERT)
-            chars_insert(v->cursor, text, t->length);
-        else
-            chars_overwrite(v->cursor, text, t->length);
+// Row text with `add` placed at column c: inserted, or over what was there; a row shorter than
+// c is filled with blanks up to it.
+void place(std::string &row, int c, const char *add, int len, int insert) {
+    if (static_cast<int>(row.size()) < c) row.resize(c, ' ');
+    if (insert) {
+        row.insert(c, add, len);
+        return;
     }
-    *cur = {r, static_cast<int16_t>(c)};
+    if (static_cast<int>(row.size()) < c + len) row.resize(c + len);
+    row.replace(c, len, add, len);
+}
+
+void paste_columns(view *v, sheet *s, const sheet *scrap, uint32_t r, int c) {
+    uint32_t count = scrap->line_count;
+    while (s->line_count < r + count)
+        if (!line_insert_empty(s->line_count)) break;
+    // Each row gets its new text in one record; many rows come from a bulk run. A row is
+    // replaced once, so no record of the open bulk page is ever freed.
+    bool bulk = count >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
+    std::string row;
+    for (uint32_t j = 0; j < count && r + j < s->line_count; j++) {
+        const line_rec *t = line_text(scrap, j);
+        if (t->length == 0) continue;
+        const line_rec *old = line_text(s, r + j);
+        row.assign(reinterpret_cast<const char *>(line_chars(old)), old->length);
+        place(row, c, reinterpret_cast<const char *>(line_chars(t)), t->length,
+              v->flags & VIEW_INSERT);
+        if (!line_set_text(r + j, row.data(), static_cast<int>(row.size()))) break;
+    }
+    if (bulk) bulk_end();
+    *mark_at(s, v->cursor) = {r, static_cast<int16_t>(c)};
     view_dirty_all(v, 0);
 }
 
