@@ -259,8 +259,7 @@ key_event &get_key_event() {
             continue;
         }
         if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
-        if (kq.macro && kq.macro->recording() && kq.cur_key.key != 0)
-            kq.macro->record(&kq.cur_key);
+        if (kq.macro && kq.macro->recording() && kq.cur_key.key != 0) kq.macro->record(&kq.cur_key);
         return kq.cur_key;
     }
 }
