@@ -12,6 +12,9 @@ void scrap_view() {
         return;
     }
     sheet_set_current(top->sheet);
+    // An empty scrap has no line to type in: it gets one, read as Stream text so that pasting
+    // it untouched still inserts nothing.
+    if (sheet_at(top->sheet)->line_count == 0 && line_insert_empty(0)) top->mode = BLOCK_STREAM;
     if (!view_open(1)) {
         view *v = cur_view();
         if (v) sheet_set_current(v->sheet_h);

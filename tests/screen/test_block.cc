@@ -459,4 +459,20 @@ TEST_F(Block, ClipboardCanBeTurnedOffAndSkipsHugeBlocks) {
     EXPECT_EQ(con_mem_control().size(), 8u + 1396908u);
 }
 
+TEST_F(Block, ViewOfAnEmptyScrapCanBeTypedInAndPastesNothingUntouched) {
+    open_view({"abc"});
+    scrap_view();
+    ASSERT_EQ(cur_view()->sheet_h, scrap_top()->sheet);
+    view_close();
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"abc"}));
+    scrap_view();
+    type("hi");
+    EXPECT_EQ(lines(), (lines_t{"hi"}));
+    view_close();
+    *cursor_mark() = {0, 1};
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"ahibc"}));
+}
+
 }  // namespace
