@@ -475,4 +475,29 @@ TEST_F(Block, ViewOfAnEmptyScrapCanBeTypedInAndPastesNothingUntouched) {
     EXPECT_EQ(lines(), (lines_t{"ahibc"}));
 }
 
+TEST_F(Block, AdjustItemAsksForANumberInRange) {
+    auto put = [](std::initializer_list<uint16_t> words) {
+        for (uint16_t w : words) key_queue_put(key_event{w, 0, 1, 1});
+    };
+    const uint16_t ENTER = 0x1C0D;
+    open_view({"    abc", "    def"});
+    // No active block: nothing is asked.
+    put({ESC});
+    EXPECT_EQ(block_menu_adjust(), 0);
+    EXPECT_EQ(key_queue().pending, 1);
+    key_event drop;
+    key_queue_take(&drop);
+    // 300 is asked again; Esc then cancels and nothing moves.
+    mark_block({0, 0}, {1, 3}, BLOCK_STREAM);
+    put({0x0433, 0x0B30, 0x0B30, ENTER, ESC});
+    EXPECT_EQ(block_menu_adjust(), 0);
+    EXPECT_EQ(key_queue().pending, 0);
+    EXPECT_EQ(lines(), (lines_t{"    abc", "    def"}));
+    EXPECT_EQ(blocks().adjust_amount, 0);
+    put({0x0C2D, 0x0332, ENTER});  // -2
+    EXPECT_EQ(block_menu_adjust(), 1);
+    EXPECT_EQ(lines(), (lines_t{"  abc", "  def"}));
+    EXPECT_EQ(blocks().adjust_amount, -2);
+}
+
 }  // namespace
