@@ -70,7 +70,8 @@ void scrap_view();
 int block_read(const char *file);
 // Writes the active block (else the current scrap) to a file.
 void block_write(const char *file);
-// Writes the current scrap to a file: sheet_write's answer, or -1 when there is no scrap.
+// Writes the current scrap to a file: 1 written, 0 when there is no scrap or the write failed
+// (both reported).
 int scrap_write(const char *file);
 
 // The block's text as the terminal clipboard gets it: rows joined with LF. Empty when the
