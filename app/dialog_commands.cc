@@ -6,7 +6,8 @@
 
 #include "base/key_queue.h"
 #include "screen/key_cursor.h"
-#include "app/pending.h"
+#include "base/help_context.h"
+#include "files/files.h"
 #include "dialogs/ascii_box.h"
 #include "edit/view.h"
 #include "screen/screen.h"

@@ -9,7 +9,9 @@
 #include "app/menu_actions.h"
 #include "edit/view.h"
 #include "files/files.h"
+#include "block/block.h"
 #include "search/search.h"
+#include "tools/macro.h"
 
 // A row's command stays null until the subsystem that carries it out is built.
 // clang-format off
@@ -20,10 +22,10 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltR", nullptr, "", 0x13},                     // 3
     {"AltT", nullptr, "", 0x14},                     // 4
     {"AltY", nullptr, "", 0x15},                     // 5
-    {"AltU", nullptr, "block_cut", 0x16},            // 6
+    {"AltU", block_cut, "block_cut", 0x16},            // 6
     {"AltI", nullptr, "", 0x17},                     // 7
     {"AltO", nullptr, "", 0x18},                     // 8
-    {"AltP", nullptr, "block_paste", 0x19},          // 9
+    {"AltP", block_paste, "block_paste", 0x19},          // 9
     {"", nullptr, "", 0x1A},                         // 10
     {"", nullptr, "", 0x1B},                         // 11
     {"", nullptr, "", 0x1C},                         // 12
@@ -44,7 +46,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"", nullptr, "", 0x2B},                         // 27
     {"AltZ", nullptr, "", 0x2C},                     // 28
     {"AltX", tov_exit2, "tov_exit2", 0x2D},          // 29
-    {"AltC", nullptr, "block_copy", 0x2E},           // 30
+    {"AltC", block_copy, "block_copy", 0x2E},           // 30
     {"AltV", show_version, "show_version", 0x2F},    // 31
     {"AltB", nullptr, "", 0x30},                     // 32
     {"AltN", file_next, "file_next", 0x31},          // 33
@@ -61,8 +63,8 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"F2", nullptr, "menu_print", 0x3C},             // 44
     {"F3", menu_file, "menu_file", 0x3D},            // 45
     {"F4", nullptr, "menu_settings", 0x3E},          // 46
-    {"F5", nullptr, "block_start", 0x3F},            // 47
-    {"F6", nullptr, "block_end", 0x40},              // 48
+    {"F5", block_start, "block_start", 0x3F},            // 47
+    {"F6", block_end, "block_end", 0x40},              // 48
     {"F7", nullptr, "menu_block", 0x41},             // 49
     {"F8", nullptr, "menu_search", 0x42},            // 50
     {"F9", nullptr, "", 0x43},                       // 51
@@ -86,9 +88,9 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"sF2", nullptr, "tov_shell", 0x55},             // 69
     {"sF3", nullptr, "tov_shell_run", 0x56},         // 70
     {"sF4", nullptr, "menu_shell", 0x57},            // 71
-    {"sF5", nullptr, "go_block_start", 0x58},        // 72
-    {"sF6", nullptr, "go_block_end", 0x59},          // 73
-    {"sF7", nullptr, "macro_begin", 0x5A},           // 74
+    {"sF5", go_block_start, "go_block_start", 0x58},        // 72
+    {"sF6", go_block_end, "go_block_end", 0x59},          // 73
+    {"sF7", macro_begin, "macro_begin", 0x5A},           // 74
     {"sF8", nullptr, "", 0x5B},                      // 75
     {"sF9", nullptr, "", 0x5C},                      // 76
     {"sF10", nullptr, "", 0x5D},                     // 77
@@ -98,7 +100,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"cF4", nullptr, "", 0x61},                      // 81
     {"cF5", nullptr, "", 0x62},                      // 82
     {"cF6", nullptr, "", 0x63},                      // 83
-    {"cF7", nullptr, "macro_play", 0x64},            // 84
+    {"cF7", macro_play, "macro_play", 0x64},            // 84
     {"cF8", nullptr, "", 0x65},                      // 85
     {"cF9", nullptr, "", 0x66},                      // 86
     {"cF10", nullptr, "", 0x67},                     // 87
@@ -108,7 +110,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltF4", nullptr, "", 0x6B},                    // 91
     {"AltF5", nullptr, "", 0x6C},                    // 92
     {"AltF6", nullptr, "", 0x6D},                    // 93
-    {"AltF7", nullptr, "macro_end", 0x6E},           // 94
+    {"AltF7", macro_end, "macro_end", 0x6E},           // 94
     {"AltF8", nullptr, "", 0x6F},                    // 95
     {"AltF9", nullptr, "", 0x70},                    // 96
     {"AltF10", nullptr, "", 0x71},                   // 97

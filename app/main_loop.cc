@@ -3,7 +3,8 @@
 // current view, and the shutdown that puts NumLock back.
 #include "app/key_table.h"
 #include "app/menu_actions.h"
-#include "app/pending.h"
+#include "base/help_context.h"
+#include "files/files.h"
 #include "help/help.h"
 #include "app/startup.h"
 #include "app/trap.h"

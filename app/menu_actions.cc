@@ -8,7 +8,8 @@
 
 #include "files/files.h"
 #include "app/key_table.h"
-#include "app/pending.h"
+#include "base/help_context.h"
+#include "files/files.h"
 #include "app/startup.h"
 #include "dialogs/ascii_box.h"
 #include "dialogs/pick_list.h"

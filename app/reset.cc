@@ -5,7 +5,8 @@
 #include "app/key_events.h"
 #include "app/key_table.h"
 #include "app/menu_actions.h"
-#include "app/pending.h"
+#include "base/help_context.h"
+#include "files/files.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/file_names.h"
@@ -26,6 +27,8 @@
 #include "help/help.h"
 #include "platform/file.h"
 #include "search/search.h"
+#include "tools/macro.h"
+#include "block/block.h"
 #include "platform/trap.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
@@ -64,9 +67,11 @@ void tov_install_seams() {
 }
 
 void tov_reset_all() {
-    // help, search
+    // tools, help, search, block
+    macro_reset();
     help_reset();
     search_reset();
+    block_reset();
     // app
     dispatch_reset();
     menu_actions_reset();

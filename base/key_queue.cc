@@ -238,6 +238,10 @@ void key_set_seams(const key_seams &s) {
     seams = s;
 }
 
+int key_macro_playing() {
+    return seams.macro_playing && seams.macro_playing();
+}
+
 key_event &get_key_event() {
     for (;;) {
         kq.cur_key.key = 0;

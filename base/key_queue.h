@@ -82,6 +82,8 @@ int start_keyboard();
 // The editor thread's one way of getting a keystroke: macro playback, the queue, the key hook
 // and the macro recorder. Resize, trap and hang-up events are handled inside and never answered.
 key_event &get_key_event();
+// 1 while a macro feeds the keys: drawing can wait until a key has to be waited for.
+int key_macro_playing();
 // The next key word that the key hook lets through.
 uint16_t get_key();
 // NumLock on or off: 1, or 0 on failure. The first call records numlock_at_start.

@@ -34,6 +34,7 @@ const msg_row msg_table[] = {
     {4, 200, "Heap full!", "Cannot allocate scrap buffer"},
     {4, 201, "No current scrap buffer", nullptr},
     {4, 202, "Bad block command:  active sheet == scrap sheet", nullptr},
+    {4, 203, "Block does not fit here:", "too many lines or a line too long"},
     {5, 200, "File has no name", "Cannot save"},
     {8, 200, "Unable to compile search expression", ""},
     {8, 201, "Unable to allocate memory for", "search expression"},

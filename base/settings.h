@@ -28,6 +28,9 @@ enum : int {
     SET_VIEW_INSERT = 1,
     SET_VIEW_AUTO_INDENT = 2,
     SET_VIEW_USE_TABS = 8,
+    // Not a view flag: set, copied blocks are not handed to the terminal's clipboard. Clear in
+    // the built-in value and in settings files written before it existed, so the default is on.
+    SET_VIEW_NO_CLIPBOARD = 0x100,
 };
 
 // Shell options (settings_block::shell_options).

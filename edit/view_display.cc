@@ -178,6 +178,9 @@ const key_event &key_cycle() {
     if (!v) return get_key_event();
     int row, col;
     view_follow(&row, &col);
+    // A playing macro's keys come without waiting: the screen is brought up to date once, when
+    // the macro has ended or a key must be waited for.
+    if (key_macro_playing()) return get_key_event();
     const mark *c = cursor_mark();
     // C is the screen column, as users read it: a tab or a wide character before the cursor
     // counts its cells.

@@ -166,6 +166,10 @@ void con_reset() {
     con_mem_reset();
 }
 
+void con_control(const char *data, size_t len) {
+    if (con.backend) con.backend->control(data, len);
+}
+
 void con_beep() {
     if (con.backend) con.backend->beep();
 }

@@ -2,7 +2,9 @@
 // attribute in the high byte) and the few operations the screen layer needs. Two backends sit
 // behind it: the real terminal and an in-memory console for tests.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Opens the console. `con_open_terminal` takes the controlling terminal (raw mode, alternate
 // screen, hidden cursor, keyboard protocols); it answers 0 when there is no terminal.
@@ -71,6 +73,12 @@ void con_reset();
 // Bytes written to the terminal so far (terminal backend); used by benchmarks and tests of the
 // output cost.
 long con_bytes_written();
+
+// Sends a control string that leaves the screen as it is (terminal backend: written at once;
+// memory backend: kept for con_mem_control).
+void con_control(const char *data, size_t len);
+// Memory backend only: the last control string sent.
+const std::string &con_mem_control();
 
 // Rings the bell (at most once per 100 ms; silent on the memory backend).
 void con_beep();

@@ -1,6 +1,7 @@
 // Inside the console: the cell buffers both backends share and the table of operations a
 // backend provides. console.cc keeps the buffers; console_term.cc and console_mem.cc show them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct con_backend {
     // Answers 1 when the terminal changed size or came back from a stop, with the size now.
     int (*poll_resize)(int *rows, int *cols);
     void (*beep)();
+    // Sends a control string that changes nothing on the screen (a clipboard store).
+    void (*control)(const char *data, size_t len);
 };
 
 extern const con_backend CON_TERMINAL;

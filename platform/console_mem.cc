@@ -2,6 +2,7 @@
 // into a visible array and count the cells they changed; resizes are requested by tests.
 // All state lives in `mem`.
 #include <cstddef>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/console_backend.h"
@@ -15,6 +16,7 @@ struct mem_state {
     long beeps = 0;
     int resize_pending = 0;  // con_mem_resize asked for new_rows x new_cols
     int new_rows = 0, new_cols = 0;
+    std::string control;  // the last control string sent (a clipboard store)
 };
 
 mem_state mem;
@@ -47,10 +49,14 @@ void mem_beep() {
     ++mem.beeps;
 }
 
+void mem_control(const char *data, size_t len) {
+    mem.control.assign(data, len);
+}
+
 }  // namespace
 
 const con_backend CON_MEMORY = {mem_present, mem_close,       mem_show_user, mem_suspend,
-                                mem_resume,  mem_poll_resize, mem_beep};
+                                mem_resume,  mem_poll_resize, mem_beep,      mem_control};
 
 int con_open_memory(int rows, int cols) {
     if (rows < 1 || cols < 1) return 0;
@@ -64,6 +70,10 @@ int con_open_memory(int rows, int cols) {
 
 const uint16_t *con_mem_visible() {
     return con_cells_now().front.data();
+}
+
+const std::string &con_mem_control() {
+    return mem.control;
 }
 
 long con_mem_cells_written() {

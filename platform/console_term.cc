@@ -230,7 +230,7 @@ void term_beep() {
 }  // namespace
 
 const con_backend CON_TERMINAL = {term_present, term_close,       term_show_user, term_suspend,
-                                  term_resume,  term_poll_resize, term_beep};
+                                  term_resume,  term_poll_resize, term_beep,      term_write};
 
 int con_open_terminal() {
     if (con_is_open() && term.ours) return 1;

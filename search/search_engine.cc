@@ -138,7 +138,7 @@ void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
         return;
     }
     if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
-    if (!block_contains(at, m1, m2, mode)) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
+    if (!search_block_contains(at, m1, m2, mode)) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
     if (mode == SEARCH_COLUMNS) {
         for (uint32_t row = at.row; row <= m2.row && row < count; row++)
             if (row_forward(r, row, row == at.row ? at.col : m1.col, m1.col, m2.col - 1) ==
@@ -169,7 +169,7 @@ void walk_backward(run_state &r, mark at, mark m1, mark m2, int mode) {
     }
     uint32_t count = cur_sheet()->line_count;
     if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
-    if (!block_contains(at, m1, m2, mode)) {
+    if (!search_block_contains(at, m1, m2, mode)) {
         // A Lines block ends with the row before m2's: start at that row's end.
         if (mode == SEARCH_LINES) {
             if (m2.row == 0) return;
@@ -208,7 +208,7 @@ void search_set_hooks(const search_hooks &hooks) {
     es.hooks = hooks;
 }
 
-int block_contains(mark pos, mark m1, mark m2, int mode) {
+int search_block_contains(mark pos, mark m1, mark m2, int mode) {
     switch (mode) {
         case SEARCH_STREAM:
             if (pos.row < m1.row || pos.row > m2.row) return 0;

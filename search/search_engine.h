@@ -71,7 +71,7 @@ uint32_t search_run(const char *pattern, const char *replacement, int cursor, in
 // Whether a position lies in a block of the mode: Stream from m1 up to (not including) m2,
 // Lines the rows from m1's up to (not including) m2's, Columns the rectangle from m1 up to
 // (not including) m2's column.
-int block_contains(mark pos, mark m1, mark m2, int mode);
+int search_block_contains(mark pos, mark m1, mark m2, int mode);
 
 // The row scan, for the engine and its tests: a prepared pattern and the first match inside a
 // window of one row.

@@ -266,6 +266,10 @@ void bulk_end() {
     heap.bulk_pool = 0;
 }
 
+uint16_t bulk_pool_open() {
+    return heap.bulk_pool;
+}
+
 uint16_t page_link(uint16_t page) {
     return heap.page_chain[page];
 }

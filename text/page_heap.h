@@ -66,6 +66,9 @@ int bulk_begin(int pool);
 void *bulk_alloc(uint32_t bytes, mem_handle *out);
 // Closes the bulk page: its remainder becomes its free run and it joins its pool.
 void bulk_end();
+// The pool a bulk run is open for, 0 when none. A chunk of the open bulk page must not be
+// freed before bulk_end.
+uint16_t bulk_pool_open();
 
 // Read-only views of the heap's bookkeeping, for tests and benchmarks.
 uint16_t page_link(uint16_t page);  // page_chain entry; entry 0 is the free-list head

@@ -16,6 +16,7 @@ constexpr int LINE_GROWTH = 4;  // spare characters given to a record that grows
 constexpr int MARK_TABLE_START = 10;
 constexpr int MARKS_MAX = 1364;  // 6-byte marks in the largest chunk
 constexpr uint32_t MARK_FREE_ROW = 0xFFFFFFFF;
+constexpr uint32_t LINES_BULK_FROM = 1024;  // copies of this many lines come from a bulk run
 
 // Flags given to sheet_new.
 constexpr int SHEET_NEW_NEVER_ASK = 2;
@@ -114,6 +115,9 @@ int line_insert(uint32_t n, mem_handle h);
 int line_insert_empty(uint32_t n);
 // Inserts copies of k lines of src from first onwards at n of the current sheet.
 int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k);
+// Replaces line n's text of the current sheet with `len` characters (at most LINE_MAX_CHARS)
+// in a record of just that size; marks stay where they are. 1, or 0 (unchanged).
+int line_set_text(uint32_t n, const char *text, int len);
 // Deletes lines n..n+k-1; deleting every line leaves one empty line. 0 when the range is not
 // inside the sheet.
 int lines_delete(uint32_t n, uint32_t k);

@@ -53,7 +53,11 @@ void dir_delete_middle(sheet *s, uint32_t n, uint32_t k) {
 
 mem_handle line_alloc(const sheet *s, int capacity, line_rec **out) {
     mem_handle h;
-    auto *rec = static_cast<line_rec *>(heap_alloc(s->pool, sizeof(line_rec) + capacity, &h));
+    // Many records at once (a block copied or pasted) come from a bulk run opened for the
+    // sheet's pool: a page at a time instead of a search of every page per record.
+    uint32_t bytes = sizeof(line_rec) + capacity;
+    auto *rec = static_cast<line_rec *>(
+        bulk_pool_open() == s->pool ? bulk_alloc(bytes, &h) : heap_alloc(s->pool, bytes, &h));
     if (rec) {
         rec->length = 0;
         rec->capacity = static_cast<uint16_t>(capacity);
@@ -140,11 +144,13 @@ int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k) 
     // Copies first: the source may be this sheet, whose lines the opening moves.
     std::vector<mem_handle> copies;
     copies.reserve(k);
+    bool bulk = k >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
     for (uint32_t i = 0; i < k; i++) {
         mem_handle h = line_copy_cols(s, line_text(src, first + i), 0, -1);
         if (!h) break;
         copies.push_back(h);
     }
+    if (bulk) bulk_end();
     if (copies.size() < k || !lines_open(n, k)) {
         for (mem_handle c : copies) heap_free(c);
         return 0;
@@ -152,6 +158,22 @@ int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k) 
     for (uint32_t i = 0; i < k; i++) line_put(s, n + i, copies[i]);
     s->changed = 1;
     for (uint32_t i = 0; i < k; i++) notify_inserted(s, n);
+    return 1;
+}
+
+int line_set_text(uint32_t n, const char *text, int len) {
+    sheet *s = sheets.cur;
+    if (n >= s->line_count || len < 0 || len > LINE_MAX_CHARS) return 0;
+    line_rec *rec;
+    mem_handle h = line_alloc(s, len, &rec);
+    if (!h) return 0;
+    if (len) std::memcpy(line_chars(rec), text, len);
+    rec->length = static_cast<int16_t>(len);
+    mem_handle old = line_get(s, n);
+    line_put(s, n, h);
+    heap_free(old);
+    s->changed = 1;
+    notify_changed(s, n);
     return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "app/menu_actions.h"
 #include "dialogs/ascii_box.h"
 #include "dialogs/pick_list.h"
+#include "block/block.h"
 #include "edit/view.h"
 #include "help/help.h"
 #include "platform/console.h"
@@ -29,6 +30,7 @@
 #include "tests/common/key_names.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
+#include "tools/macro.h"
 
 namespace {
 

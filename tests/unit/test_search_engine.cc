@@ -663,7 +663,7 @@ TEST_F(SearchEngine, RandomSheetsAgreeWithAPlainSearch) {
             if (mode == SEARCH_COLUMNS && m2.col <= m1.col) m2.col = int16_t(m1.col + 1 + pick(6));
             if (mode == SEARCH_STREAM && m2.row == m1.row && m2.col <= m1.col)
                 m2.col = int16_t(m1.col + 1 + pick(8));
-            if (!block_contains(cur, m1, m2, mode)) continue;  // the reference starts inside
+            if (!search_block_contains(cur, m1, m2, mode)) continue;  // the reference starts inside
             opt |= CONF | mode;
         }
         int dir = pick(2) ? 1 : -1;

@@ -1,0 +1,180 @@
+// Taking text out of a block: copy and cut into the current scrap (and the terminal's
+// clipboard), deleting the block's text in each mode, and shifting the block's rows sideways.
+#include <algorithm>
+
+#include "base/msg.h"
+#include "block/block.h"
+#include "edit/view.h"
+#include "platform/clipboard.h"
+#include "edit/status.h"
+#include "base/settings.h"
+
+namespace {
+
+// Appends part [first, end) of row `row` of s to the scrap sheet (end -1: the row's end).
+bool take(sheet *scrap, const sheet *s, uint32_t row, int first, int end) {
+    return line_append_copy(scrap, line_get(s, row), first, end) == 1;
+}
+
+// Fills the scrap sheet with the block's text read in `mode`.
+bool scrap_fill(sheet *scrap, const sheet *s, mark a, mark b, int mode) {
+    switch (mode) {
+        case BLOCK_STREAM:
+            if (a.row == b.row) return take(scrap, s, a.row, a.col, b.col);
+            if (!take(scrap, s, a.row, a.col, -1)) return false;
+            for (uint32_t r = a.row + 1; r < b.row; r++)
+                if (!take(scrap, s, r, 0, -1)) return false;
+            return take(scrap, s, b.row, 0, b.col);
+        case BLOCK_LINES:
+            for (uint32_t r = a.row; r < b.row; r++)
+                if (!take(scrap, s, r, 0, -1)) return false;
+            return true;
+        case BLOCK_COLUMNS:
+            if (a.col >= b.col) return true;
+            for (uint32_t r = a.row; r <= b.row; r++)
+                if (!take(scrap, s, r, a.col, b.col)) return false;
+            return true;
+    }
+    return false;
+}
+
+// Hands the scrap's text to the terminal's clipboard unless the user turned that off.
+void scrap_to_clipboard(const sheet *scrap) {
+    if (settings.view_flags & SET_VIEW_NO_CLIPBOARD) return;
+    int too_big = 0;
+    std::vector<char> text = scrap_text(scrap, CLIPBOARD_MAX, &too_big);
+    if (!too_big) con_clipboard_set(text.data(), text.size());
+}
+
+void block_done(view *v) {
+    v->block_state = block_inactive;
+    view_hide_block(v);
+    status_block_mode(-1);
+}
+
+void delete_stream(view *v, sheet *s) {
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    if (a.row == b.row) {
+        for (int i = a.col; i < b.col; i++)
+            if (!char_delete(v->m1)) break;
+        return;
+    }
+    // The first row's part before m1 and the last row's part from m2 on meet on one line; a
+    // line that would be too long is refused before anything changes.
+    int head = std::min<int>(a.col, line_text(s, a.row)->length);
+    int tail = std::max<int>(line_text(s, b.row)->length - b.col, 0);
+    if (a.col > 0 && head + tail > LINE_MAX_CHARS) {
+        show_msg(4, 203, MSG_ESC_CANCEL, nullptr);
+        return;
+    }
+    if (a.col > 0 && !line_split(v->m1)) return;
+    if (b.col > 0 && !line_split(v->m2)) return;
+    uint32_t first = mark_at(s, v->m1)->row, last = mark_at(s, v->m2)->row;
+    if (last > first) lines_delete(first, last - first);
+    if (a.col > 0) line_join(v->m2);
+}
+
+void delete_columns(view *v, sheet *s) {
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    int m = mark_new(s);
+    if (m < 0) return;
+    for (uint32_t r = a.row; r <= b.row; r++) {
+        *mark_at(s, m) = {r, a.col};
+        for (int i = a.col; i < b.col; i++)
+            if (!char_delete(m)) break;
+    }
+    mark_free(m);
+}
+
+}  // namespace
+
+int block_to_scrap(int cut) {
+    view *v = cur_view();
+    if (!v || v->block_state != block_active) {
+        show_msg(4, 1, MSG_ESC_CANCEL, nullptr);
+        return 0;
+    }
+    if (!cut) block_done(v);
+    status_block_mode(-1);
+    scrap_entry *top = scrap_top();
+    if (!top) {
+        show_msg(4, 201, MSG_ESC_ABORT, nullptr);
+        return 0;
+    }
+    if (top->sheet == v->sheet_h) {
+        show_msg(4, 202, MSG_ESC_CANCEL, nullptr);
+        return 0;
+    }
+    sheet *s = sheet_at(v->sheet_h), *scrap = sheet_at(top->sheet);
+    sheet_clear(top->sheet);
+    top->mode = v->mode;
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    assert_check(a.row <= b.row, "m1.row <= m2.row", "block", __LINE__);
+    // The scrap's pool is fresh after the clear: its records are laid down page by page.
+    bool bulk = !bulk_pool_open() && bulk_begin(scrap->pool);
+    bool filled = scrap_fill(scrap, s, a, b, v->mode);
+    if (bulk) bulk_end();
+    if (!filled) {
+        // Out of memory half-way: an empty scrap is honest, a partial one is not.
+        sheet_clear(top->sheet);
+        top->mode = BLOCK_LINES;
+        show_msg(4, 200, MSG_ESC_ABORT, nullptr);
+        return 0;
+    }
+    scrap_to_clipboard(scrap);
+    if (cut) block_delete();
+    return 1;
+}
+
+void block_delete() {
+    view *v = cur_view();
+    if (!v || v->block_state != block_active) return;
+    sheet *s = sheet_at(v->sheet_h);
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    switch (v->mode) {
+        case BLOCK_STREAM:
+            delete_stream(v, s);
+            break;
+        case BLOCK_LINES:
+            if (b.row > a.row) lines_delete(a.row, b.row - a.row);
+            break;
+        case BLOCK_COLUMNS:
+            if (b.col > a.col) delete_columns(v, s);
+            break;
+    }
+    block_done(v);
+}
+
+void block_adjust(int n) {
+    view *v = cur_view();
+    if (!v || v->block_state != block_active || n == 0) return;
+    n = std::clamp(n, -BLOCK_ADJUST_MAX, BLOCK_ADJUST_MAX);
+    sheet *s = sheet_at(v->sheet_h);
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    // Rows a.row .. end - 1; the row of m2 is not part of a Lines block nor of one that ends
+    // at its column 0.
+    uint32_t end = b.row + 1;
+    if (v->mode == BLOCK_LINES || b.col == 0) end = b.row;
+    if (n > 0)
+        for (uint32_t r = a.row; r < end; r++)
+            if (line_text(s, r)->length + n > LINE_MAX_CHARS) {
+                show_msg(4, 203, MSG_ESC_CANCEL, nullptr);
+                return;
+            }
+    int m = mark_new(s);
+    if (m < 0) return;
+    for (uint32_t r = a.row; r < end; r++) {
+        *mark_at(s, m) = {r, 0};
+        for (int i = 0; i < (n > 0 ? n : -n); i++)
+            if (!(n > 0 ? char_insert(m, ' ') : char_delete(m))) break;
+    }
+    mark_free(m);
+    view_show_block(v, 1, 0, 0);
+}
+
+int block_copy() {
+    return block_to_scrap(0);
+}
+int block_cut() {
+    return block_to_scrap(1);
+}

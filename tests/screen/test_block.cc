@@ -1,0 +1,503 @@
+// Blocks on a real view: what each mode covers for copy, cut, delete and paste, the paste rules
+// of each scrap mode, quote and adjust, the temporary scrap of Read and Write, marks that follow
+// edits, the refusals that leave both sheets as they were, the highlight and the clipboard.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "block/block.h"
+#include "platform/console.h"
+#include "tests/screen/view_fixture.h"
+#include "text/file_io.h"
+
+namespace {
+
+using lines_t = std::vector<std::string>;
+constexpr uint16_t ESC = 0x011B;
+
+class Block : public ViewFixture {
+  public:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        ASSERT_EQ(scrap_push(), 1);
+    }
+    // Cursor to (row, col); block_mark(which).
+    static void put_cursor(uint32_t row, int col) {
+        *cursor_mark() = {row, static_cast<int16_t>(col)};
+    }
+    static void mark_block(mark a, mark b, int mode) {
+        cur_view()->mode = mode;
+        put_cursor(a.row, a.col);
+        block_mark(0);
+        put_cursor(b.row, b.col);
+        block_mark(1);
+    }
+    static lines_t scrap_lines() {
+        const sheet *s = sheet_at(scrap_top()->sheet);
+        lines_t t;
+        for (uint32_t i = 0; i < s->line_count; i++) {
+            const line_rec *r = line_text(s, i);
+            t.emplace_back(reinterpret_cast<const char *>(line_chars(r)), r->length);
+        }
+        return t;
+    }
+    // Runs f with an Esc waiting; answers whether a message box took it.
+    template <class F>
+    static bool shows_message(F f) {
+        key_queue_put(key_event{ESC, 0, 1, 1});
+        f();
+        bool taken = key_queue().pending == 0;
+        if (!taken) {
+            key_event drop;
+            key_queue_take(&drop);
+        }
+        return taken;
+    }
+};
+
+struct mode_case {
+    const char *name;
+    int mode;
+    lines_t text;
+    mark m1, m2;
+    lines_t scrap;         // after copy
+    lines_t after_delete;  // after delete (and after cut)
+};
+
+const lines_t FIVE = {"aaaa", "bbbb", "cccc", "dddd", "eeee"};
+const lines_t SHORTS = {"abcdef", "a", "abcdef"};
+
+const mode_case MODE_CASES[] = {
+    {"stream_rows",
+     BLOCK_STREAM,
+     {"aaaa", "bbbb", "cccc"},
+     {0, 2},
+     {2, 2},
+     {"aa", "bbbb", "cc"},
+     {"aacc"}},
+    {"stream_one_row",
+     BLOCK_STREAM,
+     FIVE,
+     {1, 1},
+     {1, 3},
+     {"bb"},
+     {"aaaa", "bb", "cccc", "dddd", "eeee"}},
+    {"stream_from_col0",
+     BLOCK_STREAM,
+     FIVE,
+     {1, 0},
+     {3, 2},
+     {"bbbb", "cccc", "dd"},
+     {"aaaa", "dd", "eeee"}},
+    {"stream_to_col0",
+     BLOCK_STREAM,
+     FIVE,
+     {1, 2},
+     {3, 0},
+     {"bb", "cccc", ""},
+     {"aaaa", "bbdddd", "eeee"}},
+    {"stream_past_row_end", BLOCK_STREAM, {"ab", "cdef"}, {0, 5}, {1, 2}, {"", "cd"}, {"abef"}},
+    {"lines", BLOCK_LINES, FIVE, {1, 3}, {3, 0}, {"bbbb", "cccc"}, {"aaaa", "dddd", "eeee"}},
+    {"lines_one_row", BLOCK_LINES, FIVE, {1, 0}, {1, 3}, {}, FIVE},
+    {"columns_short_rows",
+     BLOCK_COLUMNS,
+     SHORTS,
+     {0, 2},
+     {2, 4},
+     {"cd", "", "cd"},
+     {"abef", "a", "abef"}},
+    {"columns_past_ends",
+     BLOCK_COLUMNS,
+     {"abcdef", "abc", "ab"},
+     {0, 1},
+     {2, 5},
+     {"bcde", "bc", "b"},
+     {"af", "a", "a"}},
+};
+
+class BlockModes : public Block, public ::testing::WithParamInterface<mode_case> {};
+
+TEST_P(BlockModes, CopyDeleteAndCutPasteRoundTrip) {
+    const mode_case &c = GetParam();
+    open_view(c.text);
+    mark_block(c.m1, c.m2, c.mode);
+    ASSERT_TRUE(block_is_active());
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), c.scrap);
+    EXPECT_EQ(lines(), c.text);
+    EXPECT_FALSE(block_is_active());
+
+    // Delete needs the block active again: mark it anew.
+    mark_block(c.m1, c.m2, c.mode);
+    block_delete();
+    EXPECT_EQ(lines(), c.after_delete);
+    EXPECT_FALSE(block_is_active());
+}
+
+TEST_P(BlockModes, CutThenPasteAtTheStartRestoresTheText) {
+    const mode_case &c = GetParam();
+    open_view(c.text);
+    mark_block(c.m1, c.m2, c.mode);
+    ASSERT_EQ(block_to_scrap(1), 1);
+    EXPECT_EQ(lines(), c.after_delete);
+    EXPECT_EQ(scrap_lines(), c.scrap);
+    // A Stream block that began past its row's end is pasted back at that end.
+    put_cursor(c.m1.row, c.m1.col);
+    if (c.mode == BLOCK_STREAM && c.m1.col > static_cast<int>(c.text[c.m1.row].size()))
+        put_cursor(c.m1.row, static_cast<int>(c.text[c.m1.row].size()));
+    ASSERT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockModes, ::testing::ValuesIn(MODE_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Block, InvalidBlocksAreInactiveAndCopyIsRefused) {
+    open_view({"aaaa", "bbbb", "cccc"});
+    mark_block({2, 3}, {2, 3}, BLOCK_STREAM);
+    EXPECT_EQ(cur_view()->block_state, block_inactive);
+    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_to_scrap(0), 0); }));
+    // Columns needs m2 right of m1, even when the rows are in order.
+    mark_block({0, 3}, {2, 1}, BLOCK_COLUMNS);
+    EXPECT_EQ(cur_view()->block_state, block_inactive);
+    // A valid Stream block switched to Columns stays active although m2.col < m1.col.
+    mark_block({0, 3}, {2, 1}, BLOCK_STREAM);
+    ASSERT_TRUE(block_is_active());
+    block_set_mode(BLOCK_COLUMNS);
+    EXPECT_TRUE(block_is_active());
+    // Marking only the end on a fresh view makes a block from the top of the sheet.
+    open_view({"xyz", "uvw"});
+    put_cursor(1, 2);
+    block_mark(1);
+    EXPECT_TRUE(block_is_active());
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), (lines_t{"xyz", "uv"}));
+}
+
+TEST_F(Block, PasteFollowsTheModeTheScrapWasFilledIn) {
+    // Lines: inserted above the cursor's row, the cursor stays on its line.
+    open_view({"one", "two", "three"});
+    mark_block({0, 0}, {2, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(2, 3);
+    cur_view()->mode = BLOCK_STREAM;  // the scrap's mode counts, not the view's
+    ASSERT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"one", "two", "one", "two", "three"}));
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{4, 3}));
+
+    // Stream ending at column 0: the tail of the cursor's row ends up on a line of its own.
+    open_view({"abcd", "efgh"});
+    mark_block({0, 2}, {1, 0}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(1, 1);
+    ASSERT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"abcd", "ecd", "fgh"}));
+
+    // Columns at the end of the sheet: rows are appended for every scrap line.
+    open_view({"12345", "12345", "12345"});
+    mark_block({0, 1}, {2, 3}, BLOCK_COLUMNS);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(2, 4);
+    ASSERT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"12345", "12345", "1234235", "    23", "    23"}));
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{2, 4}));
+
+    // Columns in overwrite mode over short rows: blanks fill up to the cursor's column.
+    open_view({"ab", "", "abcdefg"});
+    cur_view()->flags &= ~VIEW_INSERT;
+    put_cursor(0, 3);
+    ASSERT_EQ(block_paste(0), 1);  // the scrap is the Columns one above
+    EXPECT_EQ(lines(), (lines_t{"ab 23", "   23", "abc23fg"}));
+}
+
+TEST_F(Block, NothingToPasteBeforeTheFirstCopy) {
+    open_view({"abc"});
+    put_cursor(0, 1);
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"abc"}));
+    EXPECT_EQ(sheet_at(cur_view()->sheet_h)->changed, 0);
+}
+
+TEST_F(Block, QuotePrefixGoesBeforeAllButTheLastPastedRow) {
+    const char *prefix = ">>";
+    open_view({"l1", "l2", "l3", "end"});
+    cur_view()->quote_prefix = prefix;
+    mark_block({0, 0}, {3, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(3, 0);
+    ASSERT_EQ(block_paste(1), 1);
+    EXPECT_EQ(lines(), (lines_t{"l1", "l2", "l3", ">>l1", ">>l2", "l3", "end"}));
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{3, 0}));
+
+    // Stream: the prefix at the cursor's column of the first rows; one line gets none.
+    open_view({"xy", "zz"});
+    cur_view()->quote_prefix = prefix;
+    mark_block({0, 0}, {1, 1}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(1, 1);
+    ASSERT_EQ(block_paste(1), 1);
+    EXPECT_EQ(lines(), (lines_t{"xy", "z>>xy", "zz"}));
+    mark_block({0, 0}, {0, 1}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(0, 0);
+    ASSERT_EQ(block_paste(1), 1);
+    EXPECT_EQ(lines()[0], "xxy");
+}
+
+struct adjust_case {
+    int n;
+    int mode;
+    mark m1, m2;
+    lines_t after;
+};
+
+TEST_F(Block, AdjustShiftsTheBlockRows) {
+    const lines_t text = {"ab", "  cdef", "   ghi", "jk"};
+    const adjust_case cases[] = {
+        {-4, BLOCK_STREAM, {0, 0}, {1, 2}, {"", "ef", "   ghi", "jk"}},
+        {-2, BLOCK_COLUMNS, {1, 0}, {2, 1}, {"ab", "cdef", " ghi", "jk"}},
+        {3, BLOCK_LINES, {1, 0}, {3, 0}, {"ab", "     cdef", "      ghi", "jk"}},
+        // A Stream block ending at column 0 leaves that row alone.
+        {1, BLOCK_STREAM, {2, 1}, {3, 0}, {"ab", "  cdef", "    ghi", "jk"}},
+        {0, BLOCK_STREAM, {0, 0}, {3, 1}, text},
+    };
+    for (const adjust_case &c : cases) {
+        open_view(text);
+        mark_block(c.m1, c.m2, c.mode);
+        block_adjust(c.n);
+        EXPECT_EQ(lines(), c.after) << "n=" << c.n << " mode=" << c.mode;
+        EXPECT_TRUE(block_is_active());
+    }
+    // Without an active block nothing happens.
+    open_view(text);
+    block_adjust(5);
+    EXPECT_EQ(lines(), text);
+}
+
+TEST_F(Block, GoToEitherMarkAlsoWhenInactive) {
+    open_view({"aaaa", "bbbb", "cccc"});
+    block_goto(0);  // no marks yet: nothing
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{0, 0}));
+    mark_block({0, 1}, {2, 2}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_FALSE(block_is_active());
+    block_goto(0);
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{0, 1}));
+    block_goto(1);
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{2, 2}));
+}
+
+TEST_F(Block, MarksFollowEditsBeforeAndInsideTheBlock) {
+    open_view({"top", "aaaa", "bbbb", "cccc", "dddd"});
+    mark_block({1, 0}, {4, 0}, BLOCK_LINES);
+    // A line inserted above the block moves both marks down.
+    line_insert_empty(0);
+    // A line deleted inside the block pulls the end mark up.
+    lines_delete(3, 1);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), (lines_t{"aaaa", "cccc"}));
+    // A split inside a Stream block keeps it on the same text.
+    open_view({"abcdef", "ghij"});
+    mark_block({0, 1}, {1, 2}, BLOCK_STREAM);
+    put_cursor(0, 3);
+    line_split(cur_view()->cursor);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), (lines_t{"bc", "def", "gh"}));
+}
+
+TEST_F(Block, BlockCommandsOnTheScrapSheetAreRefused) {
+    open_view({"abc", "def"});
+    mark_block({0, 0}, {1, 1}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    scrap_view();
+    ASSERT_EQ(cur_view()->sheet_h, scrap_top()->sheet);
+    EXPECT_EQ(lines(), (lines_t{"abc", "d"}));
+    mark_block({0, 0}, {0, 2}, BLOCK_STREAM);
+    ASSERT_TRUE(block_is_active());
+    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_to_scrap(0), 0); }));
+    EXPECT_FALSE(block_is_active());
+    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_paste(0), 0); }));
+    EXPECT_EQ(lines(), (lines_t{"abc", "d"}));
+}
+
+TEST_F(Block, PastePastTheLineLimitIsRefusedAndChangesNothing) {
+    open_view({"x"});
+    sheet *s = cur_sheet();
+    ASSERT_EQ(lines_open(1, 262141), 1);  // 262,142 lines: two short of the limit
+    for (uint32_t i = 1; i < s->line_count; i++) line_put(s, i, line_new_empty());
+    mark_block({0, 0}, {3, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);  // three lines
+    put_cursor(5, 0);
+    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_paste(0), 0); }));
+    EXPECT_EQ(s->line_count, 262142u);
+    EXPECT_EQ(scrap_lines(), (lines_t{"x", "", ""}));
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{5, 0}));
+    // Two lines still fit, up to the limit exactly.
+    mark_block({0, 0}, {2, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(5, 0);
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(s->line_count, 262144u);
+    // A block as large as the sheet copies whole.
+    mark_block({0, 0}, {262143, 0}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(sheet_at(scrap_top()->sheet)->line_count, 262144u);
+}
+
+TEST_F(Block, PasteThatWouldMakeALineTooLongIsRefused) {
+    open_view({std::string(8180, 'a'), "12345"});
+    mark_block({1, 0}, {1, 5}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(0, 10);
+    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_paste(0), 0); }));
+    EXPECT_EQ(lines()[0].size(), 8180u);
+    // Four characters fit exactly (8184 in all).
+    mark_block({1, 0}, {1, 4}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(0, 10);
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines()[0].size(), 8184u);
+    // Columns: one row too long refuses the whole paste.
+    mark_block({1, 0}, {1, 1}, BLOCK_COLUMNS);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(0, 0);
+    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_paste(0), 0); }));
+    EXPECT_EQ(lines()[0].size(), 8184u);
+}
+
+TEST_F(Block, WriteAndReadGoThroughATemporaryScrap) {
+    char dir[] = "/tmp/tov_block_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/out.txt";
+    open_view({"keep", "aaaa", "bbbb", "cccc"});
+    // The user's scrap holds "keep" throughout.
+    mark_block({0, 0}, {1, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    mem_handle user_scrap = scrap_top()->sheet;
+
+    mark_block({1, 1}, {2, 2}, BLOCK_STREAM);
+    block_write(file.c_str());
+    EXPECT_FALSE(block_is_active());
+    EXPECT_EQ(blocks().scraps.size(), 1u);
+    EXPECT_EQ(scrap_top()->sheet, user_scrap);
+    EXPECT_EQ(scrap_lines(), (lines_t{"keep"}));
+    std::ifstream in(file, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "aaa\nbb");
+
+    // Read inserts the file's lines above the cursor's line, whatever the user's scrap holds.
+    put_cursor(3, 2);
+    sheet_at(cur_view()->sheet_h)->changed = 0;
+    EXPECT_EQ(block_read(file.c_str()), 1);
+    EXPECT_EQ(lines(), (lines_t{"keep", "aaaa", "bbbb", "aaa", "bb", "cccc"}));
+    EXPECT_EQ(sheet_at(cur_view()->sheet_h)->changed, 1);
+    EXPECT_EQ(blocks().scraps.size(), 1u);
+    EXPECT_EQ(scrap_lines(), (lines_t{"keep"}));
+
+    // Without an active block the user's scrap is written.
+    block_write(file.c_str());
+    std::ifstream in2(file, std::ios::binary);
+    std::string got2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got2, "keep");
+
+    // A file that is not there: a message, nothing inserted, the stack as it was.
+    std::string missing = std::string(dir) + "/none.txt";
+    EXPECT_TRUE(shows_message([&] { EXPECT_EQ(block_read(missing.c_str()), 0); }));
+    EXPECT_EQ(lines().size(), 6u);
+    EXPECT_EQ(blocks().scraps.size(), 1u);
+    std::remove(file.c_str());
+    rmdir(dir);
+}
+
+TEST_F(Block, KeysMarkHighlightCopyAndPaste) {
+    view *v = open_view({"hello world", "second", "third"});
+    keys({0x4D00, 0x4D00, 0x3F00, 0x5000, 0x4D00, 0x4000});  // Right Right F5 Down Right F6
+    ASSERT_TRUE(block_is_active());
+    int top = v->first_row;  // screen row of text row 0 in a view at the top left
+    uint8_t block = v->colours[VIEW_COL_BLOCK], text = v->colours[VIEW_COL_TEXT];
+    EXPECT_EQ(screen_attr(top, 1 + 1), text);   // 'e' before m1
+    EXPECT_EQ(screen_attr(top, 1 + 2), block);  // first 'l'
+    EXPECT_EQ(screen_attr(top, 1 + 10), block);
+    EXPECT_EQ(screen_attr(top + 1, 1 + 2), block);
+    EXPECT_EQ(screen_attr(top + 1, 1 + 4), text);  // m2 (column 3) is exclusive
+    EXPECT_EQ(screen_attr(top + 2, 1 + 0), text);
+    EXPECT_EQ(static_cast<uint8_t>(screen_row(video.rows - 1)[2 + STATUS_COL_BLOCK]), 0xB1);
+
+    keys({0x2E00, 0x5000, 0x4F00, 0x1900});  // Alt-C Down End Alt-P
+    EXPECT_EQ(lines(), (lines_t{"hello world", "second", "thirdllo world", "sec"}));
+    EXPECT_EQ(screen_attr(top, 1 + 2), text);  // the copy took the highlight away
+    EXPECT_EQ(screen_row(video.rows - 1)[2 + STATUS_COL_BLOCK], ' ');
+    // The copy also went to the terminal's clipboard.
+    EXPECT_EQ(con_mem_control(), "\x1b]52;c;bGxvIHdvcmxkCnNlYw==\a");
+}
+
+TEST_F(Block, ClipboardCanBeTurnedOffAndSkipsHugeBlocks) {
+    open_view({"aa", "bbbb", "cc"});
+    mark_block({0, 0}, {2, 2}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(con_mem_control(), "\x1b]52;c;YWEKYmJiYgpjYw==\a");
+
+    settings.view_flags |= SET_VIEW_NO_CLIPBOARD;
+    mark_block({0, 0}, {1, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(con_mem_control(), "\x1b]52;c;YWEKYmJiYgpjYw==\a");  // unchanged: nothing sent
+    settings.view_flags &= ~SET_VIEW_NO_CLIPBOARD;
+
+    // 129 rows of 8184 characters and their line ends pass 1 MB: not sent, still copied.
+    lines_t big(129, std::string(8184, 'z'));
+    open_view(big);
+    mark_block({0, 0}, {128, 8184}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(sheet_at(scrap_top()->sheet)->line_count, 129u);
+    EXPECT_EQ(con_mem_control(), "\x1b]52;c;YWEKYmJiYgpjYw==\a");
+    // 128 rows (1,047,679 bytes) are sent.
+    mark_block({0, 0}, {127, 8184}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(con_mem_control().size(), 8u + 1396908u);
+}
+
+TEST_F(Block, ViewOfAnEmptyScrapCanBeTypedInAndPastesNothingUntouched) {
+    open_view({"abc"});
+    scrap_view();
+    ASSERT_EQ(cur_view()->sheet_h, scrap_top()->sheet);
+    view_close();
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"abc"}));
+    scrap_view();
+    type("hi");
+    EXPECT_EQ(lines(), (lines_t{"hi"}));
+    view_close();
+    *cursor_mark() = {0, 1};
+    EXPECT_EQ(block_paste(0), 1);
+    EXPECT_EQ(lines(), (lines_t{"ahibc"}));
+}
+
+TEST_F(Block, AdjustItemAsksForANumberInRange) {
+    auto put = [](std::initializer_list<uint16_t> words) {
+        for (uint16_t w : words) key_queue_put(key_event{w, 0, 1, 1});
+    };
+    const uint16_t ENTER = 0x1C0D;
+    open_view({"    abc", "    def"});
+    // No active block: nothing is asked.
+    put({ESC});
+    EXPECT_EQ(block_menu_adjust(), 0);
+    EXPECT_EQ(key_queue().pending, 1);
+    key_event drop;
+    key_queue_take(&drop);
+    // 300 is asked again; Esc then cancels and nothing moves.
+    mark_block({0, 0}, {1, 3}, BLOCK_STREAM);
+    put({0x0433, 0x0B30, 0x0B30, ENTER, ESC});
+    EXPECT_EQ(block_menu_adjust(), 0);
+    EXPECT_EQ(key_queue().pending, 0);
+    EXPECT_EQ(lines(), (lines_t{"    abc", "    def"}));
+    EXPECT_EQ(blocks().adjust_amount, 0);
+    put({0x0C2D, 0x0332, ENTER});  // -2
+    EXPECT_EQ(block_menu_adjust(), 1);
+    EXPECT_EQ(lines(), (lines_t{"  abc", "  def"}));
+    EXPECT_EQ(blocks().adjust_amount, -2);
+}
+
+}  // namespace
