@@ -4,7 +4,7 @@ ARGS ?=
 BUILD := build
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev
 
-.PHONY: run test deps build build-test test-asan bench fuzz clean
+.PHONY: run test deps build build-test test-asan bench fuzz mutants clean
 
 run: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF >/dev/null
@@ -38,6 +38,11 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTOV_TESTS=OFF -DTOV_FUZZ=ON
 	cmake --build $(BUILD)/fuzz -j$(JOBS)
+
+# Plants each fault of tests/mutants/mutants.txt in a scratch copy, runs the suite, and names
+# the faults it did not catch (MUTANTS="id ..." for some of them). Not part of `make test`.
+mutants: deps
+	python3 tests/mutants/run.py $(MUTANTS)
 
 # Installs what the build needs and the machine lacks: as root with apt-get, otherwise it
 # prints the command to run.
