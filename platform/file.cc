@@ -31,6 +31,10 @@ namespace {
 int injected(int op) {
     if (pfile_st.inject_count <= 0) return 0;
     if (pfile_st.inject_op != PFILE_ANY && pfile_st.inject_op != op) return 0;
+    if (pfile_st.inject_skip > 0) {
+        pfile_st.inject_skip--;
+        return 0;
+    }
     pfile_st.inject_count--;
     return pfile_st.inject_errno;
 }

@@ -23,6 +23,7 @@ struct pfile_state {
     int inject_op;     // which kind of call fails next (meaningful while inject_count > 0)
     int inject_errno;  // the errno it fails with
     int inject_count;  // how many more calls of that kind fail
+    int inject_skip;   // calls of that kind that still succeed before the failures start
     int short_write;   // > 0: the next write stops after this many bytes without an error
 };
 extern pfile_state pfile_st;

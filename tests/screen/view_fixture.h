@@ -61,16 +61,16 @@ class ViewFixture : public ::testing::Test {
         return t;
     }
 
-    // What a turn of the key cycle does before it waits, and the terminal brought up to date.
+    // The main loop's own key cycle up to the key it reads: the cursor followed, the status
+    // strip and the views brought up to date, the terminal flushed. The key it reads is one no
+    // keyboard gives, not fresh, taken past any key hook so that a transient message stays.
     static void settle() {
-        view *v = cur_view();
-        if (v) {
-            int row, col;
-            view_follow(&row, &col);
-            const mark *c = cursor_mark();
-            status_fields(c->row + 1, c->col + 1, sheet_at(v->sheet_h)->changed);
-            views_refresh();
-        }
+        key_queue_state &q = key_queue();
+        auto hook = q.key_hook;
+        q.key_hook = nullptr;
+        key_queue_put(key_event{0xFFFF, 0, q.last_key_time, 0});
+        key_cycle();
+        q.key_hook = hook;
         con_flush();
     }
     // Runs keys as the main loop does: each is read by key_cycle, command keys go to the

@@ -89,34 +89,38 @@ TEST_F(Save, PermissionBitsAndLinksAreKept) {
     EXPECT_EQ(files_in_dir(), 2u) << "no temporary left behind";
 }
 
-TEST_F(Save, FullDiskLeavesTheOriginalIntact) {
+// Every failure of a save, with Safe Save and without, leaves the user's file as it was, the
+// text unsaved and nothing beside the file. Each answer is Esc: give up.
+TEST_F(Save, FailuresLeaveTheOriginalIntact) {
     std::string big;
     for (int n = 0; n < 40; n++) big += std::string(1000, 'x') + "\n";
-    for (int safe : {1, 0}) {
-        settings.file_flags = safe ? FILE_SAFE_SAVE : 0;
+    struct {
+        const char *what;
+        int flags, op, err, skip;
+        int boxes;  // file error box, the save's own message, "Could not move file to backup"
+    } cases[] = {
+        {"safe: the temporary cannot be written", FILE_SAFE_SAVE, PFILE_WRITE, ENOSPC, 0, 2},
+        {"safe: no access to the directory", FILE_SAFE_SAVE, PFILE_CREATE, EACCES, 0, 2},
+        {"in place: the rescue copy cannot be written", 0, PFILE_WRITE, ENOSPC, 0, 3},
+        // The rescue copy is whole, then the file, already cut short, fails to be written: the
+        // copy must go back in its place.
+        {"in place: the file fails after its rescue copy", 0, PFILE_WRITE, ENOSPC, 1, 3},
+        {"in place: no access to the file", 0, PFILE_CREATE, EACCES, 0, 3},
+    };
+    for (const auto &c : cases) {
+        settings.file_flags = static_cast<int16_t>(c.flags);
         put("f.txt", big);
         load_and_change("f.txt");
-        pfile_inject(PFILE_WRITE, ENOSPC, 1);
-        // With Safe Save the temporary cannot be written; without it, the rescue copy of the
-        // old file cannot, so the file is never opened for writing.
-        answer(KEY_ESC);             // file error box: give up
-        answer(KEY_ESC);             // "Error writing to file" / "Could not open output file"
-        if (!safe) answer(KEY_ESC);  // "Could not move file to backup": cancel
-        EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0) << safe;
-        EXPECT_EQ(get("f.txt"), big) << safe;
-        EXPECT_EQ(files_in_dir(), 1u) << safe;
-        EXPECT_EQ(cur_sheet()->changed, 1) << safe;
+        pfile_inject(c.op, c.err, 1);
+        pfile_st.inject_skip = c.skip;
+        for (int i = 0; i < c.boxes; i++) answer(KEY_ESC);
+        EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0) << c.what;
+        EXPECT_EQ(get("f.txt"), big) << c.what;
+        EXPECT_EQ(files_in_dir(), 1u) << c.what;
+        EXPECT_EQ(cur_sheet()->changed, 1) << c.what;
+        EXPECT_EQ(pfile_st.inject_count, 0) << c.what << ": the failure never came";
+        EXPECT_EQ(key_queue().pending.load(), 0) << c.what << ": fewer questions than expected";
     }
-}
-
-TEST_F(Save, NoAccessToTheDirectoryLeavesTheOriginalIntact) {
-    put("f.txt", "old");
-    load_and_change("f.txt");
-    pfile_inject(PFILE_CREATE, EACCES, 1);
-    answer(KEY_ESC);  // file error box
-    answer(KEY_ESC);  // "Could not open output file"
-    EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0);
-    EXPECT_EQ(get("f.txt"), "old");
 }
 
 TEST_F(Save, FailedSaveWithBackupStaysUnsaved) {
