@@ -4,7 +4,7 @@ runs the suite, and reports every fault the suite did not catch.
 
 usage: run.py [--list] [id ...]     (no id: every mutant)
 
-The scratch copy lives in build/mutants/ and is kept between runs, so a run rebuilds only what
+The scratch copy lives in build/mutants/ (or $MUTANTS_DIR) and is kept between runs, so a run rebuilds only what
 changed since the last one. Each mutant is undone before the next is planted. A mutant that no
 longer applies (its line moved away or became ambiguous) or no longer builds is reported as
 such, never counted as caught.
@@ -17,7 +17,8 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LIST = os.path.join(ROOT, "tests", "mutants", "mutants.txt")
-WORK = os.path.join(ROOT, "build", "mutants")
+# MUTANTS_DIR puts the scratch copy elsewhere, e.g. to run two trees' mutants side by side.
+WORK = os.path.abspath(os.environ.get("MUTANTS_DIR", os.path.join(ROOT, "build", "mutants")))
 SRC = os.path.join(WORK, "src")
 BUILD = os.path.join(WORK, "build")
 JOBS = os.environ.get("JOBS", "2")
