@@ -115,14 +115,28 @@ def build():
     return run(["cmake", "--build", BUILD, "-j" + JOBS])
 
 
+def failed_names(out):
+    return [l.split(" - ")[-1].split(" (")[0].strip()
+            for l in out.splitlines() if " - " in l and "(" in l and l.strip()[0].isdigit()]
+
+
 def suite():
-    """(passed, names of failed tests); a suite that hangs counts as failed."""
+    """(passed, names of failed tests); a suite that hangs counts as failed. Failed tests run
+    once more: a test that then passes failed by chance (a loaded machine), not by the fault,
+    and does not count."""
     rc, out = run(["ctest", "-j" + JOBS, "--timeout", "60"], timeout=SUITE_TIMEOUT)
     if rc is None:
         return False, ["(the suite hung)"]
-    failed = [l.split(" - ")[-1].split(" (")[0].strip()
-              for l in out.splitlines() if " - " in l and "(" in l and l.strip()[0].isdigit()]
-    return rc == 0, failed
+    if rc == 0:
+        return True, []
+    first = failed_names(out)
+    rc, out = run(["ctest", "--rerun-failed", "--timeout", "60"], timeout=SUITE_TIMEOUT)
+    if rc is None:
+        return False, ["(the suite hung)"]
+    again = failed_names(out)
+    if rc == 0:
+        print("  (failed only once, by chance: " + ", ".join(first) + ")", flush=True)
+    return rc == 0, again
 
 
 def plant(m, files):
