@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "app/trap.h"
+#include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 
@@ -15,8 +16,12 @@ int tov_main(int argc, char **argv) {
     screen_init();
     int status = app_run(argc, argv);
     // After a trap the windows of the frames it jumped over are gone: the screen layer is left
-    // alone and only the terminal is given back.
-    if (status == APP_EXIT_OK) screen_done();
+    // alone and only the terminal is given back. Otherwise the views and their windows go
+    // first, then the screen layer they are drawn on.
+    if (status == APP_EXIT_OK) {
+        views_reset();
+        screen_done();
+    }
     con_close();
     critical_flush();
     return status;

@@ -82,6 +82,31 @@ TEST_F(FilesE2E, QuitAsksAboutUnsavedChanges) {
     EXPECT_EQ("alpha\n", read_when(s, "a.txt", "alpha\n"));
 }
 
+// The name a "Save file?" box asks about: the row above "File has unsaved changes.".
+std::string asked_about(const pty_session &s) {
+    int r = s.find_row("File has unsaved changes.");
+    return r > 0 ? s.row(r - 1) : "";
+}
+
+TEST_F(FilesE2E, QuitAsksAboutEveryChangedFile) {
+    write("a.txt", "alpha\n");
+    write("b.txt", "bravo\n");
+    pty_session s;
+    start(s, {"a.txt", "b.txt"});
+    s.send("1<A-n>2<A-x>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+    bool a_first = asked_about(s).find("a.txt") != std::string::npos;
+    const char *second = a_first ? "b.txt" : "a.txt";
+    s.send("n");
+    // The other changed file is asked about too before the editor ends.
+    for (int i = 0; i < 100 && asked_about(s).find(second) == std::string::npos; i++) s.pump(30);
+    EXPECT_NE(asked_about(s).find(second), std::string::npos) << s.describe();
+    s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    EXPECT_EQ("alpha\n", read("a.txt"));
+    EXPECT_EQ("bravo\n", read("b.txt"));
+}
+
 TEST_F(FilesE2E, YesOnAnUnnamedSheetAsksForAName) {
     pty_session s;
     start(s, {});

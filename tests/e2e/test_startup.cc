@@ -102,13 +102,13 @@ TEST_F(StartupE2E, EscDelayFromTheEnvironment) {
     s.send_raw("x");
     EXPECT_EQ(0, s.wait_exit(3000)) << "Esc, pause, x was not Alt-X\n" << s.describe();
 
-    // With the usual pause the same keys are Esc and a typed x.
+    // With the usual pause (25 ms) Esc, a longer wait and x are Esc and a typed x.
     pty_session t;
     ASSERT_TRUE(t.start({}, dir));
     ASSERT_TRUE(t.wait_for("ESC=menus F1=Help")) << t.describe();
     t.settle();
     t.send_raw("\x1b");
-    t.pump(250);
+    t.pump(600);
     t.send_raw("x");
     t.settle();
     EXPECT_EQ(text_row(t, 1).substr(0, 2), "x ") << t.describe();

@@ -2,6 +2,7 @@
 // its own line ends, once however many views show it, and the user is told each name; sheets
 // without changes or without a name are left alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ class Rescue : public ViewFixture {
   protected:
     void SetUp() override {
         ViewFixture::SetUp();
-        dir = fs::temp_directory_path() / "tov_rescue";
+        dir = fs::temp_directory_path() / ("tov_rescue_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
