@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -104,8 +105,7 @@ TEST(ViewsE2E, F10ListsTheViews) {
     char tmpl[] = "/tmp/tov-e2e-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     std::string dir = tmpl;
-    for (const char *name : {"alpha.txt", "bravo.txt"})
-        std::fclose(std::fopen((dir + "/" + name).c_str(), "w"));
+    for (const char *name : {"alpha.txt", "bravo.txt"}) std::ofstream(dir + "/" + name) << "";
     pty_session s;
     ASSERT_TRUE(s.start({"alpha.txt", "bravo.txt"}, dir));
     ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
