@@ -63,7 +63,9 @@ def sync_scratch(files):
                 if f.read() == data:
                     continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copy2(src, dst)
+        # A fresh time stamp: a copy that kept the tree's older one could look older than the
+        # scratch build's object and never be compiled.
+        shutil.copyfile(src, dst)
     for dirpath, _, names in os.walk(SRC):
         for name in names:
             rel = os.path.relpath(os.path.join(dirpath, name), SRC)
