@@ -4,9 +4,12 @@ ARGS ?=
 BUILD := build
 PREFIX ?= /usr/local
 DESTDIR ?=
-DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev
+# clang and its runtime build the fuzz targets (libFuzzer); python3 runs `make mutants`.
+DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev python3
+FUZZ_TARGETS := $(notdir $(basename $(wildcard tests/fuzz/fuzz_*.cc)))
+FUZZ_SECONDS ?= 5
 
-.PHONY: run test deps build build-test test-asan bench fuzz clean install
+.PHONY: run test deps build build-test test-asan test-fuzz bench fuzz mutants clean install
 
 run: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF >/dev/null
@@ -25,17 +28,21 @@ install: deps
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)/release
 
 # The suite: an optimised build with warnings as errors, then the same suite under the
-# address and undefined-behaviour sanitizers.
+# address, leak and undefined-behaviour sanitizers, then the fuzz targets.
 test: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_WERROR=ON
 	cmake --build $(BUILD)/test -j$(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j$(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-fuzz
 
+# What lives until the program ends is freed at exit or named, with its reason, in
+# tests/lsan.supp.
 test-asan: deps
 	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON -DTOV_WERROR=ON
 	cmake --build $(BUILD)/asan -j$(JOBS)
-	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    ctest --output-on-failure -j$(JOBS)
 
 # Target-specific, so that it also reaches the deps run on bench's behalf.
@@ -49,6 +56,23 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTOV_TESTS=OFF -DTOV_FUZZ=ON
 	cmake --build $(BUILD)/fuzz -j$(JOBS)
+
+# Each fuzz target replays its saved inputs (tests/fuzz/corpus/<target>/), then searches for
+# FUZZ_SECONDS more. What it finds goes to the build folder, never into the tree; a crash
+# prints the target's log and fails.
+test-fuzz: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	    mkdir -p $(BUILD)/fuzz/found/$$t; \
+	    echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	    ./$(BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD)/fuzz/ \
+	        $(BUILD)/fuzz/found/$$t tests/fuzz/corpus/$$t >$(BUILD)/fuzz/$$t.log 2>&1 \
+	        || { tail -n 40 $(BUILD)/fuzz/$$t.log; exit 1; }; \
+	done
+
+# Plants each fault of tests/mutants/mutants.txt in a scratch copy, runs the suite, and names
+# the faults it did not catch (MUTANTS="id ..." for some of them). Not part of `make test`.
+mutants: deps
+	python3 tests/mutants/run.py $(MUTANTS)
 
 # Installs what the build needs and the machine lacks: as root with apt-get, otherwise it
 # prints the command to run.

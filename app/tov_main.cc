@@ -25,8 +25,8 @@ int tov_main(int argc, char **argv) {
     screen_init();
     int status = app_run(argc, argv);
     // After a trap the windows of the frames it jumped over are gone: the screen layer is left
-    // alone and only the terminal is given back.
-    // The views go before the screen they are drawn on.
+    // alone and only the terminal is given back. Otherwise the views and their windows go
+    // first, then the screen layer they are drawn on.
     if (status == APP_EXIT_OK) {
         views_reset();
         screen_done();

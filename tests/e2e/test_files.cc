@@ -82,6 +82,31 @@ TEST_F(FilesE2E, QuitAsksAboutUnsavedChanges) {
     EXPECT_EQ("alpha\n", read_when(s, "a.txt", "alpha\n"));
 }
 
+// The name a "Save file?" box asks about: the row above "File has unsaved changes.".
+std::string asked_about(const pty_session &s) {
+    int r = s.find_row("File has unsaved changes.");
+    return r > 0 ? s.row(r - 1) : "";
+}
+
+TEST_F(FilesE2E, QuitAsksAboutEveryChangedFile) {
+    write("a.txt", "alpha\n");
+    write("b.txt", "bravo\n");
+    pty_session s;
+    start(s, {"a.txt", "b.txt"});
+    s.send("1<A-n>2<A-x>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+    bool a_first = asked_about(s).find("a.txt") != std::string::npos;
+    const char *second = a_first ? "b.txt" : "a.txt";
+    s.send("n");
+    // The other changed file is asked about too before the editor ends.
+    for (int i = 0; i < 100 && asked_about(s).find(second) == std::string::npos; i++) s.pump(30);
+    EXPECT_NE(asked_about(s).find(second), std::string::npos) << s.describe();
+    s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    EXPECT_EQ("alpha\n", read("a.txt"));
+    EXPECT_EQ("bravo\n", read("b.txt"));
+}
+
 TEST_F(FilesE2E, YesOnAnUnnamedSheetAsksForAName) {
     pty_session s;
     start(s, {});
@@ -168,6 +193,50 @@ TEST_F(FilesE2E, KillKeepsUnsavedWorkBesideTheFile) {
         << "the file itself is never written on a trap";
     EXPECT_EQ("new kept\n", read_when(s, "k.txt.save", "new kept\n"));
     EXPECT_NE(std::string::npos, s.stdout_text().find("k.txt.save")) << s.stdout_text();
+}
+
+TEST_F(FilesE2E, AltQAsksBeforeClosingAChangedFile) {
+    write("q.txt", "quiet\n");
+    pty_session s;
+    start(s, {"q.txt"});
+    s.send("Z<A-q>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+    EXPECT_GE(s.find_row("q.txt"), 0) << s.describe();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_GE(s.find_row("Zquiet"), 0) << "Esc must keep the view\n" << s.describe();
+    s.send("<A-q>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+    s.send("n");
+    s.settle();
+    EXPECT_LT(s.find_row("quiet"), 0) << "N closes the view\n" << s.describe();
+    EXPECT_EQ("quiet\n", read("q.txt"));
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << "the empty view left behind has nothing to ask\n"
+                                << s.describe();
+}
+
+// A terminal that goes away (SIGHUP) ends the editor without a key, and every changed file,
+// not only the front one, goes to "<name>.save" with its own line ends.
+TEST_F(FilesE2E, HangUpKeepsEveryChangedFileBesideIt) {
+    write("a.txt", "one\r\ntwo\r\n");
+    write("b.txt", "bee\n");
+    write("c.txt", "sea\n");
+    pty_session s;
+    start(s, {"a.txt", "b.txt", "c.txt"});
+    s.send("X<A-n>X<A-n>X");  // the three views in turn, each changed
+    s.settle();
+    kill(s.pid(), SIGHUP);
+    int status = s.wait_exit(3000);
+    EXPECT_NE(-1, status) << "waited for a key after a hang-up";
+    EXPECT_NE(0, status);
+    EXPECT_EQ("Xone\r\ntwo\r\n", read_when(s, "a.txt.save", "Xone\r\ntwo\r\n"));
+    EXPECT_EQ("Xbee\n", read_when(s, "b.txt.save", "Xbee\n"));
+    EXPECT_EQ("Xsea\n", read_when(s, "c.txt.save", "Xsea\n"));
+    EXPECT_EQ("one\r\ntwo\r\n", read("a.txt")) << "the file itself is never written on a trap";
+    std::string out = s.stdout_text();
+    for (const char *name : {"a.txt.save", "b.txt.save", "c.txt.save"})
+        EXPECT_NE(std::string::npos, out.find(name)) << out;
 }
 
 }  // namespace

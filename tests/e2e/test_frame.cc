@@ -104,15 +104,21 @@ TEST(FrameE2E, HangUpEndsWithoutWaitingForAKey) {
 }
 
 TEST(FrameE2E, HelpAndVersionDoNotTakeTheScreen) {
-    for (const char *word : {"--help", "--version"}) {
+    struct {
+        const char *word, *first_line;
+    } rows[] = {{"--help", "usage: tov [options] [#line] [file ...]"}, {"--version", "tov 0.1.0"}};
+    for (const auto &r : rows) {
         pty_session s;
-        ASSERT_TRUE(s.start({word}));
-        EXPECT_EQ(0, s.wait_exit()) << word;
-        EXPECT_NE(s.stdout_text().find("tov"), std::string::npos) << word;
-        EXPECT_EQ(std::string::npos, s.raw_output().find("\x1b[?1049h")) << word;
+        ASSERT_TRUE(s.start({r.word}));
+        EXPECT_EQ(0, s.wait_exit()) << r.word;
+        std::string out = s.stdout_text();
+        EXPECT_EQ(out.substr(0, out.find('\n')), r.first_line) << r.word;
+        EXPECT_EQ(std::string::npos, s.raw_output().find("\x1b[?1049h")) << r.word;
     }
 }
 
+// A terminal too small for the bad-option box, made larger while the box waits, then small
+// again: once the box is dismissed the view fills whatever size the terminal has.
 TEST(FrameE2E, TinyAndResizedTerminalsKeepRunning) {
     pty_session s(5, 20);
     ASSERT_TRUE(s.start({"-x"}));
@@ -121,11 +127,16 @@ TEST(FrameE2E, TinyAndResizedTerminalsKeepRunning) {
     s.resize(40, 120);
     kill(s.pid(), SIGWINCH);
     s.settle();
+    s.send("<Space>");
+    s.settle();
+    EXPECT_EQ(s.cell(0, 0).text, "\xe2\x95\x94") << s.describe();
+    EXPECT_EQ(s.cell(0, 119).text, "\xe2\x95\x97") << s.describe();
+    EXPECT_EQ(s.find_row("ESC=menus F1=Help"), 39) << s.describe();
     s.resize(5, 20);
     kill(s.pid(), SIGWINCH);
     s.settle();
-    s.send("<Space>");
-    s.settle();
+    EXPECT_EQ(s.cell(0, 19).text, "\xe2\x95\x97") << s.describe();
+    EXPECT_EQ(s.cell(4, 0).text, "\xe2\x95\x9a") << s.describe();
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }

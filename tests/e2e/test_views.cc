@@ -1,8 +1,11 @@
 // Typing and moving in a view, as a new user does it: the empty view, two lines with
 // auto-indent, cursor keys over a longer text, and the list of open views.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -99,16 +102,26 @@ TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
 }
 
 TEST(ViewsE2E, F10ListsTheViews) {
+    char tmpl[] = "/tmp/tov-e2e-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    std::string dir = tmpl;
+    for (const char *name : {"alpha.txt", "bravo.txt"}) std::ofstream(dir + "/" + name) << "";
     pty_session s;
-    start_and_wait(s);
+    ASSERT_TRUE(s.start({"alpha.txt", "bravo.txt"}, dir));
+    ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+    s.settle();
     s.send("<F10>");
     s.settle();
-    // The pick list names the one unnamed view; Esc leaves it.
-    std::string before = s.screen_text();
+    // The list names both files (the front one once more on the status strip).
+    int a = s.find_row("alpha.txt"), b = s.find_row("bravo.txt");
+    EXPECT_GE(a, 0) << s.describe();
+    EXPECT_GE(b, 0) << s.describe();
+    EXPECT_NE(a, b) << s.describe();
     s.send("<Esc>");
     s.settle();
-    EXPECT_NE(before, s.screen_text()) << "F10 showed nothing\n" << before;
+    EXPECT_LT(s.find_row("alpha.txt"), 0) << "Esc leaves the list\n" << s.describe();
     quit_discarding(s);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ViewsE2E, TheViewFollowsTheTerminalSize) {

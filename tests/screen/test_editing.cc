@@ -184,8 +184,8 @@ TEST_F(Editing, TypedTwoLinesShowWithAutoIndent) {
     EXPECT_EQ(screen_row(1).substr(1, 8), "  int a;");
     EXPECT_EQ(screen_row(2).substr(1, 4), "  b;");
     std::string status = screen_row(24);
-    EXPECT_EQ(status.substr(2 + STATUS_COL_R, 4), "R2  ");
-    EXPECT_EQ(status.substr(2 + STATUS_COL_C, 3), "C5 ");
+    EXPECT_EQ(status.substr(62, 4), "R2  ");
+    EXPECT_EQ(status.substr(70, 3), "C5 ");
 }
 
 TEST_F(Editing, TabSizeZeroMovesOneColumn) {

@@ -9,24 +9,25 @@ namespace {
 
 using Status = ViewFixture;
 
-// Text of the current strip from field column `col`, `n` characters, as the terminal shows it.
+// Text of the bottom row from screen column `col` (from 0), `n` characters, as the terminal
+// shows it. The columns are the ones a user sees: the strip starts two columns in.
 std::string field(int col, int n) {
-    return ViewFixture::screen_row(video.rows - 1).substr(2 + col, n);
+    return ViewFixture::screen_row(video.rows - 1).substr(col, n);
 }
 
 TEST_F(Status, EveryFieldOfTheStrip) {
     view *v = open_view({"abc", "def"}, "/home/u/main.c");
     *cursor_mark() = {1, 2};
     type("x");
-    EXPECT_EQ(field(STATUS_COL_NAME, 15), std::string("/home/u/main.c") + '\0');
-    EXPECT_EQ(field(STATUS_COL_HINT, 17), "ESC=menus F1=Help");
-    EXPECT_EQ(field(STATUS_COL_R, 14), "R2      C4    ");
-    EXPECT_EQ(static_cast<uint8_t>(field(STATUS_COL_CHANGED, 1)[0]), 0xEB);
-    EXPECT_EQ(static_cast<uint8_t>(field(STATUS_COL_INDENT, 1)[0]), 0x14);
-    EXPECT_EQ(field(STATUS_COL_BLOCK, 1), " ");
-    EXPECT_EQ(field(STATUS_COL_INSERT, 1), "I");
-    EXPECT_EQ(field(STATUS_COL_NUMLOCK, 1), " ");
-    EXPECT_EQ(screen_attr(video.rows - 1, 2 + STATUS_COL_NAME), colour_attr(SLOT_STATUS, ROLE_A));
+    EXPECT_EQ(field(8, 15), std::string("/home/u/main.c") + '\0');
+    EXPECT_EQ(field(44, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(field(62, 14), "R2      C4    ");
+    EXPECT_EQ(static_cast<uint8_t>(field(6, 1)[0]), 0xEB);
+    EXPECT_EQ(static_cast<uint8_t>(field(5, 1)[0]), 0x14);
+    EXPECT_EQ(field(4, 1), " ");
+    EXPECT_EQ(field(77, 1), "I");
+    EXPECT_EQ(field(76, 1), " ");
+    EXPECT_EQ(screen_attr(video.rows - 1, 8), colour_attr(SLOT_STATUS, ROLE_A));
     // Overwrite mode, auto-indent off, NumLock on, recording and a Lines block.
     keys({0x5200});
     v->flags &= ~VIEW_AUTO_INDENT;
@@ -36,11 +37,11 @@ TEST_F(Status, EveryFieldOfTheStrip) {
     v->block_state = block_active;
     status_update();
     settle();
-    EXPECT_EQ(field(STATUS_COL_INSERT, 1), "O");
-    EXPECT_EQ(field(STATUS_COL_INDENT, 1), " ");
-    EXPECT_EQ(field(STATUS_COL_NUMLOCK, 1), "N");
-    EXPECT_EQ(field(STATUS_COL_RECORDING, 1), "R");
-    EXPECT_EQ(static_cast<uint8_t>(field(STATUS_COL_BLOCK, 1)[0]), 0xF0);
+    EXPECT_EQ(field(77, 1), "O");
+    EXPECT_EQ(field(5, 1), " ");
+    EXPECT_EQ(field(76, 1), "N");
+    EXPECT_EQ(field(3, 1), "R");
+    EXPECT_EQ(static_cast<uint8_t>(field(4, 1)[0]), 0xF0);
 }
 
 TEST_F(Status, LongNameShowsItsLast35Characters) {
@@ -48,8 +49,8 @@ TEST_F(Status, LongNameShowsItsLast35Characters) {
     ASSERT_EQ(name.size(), 40u);
     open_view({""}, name.c_str());
     settle();
-    EXPECT_EQ(field(STATUS_COL_NAME, 35), name.substr(5));
-    EXPECT_EQ(field(STATUS_COL_NAME + 35, 1), " ");
+    EXPECT_EQ(field(8, 35), name.substr(5));
+    EXPECT_EQ(field(43, 1), " ");
 }
 
 TEST_F(Status, LineNumbersFrom32768On) {
@@ -59,15 +60,15 @@ TEST_F(Status, LineNumbersFrom32768On) {
         settle();
         std::string want = std::to_string(line + 1);
         want.resize(7, ' ');
-        EXPECT_EQ(field(STATUS_COL_LINE, 7), want) << line;
-        EXPECT_EQ(field(STATUS_COL_C, 1), "C");
+        EXPECT_EQ(field(63, 7), want) << line;
+        EXPECT_EQ(field(70, 1), "C");
     }
 }
 
 TEST_F(Status, UnnamedSheetLeavesTheNameField) {
     open_view({""});
     settle();
-    EXPECT_EQ(field(STATUS_COL_NAME, 35), std::string(35, ' '));
+    EXPECT_EQ(field(8, 35), std::string(35, ' '));
 }
 
 TEST_F(Status, SwitchedViewShowsItsOwnCursorLine) {
@@ -81,8 +82,8 @@ TEST_F(Status, SwitchedViewShowsItsOwnCursorLine) {
     *mark_at(sheet_at(a->sheet_h), a->cursor) = {9, 0};
     view_make_current(a->number);
     settle();
-    EXPECT_EQ(field(STATUS_COL_NAME, 3), std::string("/a") + '\0');
-    EXPECT_EQ(field(STATUS_COL_LINE, 7), "10     ");
+    EXPECT_EQ(field(8, 3), std::string("/a") + '\0');
+    EXPECT_EQ(field(63, 7), "10     ");
     EXPECT_NE(b, a);
 }
 
@@ -91,9 +92,9 @@ TEST_F(Status, ProgressCountGivesWayToTheCursorLine) {
     settle();
     status_progress(1234);
     con_flush();
-    EXPECT_EQ(field(STATUS_COL_LINE, 7), "1234   ");
+    EXPECT_EQ(field(63, 7), "1234   ");
     settle();  // the cursor is still on line 1
-    EXPECT_EQ(field(STATUS_COL_LINE, 7), "1      ");
+    EXPECT_EQ(field(63, 7), "1      ");
 }
 
 TEST_F(Status, TypedKeyRewritesOnlyWhatChanged) {
@@ -104,7 +105,7 @@ TEST_F(Status, TypedKeyRewritesOnlyWhatChanged) {
     type("b");
     // The new character, the column field's last digit; nothing else on the screen moved.
     EXPECT_LE(con_mem_cells_written() - before, 4);
-    EXPECT_EQ(field(STATUS_COL_COLUMN, 5), "8    ");
+    EXPECT_EQ(field(71, 5), "8    ");
 }
 
 TEST_F(Status, MessageGoesAtTheNextKeyWhichStillActs) {
@@ -116,7 +117,7 @@ TEST_F(Status, MessageGoesAtTheNextKeyWhichStillActs) {
     type("z");
     EXPECT_EQ(lines(), (std::vector<std::string>{"z"}));
     EXPECT_EQ(screen_row(video.rows - 1).find("Not found"), std::string::npos);
-    EXPECT_EQ(field(STATUS_COL_HINT, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(field(44, 17), "ESC=menus F1=Help");
     EXPECT_EQ(key_queue().key_hook, nullptr);
 }
 
@@ -151,7 +152,7 @@ TEST_F(Status, InfoLineStaysUntilTakenAway) {
     EXPECT_EQ(screen_attr(video.rows - 1, 2), 0x71);
     info_line(nullptr);
     con_flush();
-    EXPECT_EQ(field(STATUS_COL_HINT, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(field(44, 17), "ESC=menus F1=Help");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(ViewResize, ScreenSizedViewShowsWhatAViewOpenedAtTheNewSizeShows) {
         EXPECT_EQ(resized, visible());
         if (c.cols >= 64) {
             std::string bottom = screen_row(c.rows - 1);
-            EXPECT_EQ(bottom.substr(2 + STATUS_COL_HINT, 17), "ESC=menus F1=Help");
+            EXPECT_EQ(bottom.substr(44, 17), "ESC=menus F1=Help");
         }
     }
 }
@@ -97,7 +97,7 @@ TEST_F(ViewResize, TinyTerminalsAreSafeAndTheViewComesBackWhole) {
         EXPECT_EQ(screen_row(r + 1).substr(1, 78), expected_row(v, r));
     EXPECT_EQ(static_cast<uint8_t>(screen_row(0)[79]), 0xBB);
     EXPECT_EQ(static_cast<uint8_t>(screen_row(24)[0]), 0xC8);
-    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_HINT, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(screen_row(24).substr(44, 17), "ESC=menus F1=Help");
 }
 
 TEST_F(ViewResize, SmallerViewsArePulledInsideAndCutToTheScreen) {
@@ -157,10 +157,10 @@ TEST_F(ViewResize, AViewBehindGetsItsWholeStripBack) {
     resize(40, 120);
     // ...and the wide one shows all of its field again, with the hint and the line field.
     std::string bottom = screen_row(39);
-    std::string tail(name + std::strlen(name) - STATUS_NAME_WIDTH);
-    EXPECT_EQ(bottom.substr(2 + STATUS_COL_NAME, STATUS_NAME_WIDTH), tail);
-    EXPECT_EQ(bottom.substr(2 + STATUS_COL_HINT, 17), "ESC=menus F1=Help");
-    EXPECT_EQ(bottom.substr(2 + STATUS_COL_R, 2), "R1");
+    std::string tail(name + std::strlen(name) - 35);
+    EXPECT_EQ(bottom.substr(8, 35), tail);
+    EXPECT_EQ(bottom.substr(44, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(bottom.substr(62, 2), "R1");
     EXPECT_EQ(static_cast<uint8_t>(screen_row(0)[0]), 0xDA);  // single frame: not current
 }
 
@@ -179,7 +179,7 @@ TEST(ViewResizeRun, TheCursorCellFollowsAResizeWhileTheEditorWaits) {
     ed.wait_idle();
     EXPECT_EQ(ed.cell(1, 4) >> 8, cursor_colour);
     EXPECT_EQ(ed.cell(39, 119) & 0xFF, 0xBC);
-    EXPECT_EQ(ed.row(39).substr(2 + STATUS_COL_HINT, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(ed.row(39).substr(44, 17), "ESC=menus F1=Help");
     // The next key takes the cursor colour off the cell it was painted on.
     ed.type("d");
     ed.wait_idle();

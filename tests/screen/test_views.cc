@@ -19,9 +19,9 @@ TEST_F(Views, EmptyViewIsFramedWithItsStatusStrip) {
     EXPECT_EQ(static_cast<uint8_t>(top[0]), 0xC9);  // double frame: the view is current
     EXPECT_EQ(static_cast<uint8_t>(top[79]), 0xBB);
     EXPECT_EQ(static_cast<uint8_t>(bottom[0]), 0xC8);
-    EXPECT_EQ(bottom.substr(2 + STATUS_COL_HINT, 17), "ESC=menus F1=Help");
-    EXPECT_EQ(bottom.substr(2 + STATUS_COL_R, 2), "R1");
-    EXPECT_EQ(bottom.substr(2 + STATUS_COL_C, 2), "C1");
+    EXPECT_EQ(bottom.substr(44, 17), "ESC=menus F1=Help");
+    EXPECT_EQ(bottom.substr(62, 2), "R1");
+    EXPECT_EQ(bottom.substr(70, 2), "C1");
     EXPECT_EQ(screen_attr(0, 0), colour_attr(SLOT_VIEW1, ROLE_E));
     EXPECT_EQ(screen_attr(5, 5), colour_attr(SLOT_VIEW1, ROLE_A));
 }

@@ -14,6 +14,7 @@
 #include "dialogs/message.h"
 #include "edit/status.h"
 #include "edit/view.h"
+#include "tools/macro.h"
 #include "edit/view_internal.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -63,16 +64,21 @@ class ViewFixture : public ::testing::Test {
         return t;
     }
 
-    // What a turn of the key cycle does before it waits, and the terminal brought up to date.
+    // The main loop's own key cycle up to the key it reads: the cursor followed, the status
+    // strip and the views brought up to date, the terminal flushed. The key it reads is one no
+    // keyboard gives, not fresh, taken past any key hook so that a transient message stays.
     static void settle() {
-        view *v = cur_view();
-        if (v) {
-            int row, col;
-            view_follow(&row, &col);
-            const mark *c = cursor_mark();
-            status_fields(c->row + 1, cursor_screen_col() + 1, sheet_at(v->sheet_h)->changed);
-            views_refresh();
-        }
+        key_queue_state &q = key_queue();
+        auto hook = q.key_hook;
+        q.key_hook = nullptr;
+        // The macro neither records nor plays this key.
+        macro_state keep = macro();
+        macro().recording = macro().playing = 0;
+        key_queue_put(key_event{0xFFFF, 0, q.last_key_time, 0});
+        key_cycle();
+        macro().recording = keep.recording;
+        macro().playing = keep.playing;
+        q.key_hook = hook;
         con_flush();
     }
     // Runs keys as the main loop does: each is read by key_cycle, command keys go to the

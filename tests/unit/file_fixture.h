@@ -1,7 +1,9 @@
 // A fixture for tests on real files: a fresh text store, settings, file services and key queue,
-// and a scratch directory of the test's own that is removed afterwards.
+// and a scratch directory of the test's own that is removed afterwards (named with the process
+// id: two suites may run at once on one machine).
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +26,8 @@ class file_test : public ::testing::Test {
         tov_reset_all();
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              (std::string("tov_") + info->test_suite_name() + "_" + info->name());
+              (std::string("tov_") + info->test_suite_name() + "_" + info->name() + "_" +
+               std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -64,6 +64,10 @@ TEST_F(FileIo, LoadThenSaveKeepsLineEnds) {
          std::string("a\0b\nc\0", 6)},
         {"Ctrl-Z is a character", "a\r\nb\x1a", {"a", "b\x1a"}, "a\r\nb\x1a"},
         {"only a line end", "\n", {"", ""}, "\n"},
+        // Mixed line ends: the first one sets the kind the whole file is written with. In an LF
+        // file a CR is text, kept where it was, so such a file comes back byte for byte.
+        {"CR LF first, then LF", "a\r\nb\nc\n", {"a", "b", "c", ""}, "a\r\nb\r\nc\r\n"},
+        {"LF first, then CR LF", "a\nb\r\nc\r\n", {"a", "b\r", "c\r", ""}, "a\nb\r\nc\r\n"},
     };
     for (const trip_case &c : cases) {
         put("in.txt", c.in);

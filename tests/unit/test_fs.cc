@@ -3,6 +3,7 @@
 // refuse to copy a file onto itself and write through links, and moves that fall back to a
 // copy.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -56,7 +57,8 @@ class Fs : public ::testing::Test {
         tov_reset_all();
         dir = fsys::temp_directory_path() /
               ("tov_fs_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fsys::remove_all(dir);
         fsys::create_directories(dir);
     }

@@ -74,29 +74,30 @@ class Dispatch : public ::testing::Test {
     void SetUp() override { tov_reset_all(); }
 };
 
-TEST_F(Dispatch, AltXQuitsWhenNothingIsUnsaved) {
-    key_event ev{0x2D00, 0x0208, 1, 1};
-    EXPECT_EQ(dispatch_key(ev), -1);
+// What the dispatcher answers for a fresh key: -1 quit, -2 a command ran, 0 no command.
+TEST_F(Dispatch, AnswersByKey) {
+    struct {
+        const char *what;
+        uint16_t key, shift;
+        int answer;
+    } rows[] = {
+        {"Alt-X with nothing unsaved quits", 0x2D00, 0x0208, -1},
+        {"Alt-Q runs its command", 0x1000, 0x0208, -2},
+        {"F9 has no command", 0x4300, 0, 0},
+        {"Shift-F1 has no command", 0x5400, 0, 0},
+        {"Alt-1 has no command", 0x7800, 0, 0},
+        {"Alt-E has no command", 0x1200, 0, 0},
+    };
+    for (const auto &r : rows) {
+        dispatch_reset();
+        EXPECT_EQ(dispatch_key(key_event{r.key, r.shift, 1, 1}), r.answer) << r.what;
+    }
 }
 
 TEST_F(Dispatch, TovExit2DoesNothingUnlessArmed) {
     EXPECT_EQ(tov_exit2(), 0);
     dispatch().exit_armed = 1;
     EXPECT_EQ(tov_exit2(), 1);
-}
-
-TEST_F(Dispatch, KeysWithoutCommandAnswerZero) {
-    const uint16_t keys[] = {0x4300 /* F9 */, 0x5400 /* Shift-F1 */, 0x7800 /* Alt-1 */,
-                             0x1200 /* Alt-E */};
-    for (uint16_t k : keys) {
-        key_event ev{k, 0, 1, 1};
-        EXPECT_EQ(dispatch_key(ev), 0) << std::hex << k;
-    }
-}
-
-TEST_F(Dispatch, AltQRunsItsCommand) {
-    key_event ev{0x1000, 0x0208, 1, 1};
-    EXPECT_EQ(dispatch_key(ev), -2);
 }
 
 }  // namespace

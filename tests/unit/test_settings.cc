@@ -2,6 +2,7 @@
 // save and load round trips, short and foreign files, the remembered path, and saves that
 // fail or go through a link.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -53,8 +54,8 @@ class Settings : public ::testing::Test {
     void SetUp() override {
         tov_reset_all();
         dir = fsys::temp_directory_path() /
-              ("tov_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("tov_settings_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fsys::remove_all(dir);
         fsys::create_directories(dir);
         std::snprintf(names().work_dir, PATH_BUF, "%s/", dir.c_str());

@@ -1,6 +1,7 @@
 // Start-up's argument words (#n, &NAME, options, file names), the help file name derived from a
 // program path, and the quit check; message boxes are answered through the key queue.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +61,7 @@ class Startup : public ::testing::Test {
         boxes = box_log{};
         key_queue().key_hook = log_hook;
         dir = std::filesystem::temp_directory_path() /
-              ("tov_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              ("tov_startup_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         std::snprintf(names().work_dir, PATH_BUF, "%s/", dir.c_str());
