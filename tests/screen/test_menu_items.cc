@@ -8,6 +8,9 @@
 #include "app/startup.h"
 #include "base/help_context.h"
 #include "base/settings.h"
+#include "edit/status.h"
+#include "edit/view.h"
+#include "screen/window.h"
 #include "tests/screen/harness.h"
 
 namespace {
@@ -152,6 +155,31 @@ TEST(SearchMenu, CommandItemsRunAndCloseTheMenu) {
     run(ed, "<Home><F8>r");
     run(ed, "one<Enter>1<Enter>");
     EXPECT_EQ(ed.row(1).substr(1, 7), "1 two 1");
+    quit(ed);
+}
+
+// The recording sign in the current view's strip (the cells the strip holds, also where the
+// view reaches past the screen's bottom).
+char recording_sign() {
+    view *v = cur_view();
+    return v && v->strip ? static_cast<char>(v->strip->cells[STATUS_COL_RECORDING] & 0xFF) : '?';
+}
+
+TEST(MacroSign, ShowsOnAViewOpenedOrSwitchedToWhileRecording) {
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    run(ed, "<S-F7>");
+    EXPECT_EQ(recording_sign(), 'R');
+    run(ed, "<F3>n");  // New window
+    EXPECT_EQ(recording_sign(), 'R') << "the new view's strip";
+    run(ed, "<A-F7>");
+    EXPECT_EQ(recording_sign(), ' ');
+    run(ed, "<A-n>");
+    EXPECT_EQ(recording_sign(), ' ') << "the first view no longer shows the old sign";
+    run(ed, "<S-F7><A-n>");
+    EXPECT_EQ(recording_sign(), 'R') << "switched to while recording";
+    run(ed, "<A-F7>");
     quit(ed);
 }
 
