@@ -4,18 +4,19 @@
 
 #include <cstring>
 
-#include "base/key_queue.h"
-#include "screen/key_cursor.h"
 #include "base/help_context.h"
-#include "files/files.h"
+#include "base/help_contexts.h"
+#include "base/key_queue.h"
 #include "dialogs/ascii_box.h"
 #include "edit/view.h"
+#include "files/files.h"
+#include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "text/sheet.h"
 
 namespace {
 
-constexpr help_context CHART_HELP = {8, 1, 25, 10};
+constexpr help_context CHART_HELP = {HELP_SEC_CHART, HELP_TOPIC_FIRST, 25, 10};
 
 // The character under the cursor; past the end of its line there is none, and the chart opens
 // on code 0.

@@ -65,8 +65,8 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"F4", nullptr, "menu_settings", 0x3E},          // 46
     {"F5", block_start, "block_start", 0x3F},            // 47
     {"F6", block_end, "block_end", 0x40},              // 48
-    {"F7", nullptr, "menu_block", 0x41},             // 49
-    {"F8", nullptr, "menu_search", 0x42},            // 50
+    {"F7", menu_block, "menu_block", 0x41},          // 49
+    {"F8", menu_search, "menu_search", 0x42},        // 50
     {"F9", nullptr, "", 0x43},                       // 51
     {"F10", show_files, "show_files", 0x44},         // 52
     {"", nullptr, "", 0x45},                         // 53

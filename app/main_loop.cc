@@ -3,19 +3,21 @@
 // current view, and the shutdown that puts NumLock back.
 #include "app/key_table.h"
 #include "app/menu_actions.h"
-#include "base/help_context.h"
-#include "files/files.h"
-#include "help/help.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/help_context.h"
+#include "base/help_contexts.h"
 #include "base/key_queue.h"
 #include "base/key_words.h"
 #include "edit/view.h"
+#include "files/files.h"
+#include "help/help.h"
 #include "platform/trap.h"
 
 namespace {
 
-constexpr help_context MAIN_LOOP_HELP = {1, 1, -1, -1};
+constexpr help_context MAIN_LOOP_HELP = {HELP_SEC_MAIN, HELP_TOPIC_FIRST, HELP_CENTRED,
+                                         HELP_CENTRED};
 
 // One turn for a key other than Esc: answers 1 when the loop is to end.
 int main_turn(const key_event &ev) {

@@ -32,6 +32,18 @@ enum : int16_t {
     HELP_SEC_HELP = 255,
 };
 
+// Topics and places of the dialogs outside the prompts.
+enum : int16_t {
+    HELP_TOPIC_FIRST = 1,       // the one topic of a section's dialog
+    HELP_BLOCK_PULLDOWN = 2,    // Block pull-down: first item's topic
+    HELP_BLOCK_MODE_LIST = 12,  // the Block menu's Mode list
+    HELP_SEARCH_PULLDOWN = 2,   // Search pull-down: first item's topic
+    HELP_SEARCH_DIALOG = 20,    // a search or replace command while it runs
+    HELP_MENU_COLUMN = 20,      // where the help window of a pull-down goes
+    HELP_MENU_ROW = 10,
+    HELP_CENTRED = -1,  // column or row: centre the help window
+};
+
 // Prompt topics (section 12).
 enum : int16_t {
     HELP_PROMPT_GOTO_LINE = 1,

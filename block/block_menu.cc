@@ -1,13 +1,13 @@
 // What the Block menu's items do beyond the plain operations: the Mode list's choice, the
 // "Adjust:" number, and the file names of Read and Write. The pull-down itself calls these.
 #include "base/file_names.h"
-#include "files/files.h"
 #include "block/block.h"
 #include "dialogs/prompt.h"
+#include "files/files.h"
 
 namespace {
 constexpr const char *BLOCK_FILE_EXT = "TXT";
-constexpr int ADJUST_HELP_TOPIC = 0;
+constexpr int ADJUST_HELP_TOPIC = HELP_PROMPT_ADJUST;
 }  // namespace
 
 void block_menu_mode(int choice) {

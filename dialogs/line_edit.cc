@@ -3,12 +3,13 @@
 // taken here; those three end the editing.
 #include <cstring>
 
-#include "base/key_queue.h"
 #include "base/help_context.h"
+#include "base/help_contexts.h"
+#include "base/key_queue.h"
 #include "base/key_words.h"
+#include "dialogs/ascii_box.h"
 #include "dialogs/prompt.h"
 #include "screen/key_cursor.h"
-#include "dialogs/ascii_box.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "text/cells.h"
@@ -117,7 +118,7 @@ void delete_at_cursor() {
     field_draw();
 }
 
-constexpr help_context CHART_HELP = {8, 1, 25, 10};
+constexpr help_context CHART_HELP = {HELP_SEC_CHART, HELP_TOPIC_FIRST, 25, 10};
 
 // Alt-A: the ASCII chart, opened on the character under the cursor; its answer goes into the
 // field. A zero character would end the caller's text early and is left out.

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/help_contexts.h"
+
 struct window;
 struct text_window;
 
@@ -20,7 +22,7 @@ constexpr int PROMPT_ROWS = 4;
 constexpr int PROMPT_COLS = 60;
 constexpr int PROMPT_TOP = 4;
 constexpr int PROMPT_LEFT = 5;
-constexpr int PROMPT_HELP_SECTION = 12;
+constexpr int PROMPT_HELP_SECTION = HELP_SEC_PROMPT;
 
 // The field being edited; only one is edited at a time. While it is open, text[len] holds the
 // pad character; the terminating zero goes back at len when editing ends.

@@ -74,6 +74,7 @@ void status_update() {
     st.last_changed = FIELD_UNKNOWN;
     st.last_block = FIELD_UNKNOWN - 1;
     status_block_mode(v->block_state == block_active ? v->mode : -1);
+    put_char(v->strip, STATUS_COL_RECORDING, st.recording ? 'R' : ' ');
     const mark *c = mark_at(sheet_at(v->sheet_h), v->cursor);
     status_fields(c->row + 1, c->col + 1, s->changed);
     win_set_attr(v->strip, 0, 0, status_attr(), v->strip->cols);
@@ -127,6 +128,7 @@ void status_block_mode(int mode) {
 }
 
 void status_recording(int on) {
+    st.recording = on;
     text_window *w = cur_strip();
     if (w) put_char(w, STATUS_COL_RECORDING, on ? 'R' : ' ');
 }

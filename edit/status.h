@@ -34,6 +34,7 @@ struct status_state {
     int32_t last_changed = FIELD_UNKNOWN;  // -1 until first written
     int32_t last_block = FIELD_UNKNOWN;    // block indicator: -1 none
     uint32_t last_progress = 0;            // number last written by status_progress
+    int recording = 0;                     // a macro is being recorded: every strip shows "R"
 };
 status_state &status();
 void status_state_reset();
@@ -48,4 +49,6 @@ void status_fields(uint32_t line, int col, int changed);
 void status_progress(uint32_t n);
 // Block indicator: mode 0, 1, 2, or -1 for none.
 void status_block_mode(int mode);
+// The recording indicator: written now on the current strip, and on every strip that
+// status_update rewrites later (a view opened or switched to while recording).
 void status_recording(int on);

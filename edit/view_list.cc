@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/help_context.h"
+#include "base/help_contexts.h"
 #include "base/key_queue.h"
 #include "base/key_words.h"
 #include "base/msg.h"
@@ -17,7 +18,7 @@ constexpr int LIST_ROWS_MAX = 15;
 constexpr int LIST_COLS = 42;
 constexpr int NAME_WIDTH = 40;
 constexpr int LIST_POSITION = 6;
-constexpr help_context LIST_HELP = {3, 1, 20, 5};
+constexpr help_context LIST_HELP = {HELP_SEC_BLOCK, HELP_TOPIC_FIRST, 20, 5};
 
 struct view_list {
     text_window *w;

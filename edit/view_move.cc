@@ -3,21 +3,22 @@
 // window's bottom frame row.
 #include <algorithm>
 
-#include "base/key_queue.h"
-#include "screen/key_cursor.h"
 #include "base/help_context.h"
+#include "base/help_contexts.h"
+#include "base/key_queue.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
+#include "screen/key_cursor.h"
 #include "screen/screen.h"
-#include "edit/status.h"
 #include "screen/window.h"
 
 namespace {
 
 constexpr uint16_t KEY_ESC = 0x011B, KEY_UP = 0x4800, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
                    KEY_DOWN = 0x5000;
-constexpr help_context MOVE_HELP = {15, 1, 20, 5};
-constexpr help_context SIZE_HELP = {4, 1, 20, 5};
+constexpr help_context MOVE_HELP = {HELP_SEC_MOVE, HELP_TOPIC_FIRST, 20, 5};
+constexpr help_context SIZE_HELP = {HELP_SEC_SIZE, HELP_TOPIC_FIRST, 20, 5};
 
 // One step of the move: the window keeps at least one cell on the screen, so it can always be
 // found and brought back.

@@ -4,14 +4,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/help_context.h"
 #include "base/msg.h"
+#include "base/settings.h"
+#include "dialogs/message.h"
+#include "dialogs/prompt.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "platform/console.h"
-#include "dialogs/prompt.h"
-#include "dialogs/message.h"
-#include "edit/status.h"
 #include "search/search.h"
-#include "base/settings.h"
 
 namespace {
 
@@ -84,9 +85,29 @@ int run_search(int kind, int direction, int step) {
     return 1;
 }
 
-int ask_find() {
-    return prompt("Find:", ss.find_text, SEARCH_TEXT_MAX, edit_replace_first, 0);
+// The prompts explain whole-word matching when that option is on.
+int words_on() {
+    return settings.search_options & SEARCH_WHOLE_WORDS;
 }
+
+int ask_find() {
+    return prompt("Find:", ss.find_text, SEARCH_TEXT_MAX, edit_replace_first,
+                  words_on() ? HELP_PROMPT_FIND_WORDS : HELP_PROMPT_FIND);
+}
+
+int ask_replace() {
+    return prompt("Replace:", ss.replace_text, SEARCH_TEXT_MAX, edit_replace_first,
+                  words_on() ? HELP_PROMPT_REPLACE_WORDS : HELP_PROMPT_REPLACE);
+}
+
+// While a search command runs (its messages, the file's progress) the help key explains
+// searching.
+struct search_help {
+    static constexpr help_context ctx = {HELP_SEC_SEARCH, HELP_SEARCH_DIALOG, HELP_CENTRED,
+                                         HELP_CENTRED};
+    const help_context *before = help_context_set(&ctx);
+    ~search_help() { help_context_set(before); }
+};
 
 int repeat(int direction) {
     if (ss.last_kind == SEARCH_LAST_NONE) {
@@ -114,22 +135,25 @@ void search_reset() {
 }
 
 int search_start() {
+    search_help help;
     if (!cur_view() || !ask_find()) return 0;
     ss.last_kind = SEARCH_LAST_FIND;
     return run_search(SEARCH_LAST_FIND, settings.search_direction < 0 ? -1 : 1, 0);
 }
 
 int search_replace() {
-    if (!cur_view() || !ask_find()) return 0;
-    if (!prompt("Replace:", ss.replace_text, SEARCH_TEXT_MAX, edit_replace_first, 0)) return 0;
+    search_help help;
+    if (!cur_view() || !ask_find() || !ask_replace()) return 0;
     ss.last_kind = SEARCH_LAST_REPLACE;
     return run_search(SEARCH_LAST_REPLACE, settings.search_direction < 0 ? -1 : 1, 0);
 }
 
 int search_next() {
+    search_help help;
     return repeat(1);
 }
 
 int search_prev() {
+    search_help help;
     return repeat(-1);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/help_context.h"
+#include "base/help_contexts.h"
 #include "base/key_queue.h"
 #include "edit/view.h"
 #include "screen/screen.h"
@@ -99,7 +101,10 @@ int query_replace(const search_query &q) {
     paint_match(v, p, q.match_len, q.confined ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR);
     int repl_len = static_cast<int>(strnlen(q.replacement, SEARCH_TEXT_MAX));
     text_window *box = open_box(p, q, repl_len);
+    static constexpr help_context QUERY_HELP = {HELP_SEC_QUERY, HELP_TOPIC_FIRST, 10, 10};
+    const help_context *before = help_context_set(&QUERY_HELP);
     int answer = read_answer();
+    help_context_set(before);
     win_hide(box);
     win_destroy(box);
     // The match goes back to the colours the view gives it.

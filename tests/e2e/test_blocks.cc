@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -71,6 +72,67 @@ TEST_F(BlocksE2E, RecordedMacroTypesItsKeysAgain) {
     s.settle();
     s.send("<C-F7>");
     ASSERT_TRUE(s.wait_for("ababab")) << s.describe();
+    quit_discarding(s);
+}
+
+TEST_F(BlocksE2E, ModeColumnsFromTheBlockMenuThenAltUCutsARectangle) {
+    std::ofstream(dir + "/r.txt", std::ios::binary) << "abcdef\nghijkl\nmnopqr\n";
+    pty_session s;
+    start(s, {"r.txt"});
+    s.send("<F7>");
+    ASSERT_TRUE(s.wait_for("Write")) << s.describe();
+    s.send("m");
+    ASSERT_TRUE(s.wait_for("Columns")) << s.describe();
+    s.send("c");  // Columns; the Block pull-down comes back
+    s.settle();
+    ASSERT_GE(s.find_row("Adjust"), 0) << s.describe();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_LT(s.find_row("Adjust"), 0) << s.describe();
+    // Columns 1 and 2 of all three rows.
+    s.send("<Right><F5><Down><Down><Right><Right><F6><A-u>");
+    ASSERT_TRUE(s.wait_for("mpqr")) << s.describe();
+    int r = s.find_row("adef");
+    ASSERT_GE(r, 0) << s.describe();
+    EXPECT_NE(s.row(r).find("║adef "), std::string::npos) << s.describe();
+    EXPECT_NE(s.row(r + 1).find("║gjkl "), std::string::npos) << s.describe();
+    EXPECT_NE(s.row(r + 2).find("║mpqr "), std::string::npos) << s.describe();
+    s.send("<A-s>");  // saved, the file holds what the screen shows
+    s.settle();
+    quit_discarding(s);
+    std::ifstream in(dir + "/r.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("adef\ngjkl\nmpqr", 0), 0u) << text;
+}
+
+TEST_F(BlocksE2E, BlockWriteToAFileThenBlockReadItIntoAnotherView) {
+    std::ofstream(dir + "/a.txt", std::ios::binary) << "one\ntwo\nthree\n";
+    pty_session s;
+    start(s, {"a.txt"});
+    // A Lines block of the first two lines (the second mark's line is not in it), written
+    // through the menu's "Save:" prompt.
+    s.send("<F7>m");
+    ASSERT_TRUE(s.wait_for("Columns")) << s.describe();
+    s.send("l<Esc><F5><Down><Down><F6><F7>w");
+    ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
+    s.send("out.txt<Enter>");
+    s.settle();
+    std::ifstream in(dir + "/out.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Line ends go between the lines, none after the last.
+    EXPECT_EQ(text, "one\ntwo");
+    // A new window (the current view has the double frame), and Read there: the prompt
+    // offers "*.TXT"; a name replaces it.
+    s.send("<F3>n");
+    s.settle();
+    EXPECT_LT(s.find_row("║one"), 0) << s.describe();
+    s.send("<F7>r");
+    ASSERT_TRUE(s.wait_for("*.TXT")) << s.describe();
+    s.send("out.txt<Enter>");
+    ASSERT_TRUE(s.wait_for("║one")) << s.describe();
+    int r = s.find_row("║one");
+    EXPECT_NE(s.row(r + 1).find("║two"), std::string::npos) << s.describe();
+    EXPECT_LT(s.find_row("║three"), 0) << s.describe();
     quit_discarding(s);
 }
 

@@ -58,7 +58,7 @@ TEST_F(MenusE2E, EscOpensTheBarAndRightRightShowsSearch) {
     s.send("<Enter>");
     ASSERT_TRUE(s.wait_for("New window")) << s.describe();
     s.send("<Right><Right>");
-    ASSERT_TRUE(s.wait_for("Direction    xxxxxxxx")) << s.describe();
+    ASSERT_TRUE(s.wait_for("Direction     FORWARD")) << s.describe();
     // The Search pull-down at column 18, under its bar item.
     EXPECT_EQ(s.cell(3, 18).text, "│") << s.describe();
     EXPECT_EQ(s.cell(3, 19).text, "S") << s.describe();

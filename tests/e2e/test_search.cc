@@ -72,4 +72,58 @@ TEST_F(SearchE2E, FindNextPreviousAndNotFound) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
+TEST_F(SearchE2E, ReplaceFromTheMenuAnsweredYesNoAll) {
+    std::ofstream(dir + "/q.txt") << "cat cat cat cat\n";
+    pty_session s;
+    ASSERT_TRUE(s.start({"q.txt"}, dir));
+    ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+    s.settle();
+    s.send("<F8>");
+    ASSERT_TRUE(s.wait_for("Query replace     YES")) << s.describe();
+    s.send("r");
+    ASSERT_TRUE(s.wait_for("Find:")) << s.describe();
+    s.send("cat<Enter>");
+    ASSERT_TRUE(s.wait_for("Replace:")) << s.describe();
+    s.send("dog<Enter>");
+    ASSERT_TRUE(s.wait_for("ESC-Cancel")) << s.describe();
+    s.send("y");
+    s.settle();
+    s.send("n");
+    s.settle();
+    s.send("a");
+    ASSERT_TRUE(s.wait_for("dog cat dog dog")) << s.describe();
+    EXPECT_TRUE(s.wait_for("Replaced 3 occurances")) << s.describe();
+    EXPECT_LT(s.find_row("ESC-Cancel"), 0) << s.describe();
+    s.send("<Right><A-x>");
+    s.settle();
+    if (s.find_row("Save file?") >= 0) s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(SearchE2E, MenuOptionItemsFlipAndShowTheirNewValues) {
+    pty_session s;
+    start(s);
+    s.send("<F8>");
+    ASSERT_TRUE(s.wait_for("Direction     FORWARD")) << s.describe();
+    EXPECT_GE(s.find_row("Case sensitive    NO"), 0) << s.describe();
+    EXPECT_GE(s.find_row("Match words only  NO"), 0) << s.describe();
+    s.send("d");  // the hot key flips Direction; the menu comes back
+    ASSERT_TRUE(s.wait_for("Direction    BACKWARD")) << s.describe();
+    s.send("c");
+    ASSERT_TRUE(s.wait_for("Case sensitive    YES")) << s.describe();
+    s.send("m");
+    ASSERT_TRUE(s.wait_for("Match words only  YES")) << s.describe();
+    s.send("q");
+    ASSERT_TRUE(s.wait_for("Query replace     NO")) << s.describe();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_LT(s.find_row("Direction"), 0) << s.describe();
+    // Kept for the run: the menu opens again with the new values.
+    s.send("<F8>");
+    ASSERT_TRUE(s.wait_for("Direction    BACKWARD")) << s.describe();
+    EXPECT_GE(s.find_row("Query replace     NO"), 0) << s.describe();
+    s.send("<Esc><A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
 }  // namespace

@@ -8,10 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "base/help_context.h"
 #include "base/key_queue.h"
+#include "base/settings.h"
 #include "help/help.h"
 #include "help/help_compile.h"
-#include "base/settings.h"
 #include "tests/screen/harness.h"
 
 namespace {
@@ -211,6 +212,7 @@ uint16_t counting_hook(uint16_t key) {
 TEST(HelpHook, SectionZeroDropsTheKeyAndOtherKeysPassOn) {
     key_queue_reset();
     help_reset();
+    help_context_reset();  // an editor run before this one leaves its main-loop context
     seen_count = 0;
     key_queue().key_hook = counting_hook;
     help_install(F1);

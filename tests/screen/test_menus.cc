@@ -58,7 +58,7 @@ TEST(Menus, RightAndLeftSweepAlongTheBar) {
     EXPECT_EQ(ed.row(4).find("Open"), std::string::npos) << "the File pull-down has gone";
     keys(ed, {RIGHT});
     EXPECT_EQ(ed.row(3).substr(19, 6), "Search") << "the Search pull-down at column 18";
-    EXPECT_EQ(ed.row(7).substr(19, 21), "Direction    xxxxxxxx");
+    EXPECT_EQ(ed.row(7).substr(19, 21), "Direction     FORWARD") << "the value slot filled in";
     EXPECT_EQ(ed.row(3).find("Copy"), std::string::npos);
     keys(ed, {LEFT});
     EXPECT_EQ(ed.row(3).substr(11, 4), "Copy");
@@ -131,10 +131,10 @@ TEST(Menus, FileItemsRunTheirCommands) {
 TEST(Menus, AnItemWithoutItsActionClosesTheMenuAsEscDoes) {
     editor_run ed;
     open_editor(ed);
-    // Block "Copy", then Search "Search", then Options "Load" (the bar keeps its place).
-    for (int i = 0; i < 3; i++) {
+    // Print "Print file", then Options "Load" (the bar keeps its place).
+    for (int i = 0; i < 2; i++) {
         keys(ed, {ESC, ENTER});
-        for (int n = 0; n < (i < 2 ? 1 : 3); n++) keys(ed, {RIGHT});
+        for (int n = 0; n < (i < 1 ? 3 : 2); n++) keys(ed, {RIGHT});
         keys(ed, {ENTER});
         EXPECT_EQ(ed.row(1).find("File"), std::string::npos);
         EXPECT_TRUE(view_is_clean(ed));
