@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/files.h"
 #include "app/key_table.h"
-#include "base/help_context.h"
-#include "files/files.h"
 #include "app/startup.h"
+#include "base/file_names.h"
+#include "base/help_context.h"
+#include "base/settings.h"
 #include "dialogs/ascii_box.h"
 #include "dialogs/pick_list.h"
 #include "edit/view.h"
-#include "base/file_names.h"
-#include "base/settings.h"
+#include "files/files.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -91,15 +91,21 @@ struct menu_action {
 };
 
 const menu_action menu_action_table[] = {
-    {BAR_FILE, 0, file_load, MENU_CLOSE},        // "Load "
-    {BAR_FILE, 1, file_open_view, MENU_CLOSE},   // "Open"
-    {BAR_FILE, 2, file_save, MENU_CLOSE},        // "Save"
-    {BAR_FILE, 3, file_save_as, MENU_CLOSE},     // "Save As"
-    {BAR_FILE, 4, view_new_window, MENU_CLOSE},  // "New window"
-    {BAR_FILE, 5, view_duplicate, MENU_CLOSE},   // "Duplicate"
-    {BAR_FILE, 6, file_quit, MENU_CLOSE},        // "Close"
-    {BAR_FILE, 7, nullptr, MENU_QUIT},           // "Quit"
-    {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},  // "About the Editor"
+    {BAR_FILE, 0, file_load, MENU_CLOSE},               // "Load "
+    {BAR_FILE, 1, file_open_view, MENU_CLOSE},          // "Open"
+    {BAR_FILE, 2, file_save, MENU_CLOSE},               // "Save"
+    {BAR_FILE, 3, file_save_as, MENU_CLOSE},            // "Save As"
+    {BAR_FILE, 4, view_new_window, MENU_CLOSE},         // "New window"
+    {BAR_FILE, 5, view_duplicate, MENU_CLOSE},          // "Duplicate"
+    {BAR_FILE, 6, file_quit, MENU_CLOSE},               // "Close"
+    {BAR_FILE, 7, nullptr, MENU_QUIT},                  // "Quit"
+    {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},         // "About the Editor"
+    {BAR_OPTIONS, 0, options_load, MENU_CLOSE},         // "Load"
+    {BAR_OPTIONS, 1, options_save, MENU_CLOSE},         // "Save"
+    {BAR_OPTIONS, 2, options_colors, MENU_SHOW_AGAIN},  // "Colors"
+    {BAR_OPTIONS, 3, options_editor, MENU_SHOW_AGAIN},  // "Editor"
+    {BAR_OPTIONS, 4, options_view, MENU_SHOW_AGAIN},    // "View"
+    {BAR_OPTIONS, 5, options_path, MENU_SHOW_AGAIN},    // "Path"
 };
 
 const menu_action *action_for(int bar_item, int item) {
@@ -188,6 +194,10 @@ int menu_pulldown(int bar_item) {
 
 int menu_file() {
     return menu_pulldown(BAR_FILE);
+}
+
+int menu_settings() {
+    return menu_pulldown(BAR_OPTIONS);
 }
 
 int menu_quit_taken() {

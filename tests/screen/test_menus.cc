@@ -131,10 +131,10 @@ TEST(Menus, FileItemsRunTheirCommands) {
 TEST(Menus, AnItemWithoutItsActionClosesTheMenuAsEscDoes) {
     editor_run ed;
     open_editor(ed);
-    // Block "Copy", then Search "Search", then Options "Load" (the bar keeps its place).
+    // Block "Copy", then Search "Search", then Print "Print file" (the bar keeps its place).
     for (int i = 0; i < 3; i++) {
         keys(ed, {ESC, ENTER});
-        for (int n = 0; n < (i < 2 ? 1 : 3); n++) keys(ed, {RIGHT});
+        keys(ed, {RIGHT});
         keys(ed, {ENTER});
         EXPECT_EQ(ed.row(1).find("File"), std::string::npos);
         EXPECT_TRUE(view_is_clean(ed));
