@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -27,10 +28,15 @@ class OptionsE2E : public ::testing::Test {
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
         s.settle();
     }
-    // The screen column of the X after the tab, -1 when it is not shown.
-    static int x_column(const pty_session &s) {
+    // The blanks the tab before X shows as: the text after the view's left frame up to X.
+    static int tab_width(const pty_session &s) {
         int r = s.find_row("X");
-        return r < 0 ? -1 : static_cast<int>(s.row(r).find('X'));
+        if (r < 0) return -1;
+        std::string row = s.row(r);
+        size_t frame = row.find("\u2551");  // the double frame of the current view
+        size_t x = row.find('X');
+        if (frame == std::string::npos || x == std::string::npos) return -1;
+        return static_cast<int>(x - frame - 3);  // the frame is three bytes of UTF-8
     }
     static void quit(pty_session &s) {
         s.send("<A-x>");
@@ -56,8 +62,7 @@ TEST_F(OptionsE2E, TabSizeReachesNewViewsAndSurvivesARestart) {
         ASSERT_TRUE(s.wait_for("Load:")) << s.describe();
         s.send("t.txt<Enter>");
         s.settle();
-        // The frame is column 0: eight blanks, then X.
-        EXPECT_EQ(9, x_column(s)) << s.describe();
+        EXPECT_EQ(8, tab_width(s)) << s.describe();
         s.send("<F4>s");
         ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
         s.send(dir + "/my.ini<Enter>");
@@ -68,7 +73,7 @@ TEST_F(OptionsE2E, TabSizeReachesNewViewsAndSurvivesARestart) {
     EXPECT_EQ(1593, static_cast<int>(in.tellg()));
     pty_session s;
     start(s, {"-G" + dir + "/my.ini", "t.txt"});
-    EXPECT_EQ(9, x_column(s)) << s.describe();
+    EXPECT_EQ(8, tab_width(s)) << s.describe();
     quit(s);
 }
 
@@ -92,6 +97,30 @@ TEST_F(OptionsE2E, ThisViewsTextColourReachesTheTerminal) {
     EXPECT_EQ(11, after.fg) << "bright yellow text";
     EXPECT_NE(std::string::npos, s.raw_output().find("41m", mark)) << "red reached the terminal";
     quit(s);
+}
+
+TEST_F(OptionsE2E, OnAMonochromeTerminalTheChosenAttributeIsShownAndSaved) {
+    pty_session s;
+    ASSERT_TRUE(s.start({"t.txt"}, dir, {{"NO_COLOR", "1"}}));
+    ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+    s.settle();
+    s.send("<F4>c<Enter><Enter>");
+    ASSERT_TRUE(s.wait_for("0A 0B 0C")) << s.describe();
+    s.send("4E");
+    // The number of the colour under the markers stands in the picker's frame.
+    ASSERT_TRUE(s.wait_for(" 4E ")) << s.describe();
+    s.send("<Enter><Esc><Esc><Esc>");
+    s.settle();
+    s.send("<F4>s");
+    ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
+    s.send(dir + "/mono.ini<Enter>");
+    s.settle();
+    quit(s);
+    std::ifstream in(dir + "/mono.ini", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(1593u, bytes.size());
+    // Colour set 1 (slot 8), role A: signature 22 + window positions 64 + 8 slots of 6.
+    EXPECT_EQ(0x4E, static_cast<unsigned char>(bytes[22 + 64 + 48]));
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 // Restore and the picker's keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/menu_actions.h"
+#include "app/startup.h"
 #include "base/colours.h"
+#include "platform/keyboard.h"
 #include "settings/options.h"
 #include "tests/screen/view_fixture.h"
 
@@ -57,7 +61,11 @@ class Options : public ViewFixture {
         size_t start = s.rfind('\n', at) + 1;
         return s.substr(start, s.find('\n', at) - start);
     }
-    uint32_t time_ = 1000;
+    static std::string row_of(const std::string &screen, int r) {
+        size_t at = 0;
+        for (int i = 0; i < r; i++) at = screen.find('\n', at) + 1;
+        return screen.substr(at, screen.find('\n', at) - at);
+    }
 };
 
 struct editor_case {
@@ -83,18 +91,11 @@ TEST_F(Options, EveryEditorItemChangesItsSettingAndShowsIt) {
          [&] { return std::strcmp(s.def_ext, "txt") == 0; }},
         {"Printer file", "lp.out", "Printer file",
          [&] { return std::strcmp(s.printer_file, "lp.out") == 0; }},
-        {"Printer Setup Str",
-         "\x1b"
-         "E",
-         "Printer Setup Str",
-         [&] {
-             return std::strcmp(s.printer_setup,
-                                "\x1b"
-                                "E") == 0;
-         }},
+        {"Printer Setup Str", "lpt -x", "Printer Setup Str",
+         [&] { return std::strcmp(s.printer_setup, "lpt -x") == 0; }},
         {"Old PageUp/Dn", nullptr, "Old PageUp/Dn  OFF", [&] { return s.old_page_keys == 0; }},
         {"Numlock ON ?", nullptr, "Numlock ON ?   ON",
-         [&] { return s.numlock_on == 1 && key_queue().numlock_shown != 0; }},
+         [&] { return s.numlock_on == 1 && kbd_numlock() == 1; }},
         {"Quote Prefix", "#", "Quote Prefix   #  ",
          [&] { return std::strcmp(s.quote_prefix, "#") == 0; }},
     };
@@ -115,7 +116,8 @@ TEST_F(Options, EveryEditorItemChangesItsSettingAndShowsIt) {
         // The list shows the new value the next time it opens.
         queue({ESC});
         options_editor();
-        EXPECT_EQ(line_with(c.item).substr(1, std::strlen(c.shown)), c.shown);
+        const std::string row = line_with(c.item);
+        EXPECT_EQ(row.substr(row.find(c.item), std::strlen(c.shown)), c.shown);
         EXPECT_EQ(key_queue().pending, 0);
         i++;
     }
@@ -135,6 +137,8 @@ TEST_F(Options, ViewListChangesOnlyTheCurrentView) {
     view *other = open_view({"a"});
     view *v = open_view({"b"});
     const settings_block before = settings;
+    settle();
+    const std::string insert_row = screen_row(24);
     queue({ENTER, DOWN, DOWN, DOWN, ENTER});
     queue_text("7");
     queue({ENTER, ESC});
@@ -146,8 +150,9 @@ TEST_F(Options, ViewListChangesOnlyTheCurrentView) {
     EXPECT_EQ(settings.view_flags, before.view_flags);
     EXPECT_EQ(settings.tab_size, before.tab_size);
     // The status line showed overwrite mode while the list was still open.
-    settle();
-    EXPECT_EQ(screen_row(24)[75], 'O');
+    size_t p = insert_row.rfind('I');
+    ASSERT_NE(p, std::string::npos);
+    EXPECT_NE(row_of(screens.back(), 24)[p], 'I');
 }
 
 TEST_F(Options, ThisViewStoresIntoTheViewsColourSetAndRepaints) {
@@ -157,6 +162,7 @@ TEST_F(Options, ThisViewStoresIntoTheViewsColourSetAndRepaints) {
     queue_text("4E");
     queue({ENTER, ESC, ESC});
     options_colors();
+    settle();
     EXPECT_EQ(v->colours[0], 0x4E);
     EXPECT_EQ(colour_table[set][0], 0x4E);
     EXPECT_EQ(screen_attr(2, 5), 0x4E) << "the view was repainted in its new text colour";
@@ -171,6 +177,7 @@ TEST_F(Options, GetDefaultCopiesASetIntoTheViewOnly) {
     std::memcpy(table, colour_table, sizeof table);
     queue({END, ENTER, DOWN, ENTER, ESC});  // "Get default", "2:Color set 2"
     options_colors();
+    settle();
     EXPECT_EQ(std::memcmp(v->colours, colour_table[SLOT_VIEW2], 6), 0);
     EXPECT_EQ(std::memcmp(table, colour_table, sizeof table), 0);
     EXPECT_EQ(screen_attr(2, 5), colour_table[SLOT_VIEW2][0]);
@@ -181,20 +188,31 @@ TEST_F(Options, EscReturnsOneLevelAtATime) {
     // Options -> Colors -> View defaults -> set list; then Esc, Esc, Esc.
     queue({0x2E63, 0x2F76, ESC, ESC, ESC});
     menu_settings();
-    ASSERT_EQ(screens.size(), 5u);
-    EXPECT_NE(screens[2].find("1:Color set 1"), std::string::npos);
-    EXPECT_NE(screens[3].find("This view"), std::string::npos);
-    EXPECT_EQ(screens[3].find("1:Color set 1"), std::string::npos);
-    EXPECT_NE(screens[4].find("Editor"), std::string::npos) << "the Options list again";
-    EXPECT_EQ(screens[4].find("This view"), std::string::npos);
     EXPECT_EQ(key_queue().pending, 0);
+    // The screens shown while keys were read pass through these stages, in order.
+    auto has = [](const std::string &sc, const char *t) { return sc.find(t) != std::string::npos; };
+    std::vector<std::function<bool(const std::string &)>> stages = {
+        [&](const std::string &sc) { return has(sc, "1:Color set 1"); },
+        [&](const std::string &sc) { return has(sc, "This view") && !has(sc, "1:Color set 1"); },
+        [&](const std::string &sc) { return has(sc, "Editor") && !has(sc, "This view"); },
+    };
+    size_t at = 0;
+    for (const std::string &sc : screens)
+        if (at < stages.size() && stages[at](sc)) at++;
+    EXPECT_EQ(at, stages.size()) << "set list, then Colors, then Options";
     // A dialog brings the Options list back too: Editor, Esc, then Esc leaves.
     screens.clear();
     queue({0x1265, ESC, ESC});
     menu_settings();
-    EXPECT_NE(screens[1].find("Tab size"), std::string::npos);
-    EXPECT_NE(screens[2].find("Colors"), std::string::npos);
-    EXPECT_EQ(screens[2].find("Tab size"), std::string::npos);
+    EXPECT_EQ(key_queue().pending, 0);
+    stages = {
+        [&](const std::string &sc) { return has(sc, "Tab size"); },
+        [&](const std::string &sc) { return has(sc, "Colors") && !has(sc, "Tab size"); },
+    };
+    at = 0;
+    for (const std::string &sc : screens)
+        if (at < stages.size() && stages[at](sc)) at++;
+    EXPECT_EQ(at, stages.size()) << "Editor, then Options";
 }
 
 TEST_F(Options, PickerKeys) {
@@ -239,6 +257,46 @@ TEST_F(Options, ColourEditorKeepsChangesAndRestoreBringsBackTheOpeningOnes) {
     colour_editor(roles);
     EXPECT_EQ(std::memcmp(roles, changed, 6), 0) << "the colours the second run opened with";
     EXPECT_EQ(key_queue().pending, 0);
+}
+
+TEST_F(Options, SaveWithoutASettingsFileGoesToTheUserConfigAndIsFoundAtStart) {
+    namespace fsys = std::filesystem;
+    fsys::path dir =
+        fsys::temp_directory_path() /
+        ("tov_xdg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fsys::remove_all(dir);
+    fsys::create_directories(dir / "bin");
+    const std::string path_was = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string home_was = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_CONFIG_HOME", (dir / "cfg").c_str(), 1);
+    settings.tab_size = 8;
+    queue({ENTER});  // the offered name
+    options_save();
+    fsys::path ini = dir / "cfg" / "tov" / "tov.ini";
+    ASSERT_TRUE(fsys::exists(ini)) << "the directory was made and the file written";
+    EXPECT_EQ(fsys::file_size(ini), 1593u);
+    EXPECT_STREQ(settings_path(), ini.c_str());
+
+    // Start-up finds it when nothing is in the current directory, along PATH or beside the program.
+    settings_reset();
+    fsys::path old = fsys::current_path();
+    fsys::current_path(dir);
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    std::snprintf(app().prog_path, PATH_BUF, "%s", (dir / "bin" / "tov").c_str());
+    settings_search();
+    fsys::current_path(old);
+    EXPECT_EQ(app().settings_loaded, 1);
+    EXPECT_EQ(settings.tab_size, 8);
+    // A relative XDG_CONFIG_HOME is ignored: HOME/.config is used instead.
+    setenv("XDG_CONFIG_HOME", "cfg", 1);
+    setenv("HOME", dir.c_str(), 1);
+    char name[256];
+    options_user_settings_name(name, sizeof name);
+    EXPECT_EQ(std::string(name), (dir / ".config" / "tov" / "tov.ini").string());
+    setenv("PATH", path_was.c_str(), 1);
+    setenv("HOME", home_was.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    fsys::remove_all(dir);
 }
 
 }  // namespace

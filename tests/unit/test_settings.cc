@@ -146,8 +146,9 @@ TEST_F(Settings, SaveThenLoadGivesTheSameRecord) {
 std::vector<uint8_t> file_with(const std::function<void(std::vector<uint8_t> &)> &edit) {
     std::vector<uint8_t> img = image_now();
     edit(img);
-    std::vector<uint8_t> b(settings_signature, settings_signature + SETTINGS_SIG_SIZE);
-    b.insert(b.end(), img.begin(), img.end());
+    std::vector<uint8_t> b(SETTINGS_FILE_SIZE);
+    std::memcpy(b.data(), settings_signature, SETTINGS_SIG_SIZE);
+    std::memcpy(b.data() + SETTINGS_SIG_SIZE, img.data(), img.size());
     return b;
 }
 
