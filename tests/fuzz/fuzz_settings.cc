@@ -56,7 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(n == SETTINGS_FILE_SIZE);
     check_ranges(settings);
     check(settings_clamp() == 0);
-    // Nothing corrected: the record is the file's image apart from text terminators.
-    if (fixed == 0) check(std::memcmp(image, data + SETTINGS_SIG_SIZE, sizeof image) == 0);
+    // Nothing corrected: the record is the file's image, apart from the last byte of each text
+    // field, which is always a zero once read.
+    if (fixed == 0) {
+        uint8_t want[SETTINGS_IMAGE_SIZE];
+        std::memcpy(want, data + SETTINGS_SIG_SIZE, sizeof want);
+        for (const auto &f : text_fields) want[f[0] + f[1] - 1] = 0;
+        check(std::memcmp(image, want, sizeof image) == 0);
+    }
     return 0;
 }
