@@ -62,7 +62,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"F1", nullptr, "help", 0x3B},                   // 43
     {"F2", nullptr, "menu_print", 0x3C},             // 44
     {"F3", menu_file, "menu_file", 0x3D},            // 45
-    {"F4", nullptr, "menu_settings", 0x3E},          // 46
+    {"F4", menu_settings, "menu_settings", 0x3E},    // 46
     {"F5", block_start, "block_start", 0x3F},            // 47
     {"F6", block_end, "block_end", 0x40},              // 48
     {"F7", menu_block, "menu_block", 0x41},          // 49

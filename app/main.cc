@@ -23,7 +23,10 @@ int main(int argc, char **argv) {
             "  -gfile   load a settings file unless one was loaded already\n"
             "  -Pname   derive the help file name from name\n"
             "  -eext    default extension for file names without one\n"
-            "The variable TOV holds argument words read before the command line.\n");
+            "The variable TOV holds argument words read before the command line.\n"
+            "Settings are read from tov.ini in the current directory, then TOV.INI along PATH,\n"
+            "beside the program, and last $XDG_CONFIG_HOME/tov/tov.ini (~/.config/tov/tov.ini);\n"
+            "F4 Save with no settings file loaded offers that last name.\n");
         return 0;
     }
     return tov_main(argc, argv);

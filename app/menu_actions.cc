@@ -18,6 +18,7 @@
 #include "edit/view.h"
 #include "files/files.h"
 #include "search/search.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -184,6 +185,12 @@ const menu_action menu_action_table[] = {
     {BAR_SEARCH, 6, search_item<6>, MENU_BY_RESULT},         // "Match words only"
     {BAR_SEARCH, 7, search_item<7>, MENU_BY_RESULT},         // "Query replace"
     {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},              // "About the Editor"
+    {BAR_OPTIONS, 0, options_load, MENU_CLOSE},         // "Load"
+    {BAR_OPTIONS, 1, options_save, MENU_CLOSE},         // "Save"
+    {BAR_OPTIONS, 2, options_colors, MENU_SHOW_AGAIN},  // "Colors"
+    {BAR_OPTIONS, 3, options_editor, MENU_SHOW_AGAIN},  // "Editor"
+    {BAR_OPTIONS, 4, options_view, MENU_SHOW_AGAIN},    // "View"
+    {BAR_OPTIONS, 5, options_path, MENU_SHOW_AGAIN},    // "Path"
 };
 
 const menu_action *action_for(int bar_item, int item) {
@@ -280,6 +287,10 @@ int menu_block() {
 
 int menu_search() {
     return menu_pulldown(BAR_SEARCH);
+}
+
+int menu_settings() {
+    return menu_pulldown(BAR_OPTIONS);
 }
 
 int menu_quit_taken() {

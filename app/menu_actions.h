@@ -33,6 +33,8 @@ int menu_file();
 int menu_block();
 // F8: the Search pull-down.
 int menu_search();
+// F4: the Options pull-down.
+int menu_settings();
 // 1 once after "Quit" was chosen in a pull-down opened by its key; the main loop then asks
 // about unsaved files and ends.
 int menu_quit_taken();

@@ -5,8 +5,6 @@
 #include "app/key_events.h"
 #include "app/key_table.h"
 #include "app/menu_actions.h"
-#include "base/help_context.h"
-#include "files/files.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/file_names.h"
@@ -15,6 +13,7 @@
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "base/settings.h"
+#include "block/block.h"
 #include "dialogs/ascii_box.h"
 #include "dialogs/message.h"
 #include "dialogs/msg_box.h"
@@ -26,13 +25,13 @@
 #include "files/files.h"
 #include "help/help.h"
 #include "platform/file.h"
-#include "search/search.h"
-#include "tools/macro.h"
-#include "block/block.h"
 #include "platform/trap.h"
+#include "search/search.h"
+#include "settings/options.h"
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
+#include "tools/macro.h"
 
 namespace {
 
@@ -75,6 +74,7 @@ void tov_reset_all() {
     // app
     dispatch_reset();
     menu_actions_reset();
+    options_reset();
     key_cursor_reset();
     app_reset();
     trap_path_reset();

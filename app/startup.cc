@@ -168,6 +168,7 @@ int startup_run(int argc, char **argv) {
         return APP_EXIT_FAILED;
     }
     startup_words(argc, argv);
+    startup_settings_report();
     main_loop();
     return APP_EXIT_OK;
 }

@@ -81,8 +81,15 @@ void settings_search() {
         return;
     }
     std::string beside = dir_part(as.prog_path) + "TOV.INI";
-    if (!support_file_find(beside.c_str(), found)) set_out(found, beside);
-    as.settings_loaded = startup_settings_load(found) == 1;
+    if (support_file_find(beside.c_str(), found)) {
+        as.settings_loaded = startup_settings_load(found) == 1;
+        return;
+    }
+    // Last, where Linux programs keep their settings: $XDG_CONFIG_HOME/tov/tov.ini, by default
+    // ~/.config/tov/tov.ini.
+    char user[PATH_BUF];
+    startup_user_settings_name(user, PATH_BUF);
+    if (user[0]) as.settings_loaded = startup_settings_load(user) == 1;
 }
 
 void help_search() {

@@ -5,11 +5,39 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/msg.h"
 #include "base/settings.h"
 #include "screen/screen.h"
+#include "settings/options.h"
+
+namespace {
+// The last settings file start-up opened that was refused or corrected, for the report.
+char pending_name[256];
+int pending_verdict = -1;
+}  // namespace
 
 int startup_settings_load(const char *name) {
-    return settings_load(name);
+    settings_screen_size(video.rows, video.cols);
+    int r = settings_load(name);
+    const settings_state &st = settings_st;
+    if (st.verdict == SETTINGS_NOT_OURS || st.verdict == SETTINGS_BAD_SIZE ||
+        (st.verdict == SETTINGS_TAKEN && st.fixed)) {
+        pending_verdict = st.verdict;
+        std::snprintf(pending_name, sizeof pending_name, "%s", name);
+    }
+    return r;
+}
+
+void startup_user_settings_name(char *out, int size) {
+    options_user_settings_name(out, size);
+}
+
+void startup_settings_report() {
+    int v = pending_verdict;
+    pending_verdict = -1;
+    if (v < 0) return;
+    int code = v == SETTINGS_NOT_OURS ? 2 : v == SETTINGS_BAD_SIZE ? 3 : 4;
+    show_msg(11, code, MSG_SPACE_CONTINUE, pending_name);
 }
 
 char *startup_help_file() {

@@ -13,3 +13,7 @@ int startup_numlock_on();
 // 1 for a colour display; on a monochrome one start-up replaces the colours.
 int startup_colour_display();
 void startup_use_mono_colours();
+// The user's settings file: $XDG_CONFIG_HOME/tov/tov.ini or ~/.config/tov/tov.ini.
+void startup_user_settings_name(char *out, int size);
+// After start-up: tells the user about a settings file that was refused or had values corrected.
+void startup_settings_report();

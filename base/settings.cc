@@ -156,19 +156,129 @@ void remember_path(const char *name) {
 
 }  // namespace
 
+namespace {
+
+// Keeps *v within [lo, hi]; counts a correction.
+void clamp16(int16_t &v, int lo, int hi, int &fixed) {
+    if (v >= lo && v <= hi) return;
+    v = static_cast<int16_t>(v < lo ? lo : hi);
+    fixed++;
+}
+
+// Clears the bits outside `mask`; counts a correction.
+void mask16(int16_t &v, int mask, int &fixed) {
+    if ((v & ~mask) == 0) return;
+    v = static_cast<int16_t>(v & mask);
+    fixed++;
+}
+
+// A field that must be one of two values takes the first when it holds anything else.
+void one_of(int16_t &v, int a, int b, int &fixed) {
+    if (v == a || v == b) return;
+    v = static_cast<int16_t>(a);
+    fixed++;
+}
+
+// The largest window layout the views accept, in rows and columns.
+constexpr int LAYOUT_MAX = 1024;
+
+}  // namespace
+
+void settings_screen_size(int rows, int cols) {
+    settings_st.screen_rows = rows;
+    settings_st.screen_cols = cols;
+}
+
+int settings_clamp() {
+    int fixed = 0;
+    settings_block &b = settings_st.block;
+    int max_row = (settings_st.screen_rows > 25 ? settings_st.screen_rows : 25) - 1;
+    int max_col = (settings_st.screen_cols > 80 ? settings_st.screen_cols : 80) - 1;
+    for (win_pos &p : win_pos_table) {
+        clamp16(p.col, 0, max_col, fixed);
+        clamp16(p.row, 0, max_row, fixed);
+    }
+    clamp16(b.view_rows_above, 0, 4, fixed);
+    clamp16(b.view_rows_below, 0, 4, fixed);
+    mask16(b.view_flags,
+           SET_VIEW_INSERT | SET_VIEW_AUTO_INDENT | SET_VIEW_USE_TABS | SET_VIEW_NO_CLIPBOARD,
+           fixed);
+    clamp16(b.page_margin, 0, LAYOUT_MAX, fixed);
+    clamp16(b.old_page_keys, 0, 1, fixed);
+    clamp16(b.block_mode, 0, 2, fixed);
+    clamp16(b.tab_size, 0, 255, fixed);
+    mask16(b.file_flags, FILE_BACKUP | FILE_SAFE_SAVE | FILE_EXPAND_TABS | FILE_COMPRESS_TABS,
+           fixed);
+    clamp16(b.write_eof, 0, 1, fixed);
+    clamp16(b.numlock_on, 0, 1, fixed);
+    for (view_layout &l : b.layouts) {
+        clamp16(l.rows, 1, LAYOUT_MAX, fixed);
+        clamp16(l.cols, 1, LAYOUT_MAX, fixed);
+        clamp16(l.top, 0, max_row, fixed);
+        clamp16(l.left, 0, max_col, fixed);
+    }
+    one_of(b.search_direction, 1, -1, fixed);
+    clamp16(b.list_sort_key, 0, 3, fixed);
+    one_of(b.list_sort_dir, 1, -1, fixed);
+    mask16(b.list_attr_filter, 0xFF, fixed);
+    mask16(b.shell_options, SHELL_SCREEN | SHELL_LOAD_LOG | SHELL_FILE_SAVE | SHELL_ALL_SAVE,
+           fixed);
+    return fixed;
+}
+
+namespace {
+
+// Offset and size of every text field of the image.
+constexpr int TEXT_FIELDS[][2] = {{156, 4},  {160, 255}, {415, 255},  {670, 255},
+                                  {1143, 4}, {1153, 40}, {1193, 255}, {1450, 80}};
+
+int unterminated_texts(const uint8_t *image) {
+    int n = 0;
+    for (const auto &f : TEXT_FIELDS)
+        if (std::memchr(image + f[0], 0, static_cast<size_t>(f[1])) == nullptr) n++;
+    return n;
+}
+
+}  // namespace
+
+int settings_take(const uint8_t *file, int size, int *fixed) {
+    *fixed = 0;
+    if (size <= 0) return SETTINGS_EMPTY;
+    if (size < SETTINGS_SIG_SIZE || !settings_sig_ok(file, SETTINGS_SIG_SIZE))
+        return SETTINGS_NOT_OURS;
+    // A settings file has one size: anything shorter was cut off, anything longer was written
+    // by something else; taking part of it would leave the record half old, half new.
+    if (size != SETTINGS_FILE_SIZE) return SETTINGS_BAD_SIZE;
+    const uint8_t *image = file + SETTINGS_SIG_SIZE;
+    *fixed = unterminated_texts(image);
+    settings_decode(image);
+    *fixed += settings_clamp();
+    return SETTINGS_TAKEN;
+}
+
 int settings_load(const char *name) {
     uint32_t h;
+    settings_st.fixed = 0;
+    settings_st.verdict = SETTINGS_NOT_OPENED;
     if (!fs_open(name, &h, FS_READ)) return 0;
-    uint8_t sig[SETTINGS_SIG_SIZE];
-    int32_t last = fs_read(h, sig, SETTINGS_SIG_SIZE);
-    if (last > 0 && settings_sig_ok(sig, last)) {
-        uint8_t body[SETTINGS_IMAGE_SIZE];
-        last = fs_read(h, body, SETTINGS_IMAGE_SIZE);
-        settings_overlay(body, last);
+    // One byte more than a settings file holds tells a longer file from one of the right size.
+    uint8_t file[SETTINGS_FILE_SIZE + 1];
+    int got = 0;
+    for (;;) {
+        int32_t n = fs_read(h, file + got, static_cast<int32_t>(sizeof file) - got);
+        if (n <= 0) break;
+        got += n;
+        if (got == static_cast<int>(sizeof file)) break;
     }
     fs_close(h);
-    remember_path(name);
-    return last > 0;
+    settings_st.verdict = settings_take(file, got, &settings_st.fixed);
+    if (settings_st.verdict == SETTINGS_TAKEN) {
+        remember_path(name);
+        settings_st.known = 1;
+    }
+    // As with reads of the record straight from the file: a file holding only the signature
+    // gave nothing at its last read.
+    return got > 0 && got != SETTINGS_SIG_SIZE;
 }
 
 namespace {
@@ -199,12 +309,15 @@ int settings_save(const char *name) {
     uint32_t h;
     if (!open_temp(target, temp, &h)) {
         if (!fs_create(target, &h)) return 0;
-        return write_image(h);
+        if (!write_image(h)) return 0;
+        settings_st.known = 1;
+        return 1;
     }
     int mode = fs_mode(target);
     int ok = write_image(h);
     if (ok && mode >= 0) fs_set_mode(temp, mode);
     if (ok) ok = fs_move(temp, target);
     if (!ok) pfile_delete(temp);
+    if (ok) settings_st.known = 1;
     return ok;
 }

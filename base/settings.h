@@ -104,6 +104,19 @@ struct settings_state {
     char path[256] = "TOV.INI";  // the settings file last loaded (when it could be opened) or saved
     char mask[80] = "tov.ini";   // text offered by the "Load" item's prompt
     char name[256] = "";         // the name being loaded or saved
+    int known = 0;               // a settings file was loaded (opened) or saved during this run
+    int verdict = 0;             // SETTINGS_* of the last settings_load
+    int fixed = 0;               // fields the last settings_load had to correct
+    int screen_rows = 25, screen_cols = 80;  // the screen that window positions must lie on
+};
+
+// What settings_load made of a file.
+enum : int {
+    SETTINGS_TAKEN = 0,       // the record was replaced (perhaps with corrected values)
+    SETTINGS_NOT_OPENED = 1,  // the file could not be opened
+    SETTINGS_EMPTY = 2,       // the file holds nothing
+    SETTINGS_NOT_OURS = 3,    // another signature: nothing changed
+    SETTINGS_BAD_SIZE = 4,    // our signature but shorter or longer than a settings file
 };
 extern settings_state settings_st;
 
@@ -128,9 +141,23 @@ int settings_sig_ok(const uint8_t *bytes, int got);
 // `got` bytes reach (at most SETTINGS_IMAGE_SIZE), the rest keeps its values.
 void settings_overlay(const uint8_t *bytes, int got);
 
+// The screen the window positions must lie on; positions inside the standard 80 x 25 screen are
+// always accepted, as lists are moved inside a smaller screen when they open.
+void settings_screen_size(int rows, int cols);
+// Corrects every field of the record and the screen tables that lies outside its range (tab
+// size, switches, window positions, list keys...); answers how many were corrected.
+int settings_clamp();
+// Takes the bytes of a whole settings file (`size` of them; a size past SETTINGS_FILE_SIZE says
+// the file was longer): a file with our signature and exactly the right size replaces the whole
+// record, out-of-range values corrected; anything else changes nothing. Answers SETTINGS_* and
+// sets *fixed to the fields that were corrected (texts without their ending zero among them).
+int settings_take(const uint8_t *file, int size, int *fixed);
+
 // Loads a settings file: 1 when it was opened and its last read gave at least one byte (a file
-// with another signature answers 1 too, changing nothing but settings_path); 0 when it could not
-// be opened or was empty. A short file replaces the record only as far as it reaches.
+// with another signature or of the wrong size answers 1 too, changing nothing); 0 when it could
+// not be opened or was empty. settings_st.verdict and .fixed tell the caller what happened, so
+// that it can say so. Only a file that was taken becomes settings_path, so that "Save" never
+// offers to overwrite a file that is not a settings file.
 int settings_load(const char *name);
 // Writes the signature and the record to `name` (a new file or a replaced one): 1 when the whole
 // file was written, 0 otherwise; a failed save leaves any old file as it was.

@@ -3,6 +3,7 @@
 // status strip, redraws and reads the next key with the cursor cell painted.
 #include <algorithm>
 
+#include "base/colours.h"
 #include "base/key_queue.h"
 #include "edit/status.h"
 #include "edit/view.h"
@@ -139,6 +140,21 @@ void view_show_block(view *v, int whole, int first, int last) {
 void view_hide_block(view *v) {
     for (int r = 0; r < v->rows; r++)
         win_set_attr(v->win, v->first_row + r, 1, v->colours[VIEW_COL_TEXT], v->cols);
+}
+
+void view_recolour(view *v) {
+    text_window *w = v->win;
+    win_fill(w, 0, w->rows - 1, 0, w->cols - 1,
+             static_cast<uint16_t>(0x20 | v->colours[VIEW_COL_TEXT] << 8));
+    view_frame(v, v == cur_view());
+    view_dirty_all(v, 0);
+    view_draw_dirty(v);
+}
+
+void views_recolour_status() {
+    for (view *v : views().table)
+        if (v && v->strip)
+            win_set_attr(v->strip, 0, 0, colour_attr(SLOT_STATUS, ROLE_A), v->strip->cols);
 }
 
 void views_refresh() {

@@ -11,6 +11,11 @@ void view_draw_rows(view *v, int first, int count);
 void view_show_block(view *v, int whole, int first, int last);
 void view_hide_block(view *v);
 void views_refresh();
+// After a view's six colours changed: its window filled anew in the text colour, its frame and
+// every text row drawn again at once.
+void view_recolour(view *v);
+// After the status line's colours changed: every view's strip takes them, its texts kept.
+void views_recolour_status();
 // Whether the cursor lies in the shown block of the view (the cursor colour rule).
 int view_cursor_in_block(view *v);
 // The per-key cycle: follow the cursor, status fields, redraw, read the next key.

@@ -153,6 +153,21 @@ int pfile_delete(const char *name) {
     return unlink(name) == 0 ? 0 : errno;
 }
 
+int pfile_make_dirs(const char *path) {
+    std::string p(path);
+    for (size_t i = 1; i <= p.size(); i++) {
+        if (i < p.size() && p[i] != '/') continue;
+        std::string part = p.substr(0, i);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+            continue;
+        }
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
 int pfile_move(const char *from, const char *to) {
     if (int e = injected(PFILE_MOVE)) return e;
     return rename(from, to) == 0 ? 0 : errno;

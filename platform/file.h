@@ -49,6 +49,9 @@ int pfile_write(uint32_t fd, const void *buf, int32_t len, int32_t *put);
 int pfile_seek(uint32_t fd, int64_t offset, int origin, int64_t *pos);
 int pfile_delete(const char *name);
 int pfile_move(const char *from, const char *to);
+// Makes the directory `path` and any missing parents, each new one readable by its owner only;
+// 0 when it exists afterwards, else the error number.
+int pfile_make_dirs(const char *path);
 // Copies contents and permission bits, durable on return; EINVAL when both name the same file.
 int pfile_copy(const char *from, const char *to);
 // 1 when both exist and are the same file.

@@ -131,10 +131,10 @@ TEST(Menus, FileItemsRunTheirCommands) {
 TEST(Menus, AnItemWithoutItsActionClosesTheMenuAsEscDoes) {
     editor_run ed;
     open_editor(ed);
-    // Print "Print file", then Options "Load" (the bar keeps its place).
-    for (int i = 0; i < 2; i++) {
+    // Print "Print file".
+    for (int i = 0; i < 1; i++) {
         keys(ed, {ESC, ENTER});
-        for (int n = 0; n < (i < 1 ? 3 : 2); n++) keys(ed, {RIGHT});
+        for (int n = 0; n < 3; n++) keys(ed, {RIGHT});
         keys(ed, {ENTER});
         EXPECT_EQ(ed.row(1).find("File"), std::string::npos);
         EXPECT_TRUE(view_is_clean(ed));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,39 +142,105 @@ TEST_F(Settings, SaveThenLoadGivesTheSameRecord) {
     EXPECT_FALSE(fsys::exists(name + ".tov-new"));
 }
 
-TEST_F(Settings, ShortFileReplacesOnlyWhatItHolds) {
-    std::vector<uint8_t> before = image_now();
-    write_bytes(at("short.set"), signature_then(78, 0x11));
-    EXPECT_EQ(settings_load(at("short.set").c_str()), 1);
-    std::vector<uint8_t> after = image_now();
-    for (int i = 0; i < SETTINGS_IMAGE_SIZE; i++)
-        ASSERT_EQ(after[i], i < 78 ? 0x11 : before[i]) << "image byte " << i;
+// A whole settings file: the signature and the image of the record as it is now, with `edit`
+// applied to the image.
+std::vector<uint8_t> file_with(const std::function<void(std::vector<uint8_t> &)> &edit) {
+    std::vector<uint8_t> img = image_now();
+    edit(img);
+    std::vector<uint8_t> b(SETTINGS_FILE_SIZE);
+    std::memcpy(b.data(), settings_signature, SETTINGS_SIG_SIZE);
+    std::memcpy(b.data() + SETTINGS_SIG_SIZE, img.data(), img.size());
+    return b;
 }
 
-TEST_F(Settings, ForeignOrEmptyFileChangesNothingButThePath) {
-    std::vector<uint8_t> before = image_now();
+void put16(std::vector<uint8_t> &img, int off, int v) {
+    img[off] = static_cast<uint8_t>(v & 0xFF);
+    img[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+TEST_F(Settings, BadFilesAreRefusedWholeOrCorrected) {
     struct {
         const char *name;
         std::vector<uint8_t> bytes;
-        int answer;
+        int answer, verdict;
+        std::function<bool()> check;  // null: the record is exactly as before
     } cases[] = {
-        {"text.txt", std::vector<uint8_t>(3000, 'x'), 1},
+        {"text.txt", std::vector<uint8_t>(3000, 'x'), 1, SETTINGS_NOT_OURS, nullptr},
         {"oldsig.set",
          [] {  // one character off in the signature
              auto b = signature_then(SETTINGS_IMAGE_SIZE, 0x11);
              b[19] = '4';
              return b;
          }(),
-         1},
-        {"empty.set", {}, 0},
-        {"sigonly.set", signature_then(0, 0), 0},  // the last read gave nothing
+         1, SETTINGS_NOT_OURS, nullptr},
+        {"empty.set", {}, 0, SETTINGS_EMPTY, nullptr},
+        {"sigonly.set", signature_then(0, 0), 0, SETTINGS_BAD_SIZE, nullptr},
+        {"short.set", signature_then(78, 0x11), 1, SETTINGS_BAD_SIZE, nullptr},
+        {"cut.set", signature_then(SETTINGS_IMAGE_SIZE - 1, 0), 1, SETTINGS_BAD_SIZE, nullptr},
+        {"long.set", signature_then(SETTINGS_IMAGE_SIZE + 1, 0), 1, SETTINGS_BAD_SIZE, nullptr},
+        {"tab999.set", file_with([](auto &img) { put16(img, 152, 999); }), 1, SETTINGS_TAKEN,
+         [] { return settings.tab_size == 255; }},
+        {"tabneg.set", file_with([](auto &img) { put16(img, 152, -3); }), 1, SETTINGS_TAKEN,
+         [] { return settings.tab_size == 0; }},
+        {"offscreen.set", file_with([](auto &img) {
+             put16(img, 4 * 12, 500);    // Options pull-down column
+             put16(img, 4 * 3 + 2, -7);  // ASCII chart row
+         }),
+         1, SETTINGS_TAKEN,
+         [] { return win_pos_table[12].col == 79 && win_pos_table[3].row == 0; }},
+        {"noend.set", file_with([](auto &img) {
+             std::fill(img.begin() + 670, img.begin() + 925, 'h');    // help file name
+             std::fill(img.begin() + 1143, img.begin() + 1147, 'e');  // default extension
+         }),
+         1, SETTINGS_TAKEN,
+         [] {
+             return std::strlen(settings.help_file) == 254 &&
+                    std::strcmp(settings.def_ext, "eee") == 0;
+         }},
+        {"switches.set", file_with([](auto &img) {
+             put16(img, 146, 7);     // Old PageUp/Dn
+             put16(img, 148, 9);     // block mode
+             put16(img, 929, 2);     // NumLock
+             put16(img, 1141, 0);    // search direction
+             put16(img, 1147, 40);   // file list sort key
+             put16(img, 925, 0x7F);  // file flags
+         }),
+         1, SETTINGS_TAKEN,
+         [] {
+             const settings_block &b = settings;
+             return b.old_page_keys == 1 && b.block_mode == 2 && b.numlock_on == 1 &&
+                    b.search_direction == 1 && b.list_sort_key == 3 && b.file_flags == 0x0F;
+         }},
     };
+    std::vector<uint8_t> before = image_now();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_reset();
         write_bytes(at(c.name), c.bytes);
-        EXPECT_EQ(settings_load(at(c.name).c_str()), c.answer) << c.name;
-        EXPECT_EQ(image_now(), before) << c.name;
-        EXPECT_STREQ(settings_path(), at(c.name).c_str()) << c.name;
+        EXPECT_EQ(settings_load(at(c.name).c_str()), c.answer);
+        EXPECT_EQ(settings_st.verdict, c.verdict);
+        if (!c.check) {
+            EXPECT_EQ(image_now(), before);
+            EXPECT_STREQ(settings_path(), "TOV.INI") << "Save never offers a refused file";
+            continue;
+        }
+        EXPECT_TRUE(c.check());
+        EXPECT_GT(settings_st.fixed, 0);
+        EXPECT_EQ(settings_clamp(), 0) << "nothing left out of range";
+        EXPECT_STREQ(settings_path(), at(c.name).c_str());
     }
+}
+
+TEST_F(Settings, AGoodFileIsTakenWithoutCorrections) {
+    settings.tab_size = 8;
+    win_pos_table[12].col = 79;
+    ASSERT_EQ(settings_save(at("good.set").c_str()), 1);
+    std::vector<uint8_t> saved = image_now();
+    settings_reset();
+    EXPECT_EQ(settings_load(at("good.set").c_str()), 1);
+    EXPECT_EQ(settings_st.verdict, SETTINGS_TAKEN);
+    EXPECT_EQ(settings_st.fixed, 0);
+    EXPECT_EQ(image_now(), saved);
 }
 
 TEST_F(Settings, RelativeNameIsRememberedInWorkDir) {
