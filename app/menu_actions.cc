@@ -16,6 +16,7 @@
 #include "edit/view.h"
 #include "base/file_names.h"
 #include "base/settings.h"
+#include "tools/print.h"
 
 namespace {
 
@@ -99,6 +100,11 @@ const menu_action menu_action_table[] = {
     {BAR_FILE, 5, view_duplicate, MENU_CLOSE},   // "Duplicate"
     {BAR_FILE, 6, file_quit, MENU_CLOSE},        // "Close"
     {BAR_FILE, 7, nullptr, MENU_QUIT},           // "Quit"
+    {BAR_PRINT, 0, print_file, MENU_CLOSE},          // "Print file"
+    {BAR_PRINT, 1, block_print, MENU_CLOSE},         // "Block print"
+    {BAR_PRINT, 2, scrap_print, MENU_CLOSE},         // "Scrap print"
+    {BAR_PRINT, 3, print_linefeed, MENU_NO_RESULT},  // "Linefeed"
+    {BAR_PRINT, 4, print_formfeed, MENU_NO_RESULT},  // "Formfeed"
     {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},  // "About the Editor"
 };
 
@@ -188,6 +194,10 @@ int menu_pulldown(int bar_item) {
 
 int menu_file() {
     return menu_pulldown(BAR_FILE);
+}
+
+int menu_print() {
+    return menu_pulldown(BAR_PRINT);
 }
 
 int menu_quit_taken() {

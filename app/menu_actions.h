@@ -29,6 +29,8 @@ int menu_run();
 int menu_pulldown(int bar_item);
 // Alt-F and F3: the File pull-down.
 int menu_file();
+// F2: the Print pull-down.
+int menu_print();
 // 1 once after "Quit" was chosen in a pull-down opened by its key; the main loop then asks
 // about unsaved files and ends.
 int menu_quit_taken();

@@ -28,6 +28,7 @@
 #include "platform/file.h"
 #include "search/search.h"
 #include "tools/macro.h"
+#include "tools/shell.h"
 #include "block/block.h"
 #include "platform/trap.h"
 #include "text/file_io.h"
@@ -68,6 +69,7 @@ void tov_install_seams() {
 
 void tov_reset_all() {
     // tools, help, search, block
+    shell_reset();
     macro_reset();
     help_reset();
     search_reset();
