@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,7 +116,7 @@ spooler_child spooler;
 
 extern char **environ;
 
-int proc_run_shell(const char *command, int *err) {
+int proc_run_shell(const char *command, const char *banner, int *err) {
     const char *shell = std::getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
     // After the command the shell replaces itself with an interactive one of its own kind
@@ -125,16 +125,27 @@ int proc_run_shell(const char *command, int *err) {
     const char *interactive[] = {shell, nullptr};
     const char *with_command[] = {shell, "-c", script.c_str(), shell, nullptr};
     const char *const *argv = command && *command ? with_command : interactive;
-    struct sigaction ignore{}, old_int{}, old_quit{};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    std::string line = std::string(banner) + "\n";
+    ssize_t wrote = write(tty >= 0 ? tty : 1, line.data(), line.size());
+    (void)wrote;  // a banner that cannot be shown does not stop the shell
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (tty >= 0)
+        for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&fa, tty, fd);
     posix_spawnattr_t attr;
     spawn_attr_defaults(&attr);
     pid_t pid;
-    int e = posix_spawn(&pid, shell, nullptr, &attr, const_cast<char *const *>(argv), environ);
+    int e = posix_spawn(&pid, shell, &fa, &attr, const_cast<char *const *>(argv), environ);
     posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+    if (tty >= 0) close(tty);
     int status = 0;
     if (e == 0) wait_child(pid, &status);
     sigaction(SIGINT, &old_int, nullptr);

@@ -22,9 +22,10 @@ int proc_search_dirs(const char *dirs, const char *name, int cwd_first, char *ou
 // Runs the user's command processor ($SHELL, else /bin/sh) on the terminal and waits until it
 // has ended; the editor ignores SIGINT and SIGQUIT meanwhile, the child gets them back. An empty
 // command runs it interactively; otherwise the command runs and the shell then stays interactive
-// until the user leaves it. Answers 1 when the shell ran, 0 when it could not be started (the
-// reason in *err).
-int proc_run_shell(const char *command, int *err);
+// until the user leaves it. The shell and the `banner` line before it go to the terminal itself
+// (standard output when there is none), so they show even when the editor's output is
+// redirected. Answers 1 when the shell ran, 0 when it could not be started (reason in *err).
+int proc_run_shell(const char *command, const char *banner, int *err);
 // The print spooler: a pipe into the first of `lp` or `lpr` found along PATH. 0 with the pipe's
 // write end in *fd, or ENOENT when neither exists (the errno of the start otherwise).
 int proc_spooler_open(uint32_t *fd);

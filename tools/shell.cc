@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/fs.h"
 #include "base/help_context.h"
 #include "base/help_contexts.h"
 #include "base/key_queue.h"
@@ -95,9 +94,8 @@ int shell_exec(const char *command, int show_screen) {
     kbd_owner_take();
     if (show_screen) screen_swap();
     con_suspend();
-    put_line(SHELL_BANNER);
     int err = 0;
-    int ran = sh.run(command, &err);
+    int ran = sh.run(command, SHELL_BANNER, &err);
     con_resume();
     kbd_owner_give();
     if (show_screen) screen_swap();

@@ -2,11 +2,12 @@
 // the shell command (saving first and loading LOG.TXT afterwards as the Shell menu says), and
 // Alt-E in the log goes to the file and line of a compiler's error.
 #pragma once
+#include <cstdint>
 #include <string>
 
 struct shell_state {
     // Runs the command processor; the platform's own unless a test puts a recorder here.
-    int (*run)(const char *command, int *err);
+    int (*run)(const char *command, const char *banner, int *err);
     int16_t menu_sel = 0;  // the Shell menu's highlighted item
 };
 shell_state &shell();
