@@ -87,7 +87,7 @@ TEST_F(Dispatch, TovExit2DoesNothingUnlessArmed) {
 
 TEST_F(Dispatch, KeysWithoutCommandAnswerZero) {
     const uint16_t keys[] = {0x4300 /* F9 */, 0x5400 /* Shift-F1 */, 0x7800 /* Alt-1 */,
-                             0x1200 /* Alt-E */};
+                             0x1300 /* Alt-R */};
     for (uint16_t k : keys) {
         key_event ev{k, 0, 1, 1};
         EXPECT_EQ(dispatch_key(ev), 0) << std::hex << k;
