@@ -74,4 +74,24 @@ TEST_F(ToolsE2E, ShiftF3BuildsLoadsTheLogAndAltEGoesToTheError) {
     quit_discarding();
 }
 
+TEST_F(ToolsE2E, LoadWithAWildcardOpensTheFileListAndAPickedFileOpens) {
+    write("one.txt", "first file\n");
+    write("two words.txt", "second file\n");
+    write("other.c", "int c;\n");
+    start({});
+    s.send("<F3>");
+    ASSERT_TRUE(s.wait_for("Duplicate")) << s.describe();
+    s.send("l");
+    ASSERT_TRUE(s.wait_for("Load:")) << s.describe();
+    s.send("*.txt<Enter>");
+    ASSERT_TRUE(s.wait_for("two words.txt")) << s.describe();
+    EXPECT_GE(s.find_row("one.txt"), 0);
+    EXPECT_LT(s.find_row("other.c"), 0) << "the pattern keeps other files out";
+    EXPECT_GE(s.find_row("F4-Attribute filter"), 0);
+    s.send("<Down><Enter>");
+    ASSERT_TRUE(s.wait_for("second file")) << s.describe();
+    EXPECT_GE(s.find_row("/two words.txt"), 0) << s.describe();
+    quit_discarding();
+}
+
 }  // namespace
