@@ -12,13 +12,14 @@
 #include "block/block.h"
 #include "search/search.h"
 #include "tools/macro.h"
+#include "tools/shell.h"
 
 // A row's command stays null until the subsystem that carries it out is built.
 // clang-format off
 const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltQ", file_quit, "file_quit", 0x10},          // 0
     {"AltW", window_move, "window_move", 0x11},      // 1
-    {"AltE", nullptr, "", 0x12},                     // 2
+    {"AltE", error_jump, "error_jump", 0x12},        // 2
     {"AltR", nullptr, "", 0x13},                     // 3
     {"AltT", nullptr, "", 0x14},                     // 4
     {"AltY", nullptr, "", 0x15},                     // 5
@@ -60,7 +61,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"", nullptr, "", 0x39},                         // 41
     {"", nullptr, "", 0x3A},                         // 42
     {"F1", nullptr, "help", 0x3B},                   // 43
-    {"F2", nullptr, "menu_print", 0x3C},             // 44
+    {"F2", menu_print, "menu_print", 0x3C},             // 44
     {"F3", menu_file, "menu_file", 0x3D},            // 45
     {"F4", menu_settings, "menu_settings", 0x3E},    // 46
     {"F5", block_start, "block_start", 0x3F},            // 47
@@ -85,9 +86,9 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"INS", toggle_insert, "toggle_insert", 0x52},   // 66
     {"DEL", del_char, "del_char", 0x53},             // 67
     {"sF1", nullptr, "", 0x54},                      // 68
-    {"sF2", nullptr, "tov_shell", 0x55},             // 69
-    {"sF3", nullptr, "tov_shell_run", 0x56},         // 70
-    {"sF4", nullptr, "menu_shell", 0x57},            // 71
+    {"sF2", tov_shell, "tov_shell", 0x55},             // 69
+    {"sF3", tov_shell_run, "tov_shell_run", 0x56},         // 70
+    {"sF4", menu_shell, "menu_shell", 0x57},            // 71
     {"sF5", go_block_start, "go_block_start", 0x58},        // 72
     {"sF6", go_block_end, "go_block_end", 0x59},          // 73
     {"sF7", macro_begin, "macro_begin", 0x5A},           // 74

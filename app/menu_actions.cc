@@ -19,6 +19,7 @@
 #include "files/files.h"
 #include "search/search.h"
 #include "settings/options.h"
+#include "tools/print.h"
 
 namespace {
 
@@ -191,6 +192,11 @@ const menu_action menu_action_table[] = {
     {BAR_OPTIONS, 3, options_editor, MENU_SHOW_AGAIN},  // "Editor"
     {BAR_OPTIONS, 4, options_view, MENU_SHOW_AGAIN},    // "View"
     {BAR_OPTIONS, 5, options_path, MENU_SHOW_AGAIN},    // "Path"
+    {BAR_PRINT, 0, print_file, MENU_CLOSE},          // "Print file"
+    {BAR_PRINT, 1, block_print, MENU_CLOSE},         // "Block print"
+    {BAR_PRINT, 2, scrap_print, MENU_CLOSE},         // "Scrap print"
+    {BAR_PRINT, 3, print_linefeed, MENU_NO_RESULT},  // "Linefeed"
+    {BAR_PRINT, 4, print_formfeed, MENU_NO_RESULT},  // "Formfeed"
 };
 
 const menu_action *action_for(int bar_item, int item) {
@@ -291,6 +297,10 @@ int menu_search() {
 
 int menu_settings() {
     return menu_pulldown(BAR_OPTIONS);
+}
+
+int menu_print() {
+    return menu_pulldown(BAR_PRINT);
 }
 
 int menu_quit_taken() {

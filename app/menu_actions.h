@@ -35,6 +35,8 @@ int menu_block();
 int menu_search();
 // F4: the Options pull-down.
 int menu_settings();
+// F2: the Print pull-down.
+int menu_print();
 // 1 once after "Quit" was chosen in a pull-down opened by its key; the main loop then asks
 // about unsaved files and ends.
 int menu_quit_taken();

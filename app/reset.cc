@@ -25,6 +25,7 @@
 #include "files/files.h"
 #include "help/help.h"
 #include "platform/file.h"
+#include "tools/shell.h"
 #include "platform/trap.h"
 #include "search/search.h"
 #include "settings/options.h"
@@ -67,6 +68,7 @@ void tov_install_seams() {
 
 void tov_reset_all() {
     // tools, help, search, block
+    shell_reset();
     macro_reset();
     help_reset();
     search_reset();

@@ -36,6 +36,7 @@ void kq_clear() {
     kq.head = kq.tail = kq.pending = 0;
     kq.queue_mutex = kq.kbd_read_mutex = kq.kbd_owner_mutex = nullptr;
     kq.kbd_ready = 0;
+    kq.owner_wanted = 0;
     kq.thread_running = 0;
     kq.editor_waiting = 0;
     kq.last_key_time = 0;
@@ -63,15 +64,12 @@ key_event kq_event_from(const kbd_key_info &info, int rc) {
     return ev;
 }
 
-// Shift-F2 and Shift-F3 start a shell: give the keyboard away, let the editor take it, and wait
-// until the shell gives it back. The terminal is not read meanwhile: the child owns it.
-void kq_handover(mutex_sem *owner, int generation) {
-    sem_release(owner);
-    sys_sleep(kq.timing.handover_ms);
-    while (sem_request(owner, kq.timing.handover_ms) != SEM_OK) {
+// A child program wants the keyboard: let go of it, and take it back once the child has ended.
+void kq_pause_for_child(int generation) {
+    sem_release(kq.kbd_owner_mutex);
+    while (kq.owner_wanted && generation == kq_generation) sys_sleep(5);
+    while (sem_request(kq.kbd_owner_mutex, kq.timing.handover_ms) != SEM_OK)
         if (generation != kq_generation) return;
-        sys_sleep(kq.timing.handover_ms);
-    }
 }
 
 // A full ring keeps the keyboard from reading on, so the oldest unread keys are never
@@ -92,10 +90,16 @@ void kq_thread() {
     mutex_sem *reader = kq.kbd_read_mutex;
     kbd_flush_buffer();
     kq_lock(reader, kq.timing.read_wait_ms);
+    sem_request(kq.kbd_owner_mutex, SEM_WAIT_FOREVER);
     kq.kbd_ready = 1;
     sem_release(reader);
     for (;;) {
         kq_wait_for_room(generation);
+        if (kq.owner_wanted) {
+            kq_pause_for_child(generation);
+            if (generation != kq_generation) break;
+            continue;
+        }
         kq_lock(reader, kq.timing.read_wait_ms);
         kbd_key_info info{};
         int rc = kbd_char_in(&info, 0);
@@ -104,13 +108,12 @@ void kq_thread() {
             sem_release(reader);
             break;
         }
-        if (ev.key != 0) key_queue_put(ev);
+        if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) key_queue_put(ev);
         sem_release(reader);
         kq_let_editor_in();
         if (ev.key == KBD_EVENT_GONE) break;
-        if (ev.key == KEY_SHIFT_F2 || ev.key == KEY_SHIFT_F3)
-            kq_handover(kq.kbd_owner_mutex, generation);
     }
+    sem_release(kq.kbd_owner_mutex);  // a no-op unless this thread still holds it
     if (generation == kq_generation) kq.thread_running = 0;
 }
 
@@ -285,9 +288,16 @@ int set_numlock(int on) {
 }
 
 void kbd_owner_take() {
-    if (kq.kbd_owner_mutex) sem_request(kq.kbd_owner_mutex, SEM_WAIT_FOREVER);
+    if (!kq.kbd_owner_mutex) return;
+    kq.owner_wanted = 1;
+    kbd_post_event(KBD_EVENT_WAKE);
+    // A keyboard thread that has ended holds nothing; a running one lets go before its next read.
+    while (sem_request(kq.kbd_owner_mutex, kq.timing.handover_ms) != SEM_OK)
+        if (!kq.thread_running) break;
 }
 
 void kbd_owner_give() {
-    if (kq.kbd_owner_mutex) sem_release(kq.kbd_owner_mutex);
+    if (!kq.kbd_owner_mutex) return;
+    sem_release(kq.kbd_owner_mutex);
+    kq.owner_wanted = 0;
 }

@@ -60,6 +60,7 @@ struct key_queue_state {
     mutex_sem *queue_mutex;            // guards slots, head, tail, pending
     mutex_sem *kbd_read_mutex;         // held by the keyboard thread across its read and put
     mutex_sem *kbd_owner_mutex;        // the keyboard between that thread and a child shell
+    std::atomic<int> owner_wanted;     // a child program is to have the keyboard
     std::atomic<int> kbd_ready;        // the keyboard thread runs
     std::atomic<int> thread_running;   // the keyboard thread has not ended
     std::atomic<int> editor_waiting;   // the editor thread waits for kbd_read_mutex
@@ -88,7 +89,10 @@ int key_macro_playing();
 uint16_t get_key();
 // NumLock on or off: 1, or 0 on failure. The first call records numlock_at_start.
 int set_numlock(int on);
-// Shell hand-over (the child command processor owns the keyboard between these two).
+// Shell hand-over: the child command processor owns the keyboard between these two. Take stops
+// the keyboard thread before its next read (waking it from a blocked one) and answers once it
+// has let go, whichever command started the child; keys typed meanwhile stay unread for the
+// thread to read after give.
 void kbd_owner_take();
 void kbd_owner_give();
 

@@ -13,6 +13,7 @@
 #include "dialogs/prompt.h"
 #include "edit/status.h"
 #include "edit/view.h"
+#include "files/file_list.h"
 #include "files/files.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -83,8 +84,16 @@ int load_prompt(char *typed, char *full, const char *directory, const char *exte
         name_copy(given, full, sizeof given);
         full_path(full, directory, extension);
         if (!has_wildcard(full)) return 1;
-        // Without a file list to pick from, a wildcard name is asked for again.
-        name_copy(typed, given[0] ? given : "*.*", LOAD_TYPED_MAX + 1);
+        // A wildcard name opens the file list; a picked file is the answer, an accepted
+        // pattern (F10) or leaving the list asks again.
+        char picked[NAME_MAX_LEN + 1];
+        name_copy(picked, full, sizeof picked);
+        if (file_list(nullptr, picked, 4, 3, -1) && !has_wildcard(picked)) {
+            name_copy(full, picked, NAME_MAX_LEN + 1);
+            return 1;
+        }
+        name_copy(typed, has_wildcard(picked) ? picked : (given[0] ? given : "*.*"),
+                  LOAD_TYPED_MAX + 1);
     }
 }
 

@@ -49,6 +49,7 @@ enum : uint16_t {
     KBD_EVENT_RESIZE = 0xFF00, // the terminal changed size or came back from a stop
     KBD_EVENT_TRAP = 0xFE00,   // an asynchronous trap signal arrived while the editor waited
     KBD_EVENT_GONE = 0xFD00,   // the terminal went away (hang-up, failing reads)
+    KBD_EVENT_WAKE = 0xFC00,   // only makes a blocked read return (the keyboard is wanted)
 };
 // Makes kbd_char_in answer `event` (one of the above) as soon as possible, waking a blocked read.
 // Async-signal-safe: signal handlers call it.

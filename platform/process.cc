@@ -3,7 +3,10 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,4 +82,114 @@ int proc_search_dirs(const char *dirs, const char *name, int cwd_first, char *ou
 
 void proc_abort(int status) {
     _exit(status);
+}
+
+namespace {
+
+// The child gets the signals' default actions and an empty mask whatever the editor set.
+void spawn_attr_defaults(posix_spawnattr_t *attr) {
+    posix_spawnattr_init(attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(attr, &all);
+    posix_spawnattr_setsigmask(attr, &none);
+    posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+int wait_child(pid_t pid, int *status) {
+    for (;;) {
+        if (waitpid(pid, status, 0) == pid) return 1;
+        if (errno != EINTR) return 0;
+    }
+}
+
+struct spooler_child {
+    int fd = -1;
+    pid_t pid = -1;
+};
+spooler_child spooler;
+
+}  // namespace
+
+extern char **environ;
+
+int proc_run_shell(const char *command, const char *banner, int *err) {
+    const char *shell = std::getenv("SHELL");
+    if (!shell || !*shell) shell = "/bin/sh";
+    // After the command the shell replaces itself with an interactive one of its own kind
+    // ("$0" is the shell's path, passed as an argument and never part of the command text).
+    std::string script = std::string(command ? command : "") + "\nexec \"$0\"";
+    const char *interactive[] = {shell, nullptr};
+    const char *with_command[] = {shell, "-c", script.c_str(), shell, nullptr};
+    const char *const *argv = command && *command ? with_command : interactive;
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    std::string line = std::string(banner) + "\n";
+    ssize_t wrote = write(tty >= 0 ? tty : 1, line.data(), line.size());
+    (void)wrote;  // a banner that cannot be shown does not stop the shell
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (tty >= 0)
+        for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&fa, tty, fd);
+    posix_spawnattr_t attr;
+    spawn_attr_defaults(&attr);
+    pid_t pid;
+    int e = posix_spawn(&pid, shell, &fa, &attr, const_cast<char *const *>(argv), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+    if (tty >= 0) close(tty);
+    int status = 0;
+    if (e == 0) wait_child(pid, &status);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    if (err) *err = e;
+    return e == 0 ? 1 : 0;
+}
+
+int proc_spooler_open(uint32_t *fd) {
+    const char *path = std::getenv("PATH");
+    char found[4096];
+    if (!path || !(proc_search_dirs(path, "lp", 0, found, sizeof found) ||
+                   proc_search_dirs(path, "lpr", 0, found, sizeof found)))
+        return ENOENT;
+    // A spooler that ends early must give a write error, not end the editor.
+    signal(SIGPIPE, SIG_IGN);
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) return errno;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, p[0], 0);
+    posix_spawnattr_t attr;
+    spawn_attr_defaults(&attr);
+    const char *argv[] = {found, nullptr};
+    pid_t pid;
+    int e = posix_spawn(&pid, found, &fa, &attr, const_cast<char *const *>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    close(p[0]);
+    if (e) {
+        close(p[1]);
+        return e;
+    }
+    spooler.fd = p[1];
+    spooler.pid = pid;
+    *fd = static_cast<uint32_t>(p[1]);
+    return 0;
+}
+
+int proc_spooler_close(uint32_t fd) {
+    close(static_cast<int>(fd));
+    if (spooler.fd != static_cast<int>(fd)) return 0;
+    int status = 0;
+    int ok = wait_child(spooler.pid, &status);
+    spooler = spooler_child{};
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }

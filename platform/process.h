@@ -1,6 +1,7 @@
 // The process around the editor: environment variables, the current directory, the program's
 // own path, searching a file along a list of directories, and how the process ends.
 #pragma once
+#include <cstdint>
 
 // The variable's value, or null when it is not set.
 const char *proc_getenv(const char *name);
@@ -17,3 +18,16 @@ int proc_readable(const char *path);
 int proc_search_dirs(const char *dirs, const char *name, int cwd_first, char *out, int size);
 // Ends the process at once, without running anything more (abnormal end).
 [[noreturn]] void proc_abort(int status);
+
+// Runs the user's command processor ($SHELL, else /bin/sh) on the terminal and waits until it
+// has ended; the editor ignores SIGINT and SIGQUIT meanwhile, the child gets them back. An empty
+// command runs it interactively; otherwise the command runs and the shell then stays interactive
+// until the user leaves it. The shell and the `banner` line before it go to the terminal itself
+// (standard output when there is none), so they show even when the editor's output is
+// redirected. Answers 1 when the shell ran, 0 when it could not be started (reason in *err).
+int proc_run_shell(const char *command, const char *banner, int *err);
+// The print spooler: a pipe into the first of `lp` or `lpr` found along PATH. 0 with the pipe's
+// write end in *fd, or ENOENT when neither exists (the errno of the start otherwise).
+int proc_spooler_open(uint32_t *fd);
+// Closes the pipe and waits for the spooler: 0, or EIO when it failed.
+int proc_spooler_close(uint32_t fd);

@@ -128,24 +128,6 @@ TEST(Menus, FileItemsRunTheirCommands) {
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
 }
 
-TEST(Menus, AnItemWithoutItsActionClosesTheMenuAsEscDoes) {
-    editor_run ed;
-    open_editor(ed);
-    // Print "Print file".
-    for (int i = 0; i < 1; i++) {
-        keys(ed, {ESC, ENTER});
-        for (int n = 0; n < 3; n++) keys(ed, {RIGHT});
-        keys(ed, {ENTER});
-        EXPECT_EQ(ed.row(1).find("File"), std::string::npos);
-        EXPECT_TRUE(view_is_clean(ed));
-        EXPECT_EQ(ed.row(24).find("Copy"), std::string::npos);
-    }
-    ed.type("ok");
-    ed.wait_idle();
-    EXPECT_EQ(ed.row(1).substr(1, 2), "ok");
-    quit(ed);
-}
-
 TEST(Menus, TheAboutItemShowsTheBoxAndComesBackToItsList) {
     editor_run ed;
     open_editor(ed);

@@ -86,7 +86,7 @@ TEST_F(Dispatch, AnswersByKey) {
         {"F9 has no command", 0x4300, 0, 0},
         {"Shift-F1 has no command", 0x5400, 0, 0},
         {"Alt-1 has no command", 0x7800, 0, 0},
-        {"Alt-E has no command", 0x1200, 0, 0},
+        {"Alt-R has no command", 0x1300, 0, 0},
     };
     for (const auto &r : rows) {
         dispatch_reset();

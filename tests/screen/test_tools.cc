@@ -1,0 +1,178 @@
+// The Shell menu's switches and what "Run!" hands the shell (a recorder stands in for it), and
+// the Print menu's bytes in the printer file, with the sheet's changed flag kept.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/startup.h"
+#include "base/settings.h"
+#include "tests/screen/harness.h"
+#include "text/sheet.h"
+#include "tools/shell.h"
+
+namespace {
+
+constexpr uint16_t ESC = 0x011B, F2 = 0x3C00, SHIFT_F3 = 0x5600, SHIFT_F4 = 0x5700, SHIFT = 0x0002;
+
+struct shell_record {
+    int calls = 0;
+    std::string command, banner;
+};
+shell_record recorded;
+
+int record_shell(const char *command, const char *banner, int *err) {
+    recorded.calls++;
+    recorded.command = command;
+    recorded.banner = banner;
+    *err = 0;
+    return 1;
+}
+
+class tools_screen : public ::testing::Test {
+  protected:
+    std::filesystem::path dir;
+    editor_run ed;
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / (std::string("tov_tools_") + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        recorded = shell_record{};
+    }
+    void TearDown() override {
+        if (ed.running) {
+            ed.key(0x2D00, 0x0208);  // Alt-X
+            ed.wait_idle();
+            for (int r = 0; r < 25; r++)
+                if (ed.row(r).find("Save file?") != std::string::npos) ed.key(0x316E);
+            ed.finish();
+        }
+        std::filesystem::remove_all(dir);
+    }
+    std::string file(const char *name, const std::string &text) {
+        std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    std::string read(const std::string &p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void open(const std::string &p) {
+        ed.start({p});
+        ed.wait_idle();
+        shell().run = record_shell;
+    }
+    int find_row(const std::string &text) {
+        for (int r = 0; r < 25; r++)
+            if (ed.row(r).find(text) != std::string::npos) return r;
+        return -1;
+    }
+    void keys(std::initializer_list<uint16_t> list, uint16_t shift = 0) {
+        for (uint16_t k : list) ed.key(k, shift);
+        ed.wait_idle();
+    }
+    void type(const char *text) {
+        ed.type(text);
+        ed.wait_idle();
+    }
+};
+
+TEST_F(tools_screen, ShellMenuShowsAndTogglesItsFourSwitches) {
+    open(file("a.c", "int a;\n"));
+    keys({SHIFT_F4}, SHIFT);
+    EXPECT_GE(find_row("Command"), 0);
+    EXPECT_GE(find_row("Screen    ON"), 0);
+    EXPECT_GE(find_row("Load log  ON"), 0);
+    EXPECT_GE(find_row("File save OFF"), 0);
+    EXPECT_GE(find_row("All save  OFF"), 0);
+    type("s");
+    EXPECT_GE(find_row("Screen    OFF"), 0) << "the list comes back with the new value";
+    EXPECT_EQ(settings.shell_options, SHELL_LOAD_LOG);
+    type("l");
+    type("f");
+    type("a");
+    EXPECT_EQ(settings.shell_options, SHELL_FILE_SAVE | SHELL_ALL_SAVE);
+    EXPECT_GE(find_row("Load log  OFF"), 0);
+    EXPECT_GE(find_row("All save  ON"), 0);
+    type("s");
+    EXPECT_EQ(settings.shell_options, SHELL_SCREEN | SHELL_FILE_SAVE | SHELL_ALL_SAVE);
+    keys({ESC});
+    EXPECT_LT(find_row("Load log"), 0) << "Esc closed the menu";
+    EXPECT_EQ(recorded.calls, 0);
+}
+
+TEST_F(tools_screen, RunAsksFirstAndHandsTheShellTheQuotedName) {
+    std::string name = file("it's a b.c", "int a;\n");
+    open(name);
+    std::snprintf(settings.shell_command, sizeof settings.shell_command, "make %%n 100%%%%");
+    settings.shell_options = SHELL_ALL_SAVE;
+    type("x");
+    keys({SHIFT_F3}, SHIFT);
+    ASSERT_GE(find_row("Save file?"), 0);
+    keys({ESC});
+    EXPECT_EQ(recorded.calls, 0) << "a cancelled save question runs nothing";
+    settings.shell_options = 0;
+    keys({SHIFT_F4}, SHIFT);
+    type("r");  // "Run!" from the menu takes the same path as Shift-F3
+    ASSERT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.command, "make '" + (dir / "it").string() + "'\\''s a b.c' 100%");
+    EXPECT_EQ(recorded.banner, ">> type EXIT to return to Editor<<");
+    EXPECT_LT(find_row("Run!"), 0) << "the menu closed";
+    type("y");
+    EXPECT_EQ(ed.row(1).substr(1, 3), "xyi") << "the editor reads keys again";
+}
+
+TEST_F(tools_screen, PrintMenuWritesSetupAndTextAndKeepsTheChangedFlag) {
+    open(file("p.txt", "one\ntwo\n"));
+    std::string out = (dir / "printer.out").string();
+    std::snprintf(settings.printer_file, sizeof settings.printer_file, "%s", out.c_str());
+    std::snprintf(settings.printer_setup, sizeof settings.printer_setup,
+                  "\x1b"
+                  "E");
+    type("x");
+    keys({F2});
+    type("p");
+    EXPECT_EQ(read(out),
+              "\x1b"
+              "Exone\ntwo\n");
+    EXPECT_EQ(cur_sheet()->changed, 1) << "printing is not saving";
+    keys({F2});
+    type("f");
+    keys({F2});
+    type("l");
+    EXPECT_EQ(read(out),
+              "\x1b"
+              "Exone\ntwo\n\x0c\n")
+        << "one form feed, then one line feed";
+    keys({F2});
+    type("b");
+    EXPECT_EQ(read(out).size(), 13u) << "no block: nothing printed";
+    keys({F2});
+    type("s");  // the scrap the editor starts with is empty: only the setup string goes out
+    EXPECT_EQ(read(out).substr(0, 2),
+              "\x1b"
+              "E");
+    EXPECT_EQ(read(out).find("one"), std::string::npos);
+}
+
+TEST_F(tools_screen, AMissingSpoolerIsAPrinterThatCannotBeOpened) {
+    open(file("p.txt", "one\n"));
+    std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir.string().c_str(), 1);  // no lp, no lpr
+    std::snprintf(settings.printer_file, sizeof settings.printer_file, "PRN");
+    keys({F2});
+    type("p");
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_GE(find_row("Could not open output file"), 0);
+    EXPECT_GE(find_row("PRN"), 0);
+    keys({ESC});
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Alt-E in a build log: the `file:line:` and `file:line:column:` references that gcc, clang,
+// make and most compilers print are read off the log's lines, and the file is opened there.
+#include <cctype>
+#include <cstring>
+
+#include "base/file_names.h"
+#include "base/fs.h"
+#include "dialogs/message.h"
+#include "edit/view.h"
+#include "files/files.h"
+#include "text/sheet.h"
+#include "tools/shell.h"
+
+namespace {
+
+// gcc names the files that included the erroneous one with these prefixes; the name after them
+// is the reference.
+const char *const INCLUDE_PREFIXES[] = {"In file included from ", "                 from "};
+
+// Digits at text[*pos..len) followed by ':': their value (0 when there are none or no colon).
+long number_and_colon(const char *text, int len, int *pos) {
+    long value = 0;
+    int p = *pos;
+    while (p < len && std::isdigit(static_cast<unsigned char>(text[p])) && value < 100000000)
+        value = value * 10 + (text[p++] - '0');
+    if (p == *pos || p >= len || text[p] != ':') return 0;
+    *pos = p + 1;
+    return value;
+}
+
+// The directory part of a full name, with its trailing '/'.
+std::string directory_of(const char *name) {
+    const char *slash = std::strrchr(name, '/');
+    return slash ? std::string(name, static_cast<size_t>(slash - name + 1)) : std::string();
+}
+
+// The reference on line n of the sheet, with its file made absolute against `dir`: 1 when the
+// line holds one that names an existing file.
+int reference_on_line(const sheet *s, uint32_t n, const std::string &dir, error_ref *ref) {
+    const line_rec *r = line_text(s, n);
+    if (!r) return 0;
+    if (!parse_error_line(reinterpret_cast<const char *>(line_chars(r)), r->length, ref)) return 0;
+    char full[NAME_MAX_LEN + 1];
+    name_copy(full, ref->file.c_str(), sizeof full);
+    full_path(full, dir.c_str(), "");
+    if (fs_mode(full) < 0) return 0;
+    ref->file = full;
+    return 1;
+}
+
+}  // namespace
+
+int parse_error_line(const char *text, int len, error_ref *out) {
+    int start = 0;
+    for (const char *prefix : INCLUDE_PREFIXES) {
+        int n = static_cast<int>(std::strlen(prefix));
+        if (len > n && std::strncmp(text, prefix, static_cast<size_t>(n)) == 0) start = n;
+    }
+    if (start >= len || text[start] == ' ' || text[start] == '\t') return 0;
+    int colon = start;
+    while (colon < len && text[colon] != ':') ++colon;
+    if (colon == start || colon >= len) return 0;
+    int pos = colon + 1;
+    long line = number_and_colon(text, len, &pos);
+    if (line <= 0) return 0;
+    long column = number_and_colon(text, len, &pos);
+    out->file.assign(text + start, static_cast<size_t>(colon - start));
+    out->line = line;
+    out->column = column;
+    return 1;
+}
+
+int error_jump() {
+    sheet *log = cur_sheet();
+    if (!log || !cur_view_exists()) return 0;
+    std::string dir = directory_of(log->name);
+    if (dir.empty()) dir = names().work_dir;
+    error_ref ref;
+    uint32_t n = cursor_mark()->row;
+    while (n < log->line_count && !reference_on_line(log, n, dir, &ref)) ++n;
+    if (n >= log->line_count) {
+        status_message("No error line found");
+        return 0;
+    }
+    // The log keeps its place on the reference, so the next Alt-E there starts from it.
+    cursor_to_line(n);
+    go_bol();
+    if (!open_file(ref.file.c_str(), 0)) return 0;
+    uint32_t last = cur_line_count();
+    cursor_to_line(static_cast<uint32_t>(ref.line - 1) < last ? static_cast<uint32_t>(ref.line - 1)
+                                                              : (last ? last - 1 : 0));
+    go_bol();
+    if (ref.column > 1) cursor_mark()->col = static_cast<int16_t>(std::min(ref.column - 1, 8000L));
+    return 1;
+}

@@ -1,0 +1,106 @@
+// The Print menu's commands: the printer file is opened (the spooler through a pipe, a file or a
+// device directly), the setup string and the text are written, and the sheet is left exactly as
+// it was, its changed flag included.
+#include "tools/print.h"
+
+#include <cstring>
+
+#include "base/msg.h"
+#include "base/settings.h"
+#include "block/block.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "text/file_io.h"
+#include "text/sheet.h"
+
+namespace {
+
+constexpr char PRINTER_SPOOLER[] = "PRN";
+constexpr unsigned char LINE_FEED = 0x0A, FORM_FEED = 0x0C;
+
+// Opens the printer file: the spooler's pipe, an existing file or device from its end (a line
+// or form feed goes after what was printed), or a file created anew for a whole sheet. 0 or the
+// errno; a failure has been reported.
+int printer_open(int whole_sheet, uint32_t *fd) {
+    const char *name = settings.printer_file;
+    int e = printer_is_spooler(name) ? proc_spooler_open(fd)
+            : whole_sheet            ? pfile_create(name, fd)
+                                     : pfile_open(name, 2, fd);
+    if (e) {
+        show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_ABORT, name);
+        return e;
+    }
+    int64_t end;
+    if (!whole_sheet && !printer_is_spooler(name)) pfile_seek(*fd, 0, 2, &end);  // devices: no-op
+    return 0;
+}
+
+// Closes the printer file; a failing close or spooler reports a write error.
+int printer_close(uint32_t fd, int e) {
+    int c = printer_is_spooler(settings.printer_file) ? proc_spooler_close(fd) : pfile_close(fd);
+    if (!e) e = c;
+    if (e) show_msg(MSG_WRITE_ERROR, MSG_ESC_ABORT, settings.printer_file);
+    return e;
+}
+
+int print_byte(unsigned char byte) {
+    uint32_t fd;
+    if (printer_open(0, &fd)) return 0;
+    int32_t put = 0;
+    int e = pfile_write(fd, &byte, 1, &put);
+    return printer_close(fd, e) ? 0 : 1;
+}
+
+}  // namespace
+
+int printer_is_spooler(const char *name) {
+    const char *p = PRINTER_SPOOLER;
+    for (; *p && *name; ++p, ++name)
+        if ((*name & ~0x20) != *p) return 0;
+    return *p == *name;
+}
+
+int print_sheet(sheet *s) {
+    if (!s) return 0;
+    uint16_t changed = s->changed;
+    uint32_t fd;
+    if (printer_open(1, &fd)) return 0;
+    int32_t put = 0;
+    int len = static_cast<int>(std::strlen(settings.printer_setup));
+    int e = len ? pfile_write(fd, settings.printer_setup, len, &put) : 0;
+    if (!e) e = sheet_put_text(s, fd);
+    e = printer_close(fd, e);
+    s->changed = changed;
+    return e ? 0 : 1;
+}
+
+int print_file() {
+    print_sheet(cur_sheet());
+    return 0;
+}
+
+int block_print() {
+    if (!block_is_active() || !scrap_push()) return 0;
+    if (block_to_scrap(0) && scrap_top()) print_sheet(sheet_at(scrap_top()->sheet));
+    scrap_pop();
+    return 0;
+}
+
+int scrap_print() {
+    if (!scrap_top()) {
+        show_msg(4, 201, MSG_ESC_ABORT, nullptr);
+        return 0;
+    }
+    print_sheet(sheet_at(scrap_top()->sheet));
+    return 0;
+}
+
+int print_linefeed() {
+    print_byte(LINE_FEED);
+    return 0;
+}
+
+int print_formfeed() {
+    print_byte(FORM_FEED);
+    return 0;
+}
