@@ -37,19 +37,19 @@ class MemoryConsole : public ::testing::Test {
         con_reset();
         kbd_reset();
     }
-    static int differing(const std::vector<uint16_t> &before) {
+    static int differing(const std::vector<con_cell> &before) {
         int n = 0;
         for (int i = 0; i < 40; ++i) n += con_mem_visible()[i] != before[i];
         return n;
     }
-    static std::vector<uint16_t> visible() {
-        return std::vector<uint16_t>(con_mem_visible(),
+    static std::vector<con_cell> visible() {
+        return std::vector<con_cell>(con_mem_visible(),
                                      con_mem_visible() + con_rows() * con_cols());
     }
 };
 
 TEST_F(MemoryConsole, OneChangedCellChangesOneVisibleCell) {
-    std::vector<uint16_t> before = visible();
+    std::vector<con_cell> before = visible();
     long written = con_mem_cells_written();
     con_lvb()[13] = 0x1E41;
     con_show(10, 10);  // a whole row, of which one cell changed
@@ -70,9 +70,9 @@ TEST_F(MemoryConsole, OnlyShownSpansReachTheScreen) {
 }
 
 TEST_F(MemoryConsole, WholeScreenWritesBypassTheBuffer) {
-    std::vector<uint16_t> snap(40, 0x4F58);
+    std::vector<con_cell> snap(40, 0x4F58);
     con_write_cells(snap.data(), 40);
-    std::vector<uint16_t> back(40);
+    std::vector<con_cell> back(40);
     con_read_cells(back.data(), 40);
     EXPECT_EQ(back, snap);
     EXPECT_EQ(con_lvb()[5], 0x0020);
@@ -306,7 +306,7 @@ struct term_model {
         }
     }
     // Where the model differs from the cells `want` (empty: none).
-    std::string differs(const con_encoder &enc, const std::vector<uint16_t> &want) {
+    std::string differs(const con_encoder &enc, const std::vector<con_cell> &want) {
         auto glyph = [&](uint8_t b) {
             return enc.utf8 ? cp437_to_unicode(b) : static_cast<uint32_t>(cp437_ascii(b));
         };
@@ -324,8 +324,8 @@ struct term_model {
     }
 };
 
-std::string encode(con_encoder *enc, const std::vector<uint16_t> &front,
-                   const std::vector<uint16_t> &back, int rows, int cols, int all,
+std::string encode(con_encoder *enc, const std::vector<con_cell> &front,
+                   const std::vector<con_cell> &back, int rows, int cols, int all,
                    int cursor_row = -1, int cursor_col = -1) {
     std::string out;
     con_encode(enc, con_frame{front.data(), back.data(), rows, cols, all, cursor_row, cursor_col},
@@ -338,14 +338,14 @@ std::string encode(con_encoder *enc, const std::vector<uint16_t> &front,
 struct painted {
     int rows, cols;
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
-    std::vector<uint16_t> front;
+    std::vector<con_cell> front;
     term_model model;
     painted(int r, int c, int row, int col)
         : rows(r), cols(c), front(static_cast<size_t>(r * c), 0x0720), model(r, c) {
         model.feed(encode(&enc, front, front, rows, cols, 1, row, col));
     }
     // Encodes `back` over what is shown and takes it as shown.
-    std::string show(const std::vector<uint16_t> &back, int row = -1, int col = -1) {
+    std::string show(const std::vector<con_cell> &back, int row = -1, int col = -1) {
         std::string out = encode(&enc, front, back, rows, cols, 0, row, col);
         model.feed(out);
         front = back;
@@ -375,14 +375,14 @@ TEST(ConsoleEncoder, OneChangedCellCostsTheCheapestMoveAnSgrAndItsGlyph) {
     };
     for (const auto &k : cases) {
         painted p(10, 20, k.from_row, k.from_col);
-        std::vector<uint16_t> back = p.front;
+        std::vector<con_cell> back = p.front;
         back[static_cast<size_t>(k.row * 20 + k.col)] = k.cell;
         EXPECT_EQ(p.show(back), k.out)
             << k.from_row << "," << k.from_col << " to " << k.row << "," << k.col;
         EXPECT_EQ(p.model.differs(p.enc, back), "");
     }
     painted last(10, 20, 0, 19);
-    std::vector<uint16_t> back = last.front;
+    std::vector<con_cell> back = last.front;
     back[19] = back[39] = 0x0741;
     EXPECT_EQ(last.show(back), "A\n\x1b[20GA") << "after the last column, only absolute columns";
     painted p(10, 20, 4, 4);
@@ -392,18 +392,18 @@ TEST(ConsoleEncoder, OneChangedCellCostsTheCheapestMoveAnSgrAndItsGlyph) {
 
 TEST(ConsoleEncoder, FullPaintResetsTheScrollRegionAndGoesRowToRowByCrLf) {
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
-    std::vector<uint16_t> cells = {0x0761, 0x0762, 0x0763, 0x0764, 0x0765, 0x0766};
+    std::vector<con_cell> cells = {0x0761, 0x0762, 0x0763, 0x0764, 0x0765, 0x0766};
     EXPECT_EQ(encode(&enc, cells, cells, 2, 3, 1), "\x1b[r\x1b[H\x1b[0;37;40mabc\r\ndef");
 }
 
 // A framed line "|text   |" with the frame in its own colour and the cursor cell painted.
-std::vector<uint16_t> framed_row(const std::string &text, int cols, int cursor) {
-    std::vector<uint16_t> row(static_cast<size_t>(cols), 0x1E20);
+std::vector<con_cell> framed_row(const std::string &text, int cols, int cursor) {
+    std::vector<con_cell> row(static_cast<size_t>(cols), 0x1E20);
     row.front() = row.back() = 0x1FBA;
     for (size_t i = 0; i < text.size(); ++i)
-        row[i + 1] = static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(text[i]));
+        row[i + 1] = static_cast<con_cell>(0x1E00 | static_cast<uint8_t>(text[i]));
     row[static_cast<size_t>(cursor)] =
-        static_cast<uint16_t>(0x7000 | (row[static_cast<size_t>(cursor)] & 0xFF));
+        static_cast<con_cell>(0x7000 | (row[static_cast<size_t>(cursor)] & 0xFF));
     return row;
 }
 
@@ -425,7 +425,7 @@ TEST(ConsoleEncoder, ShiftedRowsUseInsertAndDeleteCharacters) {
                             text.substr(static_cast<size_t>(k.at + k.deleted));
         painted p(1, cols, 0, 0);
         p.show(framed_row(text, cols, k.cursor_before), 0, k.cursor_before);
-        std::vector<uint16_t> back = framed_row(after, cols, k.cursor_after);
+        std::vector<con_cell> back = framed_row(after, cols, k.cursor_after);
         int changed = 0;
         for (int c = 0; c < cols; ++c)
             changed += p.front[static_cast<size_t>(c)] != back[static_cast<size_t>(c)];
@@ -439,13 +439,13 @@ TEST(ConsoleEncoder, ShiftedRowsUseInsertAndDeleteCharacters) {
 
 // A framed view of `lines` from line `first` on, 24 x 80: a title row, 20 text rows between
 // frame sides, the bottom frame and a status line naming the cursor's line.
-std::vector<uint16_t> view_screen(const std::vector<std::string> &lines, int first, int line) {
+std::vector<con_cell> view_screen(const std::vector<std::string> &lines, int first, int line) {
     const int cols = 80;
-    auto put = [](std::vector<uint16_t> *cells, size_t at, const std::string &text, int attr) {
+    auto put = [](std::vector<con_cell> *cells, size_t at, const std::string &text, int attr) {
         for (size_t i = 0; i < text.size(); ++i)
-            (*cells)[at + i] = static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
+            (*cells)[at + i] = static_cast<con_cell>(attr << 8 | static_cast<uint8_t>(text[i]));
     };
-    std::vector<uint16_t> cells(24 * cols, 0x1E20);
+    std::vector<con_cell> cells(24 * cols, 0x1E20);
     std::fill_n(cells.begin(), cols, 0x1FCD);
     std::fill_n(cells.begin() + 21 * cols, cols, 0x1FCD);
     std::fill_n(cells.begin() + 22 * cols, 2 * cols, 0x7020);
@@ -487,7 +487,7 @@ TEST(ConsoleEncoder, MovedRowsUseAScrollRegion) {
     for (const auto &k : cases) {
         painted p(24, 80, 0, 0);
         p.show(view_screen(lines, 5, 14), 14 - 5 + 1, 1);
-        std::vector<uint16_t> back = view_screen(*k.after, k.first, k.line);
+        std::vector<con_cell> back = view_screen(*k.after, k.first, k.line);
         std::string out = p.show(back, k.line - k.first + 1, 1);
         if (k.uses) {
             EXPECT_NE(out.find(k.uses), std::string::npos) << k.what << ": " << out;
@@ -508,13 +508,13 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     const uint16_t attrs[] = {0x07, 0x1E, 0x00, 0x70, 0x4E, 0x87};  // 0x0020: what a shift leaves
     const uint8_t glyphs[] = {' ', 'a', 'b', 'Z', '0', 0xBA, 0xCD, 0xB3};
     auto random_cell = [&] {
-        return static_cast<uint16_t>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
+        return static_cast<con_cell>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
     };
     // Rows top..bottom moved by n (either way), the rows coming in new or repeated.
-    auto move_rows = [&](std::vector<uint16_t> *cells, int rows, int cols) {
+    auto move_rows = [&](std::vector<con_cell> *cells, int rows, int cols) {
         int top = pick(rows), bottom = top + pick(rows - top), n = 1 + pick(bottom - top + 1);
         int down = pick(2);
-        std::vector<uint16_t> was = *cells;
+        std::vector<con_cell> was = *cells;
         for (int r = top; r <= bottom; ++r) {
             int src = down ? r - n : r + n;
             for (int c = 0; c < cols; ++c) {
@@ -529,18 +529,18 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     for (int trial = 0; trial < 400; ++trial) {
         int rows = 1 + pick(9), cols = 1 + pick(30);
         con_encoder enc = con_encoder_new(pick(2), pick(3));
-        std::vector<uint16_t> front(static_cast<size_t>(rows * cols));
+        std::vector<con_cell> front(static_cast<size_t>(rows * cols));
         for (auto &c : front) c = random_cell();
         term_model m(rows, cols);
         m.feed(encode(&enc, front, front, rows, cols, 1, pick(rows), pick(cols)));
         ASSERT_EQ(m.differs(enc, front), "") << "trial " << trial << " full paint";
         for (int step = 0; step < 6; ++step) {
-            std::vector<uint16_t> back = front;
+            std::vector<con_cell> back = front;
             if (pick(2)) move_rows(&back, rows, cols);
             for (int k = pick(4); k > 0; --k) {
                 int r = pick(rows), at = pick(cols), n = 1 + pick(3);
-                uint16_t *row = back.data() + r * cols;
-                std::vector<uint16_t> line(row, row + cols);
+                con_cell *row = back.data() + r * cols;
+                std::vector<con_cell> line(row, row + cols);
                 for (int c = at; c < cols; ++c) {
                     int src = pick(2) ? c - n : c + n;  // runs shifted either way
                     if (step % 2) src = c - n;
@@ -613,7 +613,7 @@ TEST(ConsoleEncoder, AttributesAsSgr) {
 
 TEST(ConsoleEncoder, MonochromeSkipsSgrBetweenLookalikeAttributes) {
     con_encoder enc = con_encoder_new(0, CON_MONO);
-    std::vector<uint16_t> front(2, 0), back = {0x0741, 0x0342};
+    std::vector<con_cell> front(2, 0), back = {0x0741, 0x0342};
     EXPECT_EQ(encode(&enc, front, back, 1, 2, 1), "\x1b[r\x1b[H\x1b[0mAB");
 }
 
