@@ -106,14 +106,39 @@ TEST_F(MemoryConsole, ColourFlagAndBell) {
     EXPECT_EQ(con_open_memory(0, 80), 0);
 }
 
+TEST_F(MemoryConsole, CellsShowTheirCodePointsAndAWideCharacterIsNeverHalfShown) {
+    con_cell *lvb = con_lvb();
+    lvb[10] = cell_of_code(0x07, 0x65E5, CELL_WIDE);  // 日 in row 1, columns 0 and 1
+    lvb[11] = cell_of_code(0x07, 0x65E5, CELL_TAIL);
+    lvb[12] = cell_of_code(0x07, 0x20AC);             // €
+    lvb[13] = cell_of_byte(0x07, 0x82);               // é of code page 437
+    lvb[19] = cell_of_code(0x07, 0x672C, CELL_WIDE);  // 本 with no room for its second half
+    con_show(10, 10);
+    con_flush();
+    EXPECT_EQ(con_mem_code(1, 0), 0x65E5);
+    EXPECT_EQ(con_mem_code(1, 1), 0) << "the second column of 日";
+    EXPECT_EQ(con_mem_code(1, 2), 0x20AC);
+    EXPECT_EQ(con_mem_code(1, 3), 0xE9);
+    EXPECT_EQ(con_mem_code(1, 9), 0x20) << "half of 本 shows as a blank";
+    EXPECT_EQ(con_mem_code(4, 0), -1);
+    lvb[11] = cell_of_byte(0x07, 'x');  // its second half overwritten
+    con_show(11, 1);
+    con_flush();
+    EXPECT_EQ(con_mem_code(1, 0), 0x20);
+    EXPECT_EQ(con_mem_code(1, 1), 'x');
+}
+
 // ---- Encoder ----
 
 // A terminal of cells that follows exactly the sequences the encoder may write, with autowrap
 // off. Blanks left by ICH and DCH and rows brought in by IL, DL, SU and SD are of unknown colour,
 // and so is the column after a write to the last column or after IL and DL (terminals disagree
 // on it): a glyph written or a relative move made from such a state is recorded as an error, and
-// so is a scroll region left set.
+// so is a scroll region left set. CJK ideographs (U+4E00-U+9FFF) take two columns, as in
+// xterm: a write over either half of one blanks the other half, and a wide character that
+// does not fit, or a shift that splits one, is an error.
 struct term_model {
+    static constexpr uint32_t TAIL = 0xFFFFFFFF;  // the second column of a wide character
     struct look {
         int fg = 39, bg = 49, bold = 0, underline = 0, reverse = 0;
         bool operator==(const look &o) const {
@@ -133,6 +158,7 @@ struct term_model {
 
     term_model(int r, int c) : rows(r), cols(c), bottom(r - 1), cells(static_cast<size_t>(r * c)) {}
 
+    const cell &at(int r, int c) const { return cells[static_cast<size_t>(r * cols + c)]; }
     cell &at(int r, int c) { return cells[static_cast<size_t>(r * cols + c)]; }
 
     static void sgr(look *lk, const std::vector<int> &p) {
@@ -166,8 +192,11 @@ struct term_model {
     void relative(const char *what) {
         if (!col_known) errors.push_back(std::string(what) + " from an unknown column");
     }
+    int tail_at(int c) const { return c > 0 && c < cols && at(row, c).glyph == TAIL; }
     void shift(int n, bool insert) {
         relative(insert ? "ICH" : "DCH");
+        if (tail_at(col) || tail_at(insert ? cols - n : col + n))
+            errors.push_back("a shift splits a wide character");
         std::vector<cell> line(cells.begin() + row * cols, cells.begin() + (row + 1) * cols);
         for (int x = col; x < cols; ++x) {
             int src = insert ? x - n : x + n;
@@ -203,11 +232,24 @@ struct term_model {
         scroll(row, n);
         col_known = 0;
     }
+    // Writing over one half of a wide character blanks the other.
+    void break_wide(int c) {
+        if (c >= cols) return;
+        if (at(row, c).glyph == TAIL && c > 0) at(row, c - 1) = cell{' ', {}};
+        if (c + 1 < cols && at(row, c + 1).glyph == TAIL) at(row, c + 1) = cell{' ', {}};
+    }
     void put(uint32_t glyph) {
         if (!col_known) errors.push_back("glyph written at an unknown column");
+        int width = glyph >= 0x4E00 && glyph <= 0x9FFF ? 2 : 1;
+        if (col + width > cols) {
+            errors.push_back("a wide character at the last column");
+            width = 1;
+        }
+        for (int k = 0; k < width; ++k) break_wide(col + k);
         at(row, col) = cell{glyph, pen};
-        if (col + 1 < cols)
-            ++col;
+        if (width == 2) at(row, col + 1) = cell{TAIL, pen};
+        if (col + width < cols)
+            col += width;
         else
             col_known = 0;
     }
@@ -307,14 +349,17 @@ struct term_model {
     }
     // Where the model differs from the cells `want` (empty: none).
     std::string differs(const con_encoder &enc, const std::vector<con_cell> &want) {
-        auto glyph = [&](uint8_t b) {
-            return enc.utf8 ? cp437_to_unicode(b) : static_cast<uint32_t>(cp437_ascii(b));
+        auto glyph = [&](con_cell w) {
+            if (enc.utf8 && (w & CELL_TAIL)) return TAIL;
+            if (enc.utf8 && cell_is_code(w)) return cell_code_bits(w);
+            return enc.utf8 ? cp437_to_unicode(static_cast<uint8_t>(w))
+                            : static_cast<uint32_t>(cp437_ascii(static_cast<uint8_t>(w)));
         };
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
-                uint16_t w = want[static_cast<size_t>(r * cols + c)];
+                con_cell w = want[static_cast<size_t>(r * cols + c)];
                 const cell &got = at(r, c);
-                if (got.glyph != glyph(static_cast<uint8_t>(w & 0xFF)) ||
+                if (got.glyph != glyph(w) ||
                     !(got.lk == look_of(enc, static_cast<uint8_t>(w >> 8))))
                     return "cell " + std::to_string(r) + "," + std::to_string(c);
             }
@@ -561,6 +606,104 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
             front = back;
         }
     }
+}
+
+// One row of cells from a picture: J and H are 日 and 本 (two cells each), j a first half and t
+// a second half on their own, E is €, anything else a byte of code page 437; all in attribute 07.
+std::vector<con_cell> wide_row(const std::string &spec) {
+    std::vector<con_cell> row;
+    for (char ch : spec) {
+        if (ch == 'J' || ch == 'H') {
+            uint32_t cp = ch == 'J' ? 0x65E5 : 0x672C;
+            row.push_back(cell_of_code(0x07, cp, CELL_WIDE));
+            row.push_back(cell_of_code(0x07, cp, CELL_TAIL));
+        } else if (ch == 'j' || ch == 't') {
+            row.push_back(cell_of_code(0x07, 0x65E5, ch == 'j' ? CELL_WIDE : CELL_TAIL));
+        } else {
+            row.push_back(ch == 'E' ? cell_of_code(0x07, 0x20AC) : cell_of_byte(0x07, ch));
+        }
+    }
+    return row;
+}
+
+TEST(ConsoleEncoder, WideCharactersAreWrittenWholeAndNeverHalf) {
+    struct {
+        const char *what, *front, *back, *shows;  // one row of 8 columns
+        int from_col;                             // where the cursor stands before
+        const char *out;
+    } cases[] = {
+        {"a wide character", "        ", "  J     ", "  J     ", 2, "\xE6\x97\xA5"},
+        {"the cursor stands two columns on", "        ", "  Jx    ", "  Jx    ", 2,
+         "\xE6\x97\xA5x"},
+        {"a narrow code point", "        ", "E       ", "E       ", 0, "\xE2\x82\xAC"},
+        {"its second half overwritten: the first half is a blank", "  J     ", "  jx    ",
+         "   x    ", 2, " x"},
+        {"its first half overwritten: the second half is a blank", "  J     ", "  xt    ",
+         "  x     ", 2, "x "},
+        {"one wide character for another", "  J     ", "  H     ", "  H     ", 2, "\xE6\x9C\xAC"},
+        {"a wide character over two narrow ones", "  ab    ", "  J     ", "  J     ", 2,
+         "\xE6\x97\xA5"},
+        {"two narrow ones over a wide one", "  J     ", "  ab    ", "  ab    ", 2, "ab"},
+        {"moved right by one column", " J      ", "  J     ", "  J     ", 1, " \xE6\x97\xA5"},
+        {"the last two columns", "        ", "      J", "      J", 6, "\xE6\x97\xA5"},
+        {"a first half alone in the last column is a blank", "        ", "       j", "        ", 0,
+         ""},
+    };
+    for (const auto &k : cases) {
+        painted p(1, 8, 0, 0);
+        p.show(wide_row(k.front), 0, k.from_col);
+        EXPECT_EQ(p.show(wide_row(k.back)), k.out) << k.what;
+        EXPECT_EQ(p.model.differs(p.enc, wide_row(k.shows)), "") << k.what;
+    }
+    // After the last column the cursor's place is unknown: the next write moves absolutely.
+    painted p(2, 8, 0, 0);
+    std::vector<con_cell> back = wide_row("      J      x ");
+    EXPECT_EQ(p.show(back), "\x1b[7G\xE6\x97\xA5\n\x1b[7Gx");
+    EXPECT_EQ(p.model.differs(p.enc, back), "");
+}
+
+TEST(ConsoleEncoder, RandomWideTextReachesTheTerminalExactly) {
+    std::mt19937 rng(437);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char pieces[] = "ab JHE";
+    auto random_rows = [&](int rows, int cols) {
+        std::string spec;
+        for (int r = 0; r < rows; ++r) {
+            int c = 0;
+            while (c < cols) {
+                char ch = pieces[pick(6)];
+                if ((ch == 'J' || ch == 'H') && c + 2 > cols) ch = ' ';
+                spec += ch;
+                c += (ch == 'J' || ch == 'H') ? 2 : 1;
+            }
+        }
+        return wide_row(spec);
+    };
+    for (int round = 0; round < 300; ++round) {
+        int rows = 1 + pick(3), cols = 6 + pick(8);
+        painted p(rows, cols, pick(rows), pick(cols));
+        for (int step = 0; step < 4; ++step) {
+            std::vector<con_cell> back = random_rows(rows, cols);
+            // Often only part of a row changes, so that moves and shifts run over wide text.
+            if (step > 0 && pick(2)) {
+                back = p.front;
+                std::vector<con_cell> fresh = random_rows(1, cols);
+                int r = pick(rows), from = pick(cols);
+                for (int c = from; c < cols; ++c)
+                    back[static_cast<size_t>(r * cols + c)] = fresh[static_cast<size_t>(c)];
+                con_fix_wide(back.data() + r * cols, cols);
+            }
+            p.show(back, pick(rows), pick(cols));
+            ASSERT_EQ(p.model.differs(p.enc, back), "") << "round " << round << " step " << step;
+        }
+    }
+}
+
+TEST(ConsoleEncoder, WithoutUtf8CodePointsGoOutAsStandIns) {
+    con_encoder enc = con_encoder_new(0, CON_MONO);
+    std::vector<con_cell> back = wide_row("JEa");
+    back.push_back(cell_of_code(0x07, 0xE9));  // é, which code page 437 has
+    EXPECT_EQ(encode(&enc, back, back, 1, 5, 1), "\x1b[r\x1b[H\x1b[0m? ?a?");
 }
 
 TEST(ConsoleEncoder, Cp437Glyphs) {
