@@ -684,8 +684,10 @@ int con_fix_wide(con_cell *row, int cols) {
     for (int c = 0; c < cols; ++c) {
         con_cell x = row[c];
         if (!(x & (CELL_WIDE | CELL_TAIL))) continue;
+        // The halves may differ in attribute (the cursor painted on the first): the terminal
+        // shows the character in the first one's.
         if ((x & CELL_WIDE) && !(x & CELL_TAIL) && c + 1 < cols &&
-            row[c + 1] == ((x & ~CELL_WIDE) | CELL_TAIL)) {
+            cell_char_bits(row[c + 1]) == (cell_char_bits(x) ^ CELL_WIDE ^ CELL_TAIL)) {
             ++c;  // a whole wide character
             continue;
         }

@@ -45,7 +45,8 @@ struct con_frame {
 // one; half of one whose other half is missing from `back` shows as a blank (con_fix_wide).
 void con_encode(con_encoder *enc, const con_frame &f, std::string *out);
 
-// Turns each half of a wide character whose other half is not beside it (cut by a window
+// Turns each half of a wide character whose other half (the same character, in any attribute)
+// is not beside it (cut by a window
 // edge, or the other half overwritten) into a blank of its attribute, as a terminal shows it.
 // Answers 1 when it changed a cell.
 int con_fix_wide(con_cell *row, int cols);

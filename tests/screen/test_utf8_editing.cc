@@ -164,6 +164,16 @@ TEST_F(Utf8Editing, RowsAndTheStatusColumnAreInScreenCells) {
     EXPECT_EQ(status.substr(2 + STATUS_COL_C, 3), "C7 ");
 }
 
+TEST_F(Utf8Editing, CharactersBeyondCodePage437ShowAsThemselves) {
+    // x 日(2 cells) 本(2 cells) blank 5 €
+    setup_view({"x" + J + "\xE6\x9C\xAC 5\xE2\x82\xAC"}, 0, 0, 0);
+    settle();
+    EXPECT_EQ(screen_codes(1, 1, 8), U"x\u65E5\0\u672C\0 5\u20AC"s);
+    // Typing before them moves them along whole.
+    press({ch('y')});
+    EXPECT_EQ(screen_codes(1, 1, 9), U"yx\u65E5\0\u672C\0 5\u20AC"s);
+}
+
 TEST_F(Utf8Editing, ScrollingSidewaysCountsScreenColumns) {
     std::string wide;
     for (int i = 0; i < 100; i++) wide += J;  // 300 bytes, 200 cells
