@@ -41,14 +41,13 @@ void field_draw() {
     edit_field &f = fld();
     int first = -f.offset;
     int shown = 0;
-    char glyphs[256];
-    uint16_t cells[256];
+    con_cell cells[256];
     if (first < f.len) {
         int width = f.width < 256 ? f.width : 256;
         shown = cells_render(field_bytes() + first, f.len - first, 0, width, FIELD_TAB, 0, cells);
-        for (int i = 0; i < shown; i++) glyphs[i] = static_cast<char>(cells[i] & 0xFF);
     }
-    win_clear_write(f.window, f.row, f.col, glyphs, shown);
+    win_clear_write(f.window, f.row, f.col, "", 0);
+    win_write_cells(f.window, f.row, f.col, cells, shown);
 }
 
 void field_cell(int pos, char c) {

@@ -86,9 +86,9 @@ void draw_row(view *v, int r) {
     const line_rec *rec = line_text(view_sheet(v), v->top + r);
     const unsigned char *text = line_chars(rec);
     int width = std::min<int>(v->cols, w->cols - 2);
-    uint16_t fill = w->fill_cell;
-    uint16_t attr = fill & 0xFF00;
-    uint16_t *cell = w->cells + wr * w->cols + 1;
+    con_cell fill = w->fill_cell;
+    con_cell attr = fill & CELL_ATTR_MASK;
+    con_cell *cell = w->cells + wr * w->cols + 1;
     int covered =
         width > 0 ? cells_render(text, rec->length, v->left, width, v->tab_size, attr, cell) : 0;
     for (int i = covered; i < width; i++) cell[i] = fill;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/console_backend.h"
+#include "platform/console_encode.h"
 #include "platform/semaphore.h"
 
 namespace {
@@ -71,7 +72,7 @@ int con_cols() {
 int con_colour() {
     return con.colour;
 }
-uint16_t *con_lvb() {
+con_cell *con_lvb() {
     return con.cells.lvb.data();
 }
 
@@ -87,6 +88,10 @@ void con_show(int offset_cells, int count) {
 
 void con_flush() {
     if (!con.backend || !con.pending) return;
+    // A window over half of a wide character leaves the other half alone: it shows as a blank.
+    con_cells &c = con.cells;
+    for (int r = 0; r < c.rows; ++r)
+        con_fix_wide(c.shown.data() + static_cast<size_t>(r) * static_cast<size_t>(c.cols), c.cols);
     if (!con.backend->present(con.cells)) return;
     con.pending = 0;
     con.last_flush = sys_millis();
@@ -96,13 +101,13 @@ void con_flush_lazy() {
     if (sys_millis() - con.last_flush >= CON_LAZY_MS) con_flush();
 }
 
-void con_read_cells(uint16_t *dst, int count) {
+void con_read_cells(con_cell *dst, int count) {
     int n = std::clamp(count, 0, con_cell_count());
     std::copy(con.cells.shown.begin(), con.cells.shown.begin() + n, dst);
     std::fill(dst + n, dst + std::max(count, 0), CON_BLANK);
 }
 
-void con_write_cells(const uint16_t *src, int count) {
+void con_write_cells(const con_cell *src, int count) {
     int n = std::clamp(count, 0, con_cell_count());
     std::copy(src, src + n, con.cells.shown.begin());
     con.pending = 1;

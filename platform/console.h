@@ -1,10 +1,12 @@
-// The console seam: a logical video buffer of 16-bit cells (character in the low byte, PC
-// attribute in the high byte) and the few operations the screen layer needs. Two backends sit
+// The console seam: a logical video buffer of cells (platform/cell.h: a code-page-437 byte or a
+// code point, with the PC attribute) and the few operations the screen layer needs. Two backends sit
 // behind it: the real terminal and an in-memory console for tests.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/cell.h"
 
 // Opens the console. `con_open_terminal` takes the controlling terminal (raw mode, alternate
 // screen, hidden cursor, keyboard protocols); it answers 0 when there is no terminal.
@@ -22,7 +24,7 @@ int con_colour();
 
 // The logical video buffer: rows x cols cells, owned by the console. Its address changes only
 // in con_check_resize.
-uint16_t *con_lvb();
+con_cell *con_lvb();
 // Marks cells offset .. offset+count-1 of the logical video buffer as to be shown. Nothing is
 // written until con_flush (or until 50 ms have passed since the last write during long work).
 void con_show(int offset_cells, int count);
@@ -33,8 +35,8 @@ void con_flush_lazy();
 
 // Whole-screen reads and writes from (0, 0), bypassing the logical video buffer's pending spans
 // (the snapshot and the swap of the screen layer use them).
-void con_read_cells(uint16_t *dst, int count);
-void con_write_cells(const uint16_t *src, int count);
+void con_read_cells(con_cell *dst, int count);
+void con_write_cells(const con_cell *src, int count);
 
 // Cursor position as the user left it at start (row, col), and where every flush from now on
 // leaves the terminal's cursor (hidden, but screen readers, multiplexers and terminal users
@@ -57,8 +59,12 @@ int con_check_resize();
 
 // Memory backend only: what the "terminal" shows (cells after the last flush), and how many
 // cells the last flushes changed. Tests read these.
-const uint16_t *con_mem_visible();
+const con_cell *con_mem_visible();
 long con_mem_cells_written();
+// Memory backend only: the code point the visible cell (row, col) shows, as a terminal would
+// show it: 0 for the second column of a wide character, U+0020 for half of one whose other
+// half is missing (a window covering it), -1 outside the screen.
+int32_t con_mem_code(int row, int col);
 // Memory backend only: pretend the terminal is now this size (a SIGWINCH): the resize event
 // is posted to the keyboard and con_check_resize answers 1.
 void con_mem_resize(int rows, int cols);

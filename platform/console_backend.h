@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint16_t CON_BLANK = 0x0020;  // a blank on black: the cell of a cleared screen
+#include "platform/cell.h"
+
+constexpr con_cell CON_BLANK = 0x0020;  // a blank on black: the cell of a cleared screen
 
 struct con_cells {
     int rows, cols;
-    std::vector<uint16_t> lvb;    // the logical video buffer the screen layer draws into
-    std::vector<uint16_t> shown;  // what the screen is to show: shown spans and whole writes
-    std::vector<uint16_t> front;  // what the terminal shows now (as of the last flush)
+    std::vector<con_cell> lvb;    // the logical video buffer the screen layer draws into
+    std::vector<con_cell> shown;  // what the screen is to show: shown spans and whole writes
+    std::vector<con_cell> front;  // what the terminal shows now (as of the last flush)
     int front_valid;              // 0: the terminal's contents are unknown; repaint every cell
     int cursor_row, cursor_col;   // where a flush leaves the terminal's cursor; -1: anywhere
 };

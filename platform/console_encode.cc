@@ -1,7 +1,8 @@
 // Terminal output encoding: CUP, CHA, CUF, CUB, CUU, CUD, CR and LF (output post-processing is
 // off), ICH and DCH for cells shifted along a row, DECSTBM with IL and DL for rows moved up or
 // down, and SGR (0, 1, 4, 7, 30-37/90-97, 40-47/100-107, 38;2 and 48;2 24-bit colours); glyphs
-// are code page 437 in UTF-8 or ASCII. Autowrap is off.
+// are code page 437 or code points in UTF-8 (a wide character takes two columns), or ASCII.
+// Autowrap is off.
 #include "platform/console_encode.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ constexpr uint32_t VGA_RGB[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-constexpr uint16_t CON_BLANK_CELL = 0x0020;  // stands for a cell of unknown contents
+constexpr con_cell CON_BLANK_CELL = 0x0020;  // stands for a cell of unknown contents
 
 enum : int { MONO_BOLD = 1, MONO_UNDERLINE = 2, MONO_REVERSE = 4 };
 
@@ -101,13 +102,33 @@ void con_append_sgr(const con_encoder &enc, uint8_t attr, std::string *out) {
     out->push_back('m');
 }
 
-void con_append_glyph(const con_encoder &enc, uint8_t ch, std::string *out) {
-    if (enc.utf8) {
-        char buf[4];
-        out->append(buf, static_cast<size_t>(cp437_utf8(ch, buf)));
+// A cell's character. Without UTF-8 a code point goes out as the stand-in of its
+// code-page-437 glyph (con_fold_codes has already turned it into a byte cell).
+void con_append_glyph(const con_encoder &enc, con_cell cell, std::string *out) {
+    char buf[4];
+    if (cell_is_code(cell) && enc.utf8) {
+        out->append(buf, static_cast<size_t>(utf8_put(cell_code_bits(cell), buf)));
+    } else if (enc.utf8) {
+        out->append(buf, static_cast<size_t>(cp437_utf8(static_cast<uint8_t>(cell), buf)));
     } else {
-        out->push_back(cp437_ascii(ch));
+        out->push_back(cp437_ascii(static_cast<uint8_t>(cell)));
     }
+}
+
+// Code cells as a terminal without UTF-8 shows them: the code-page-437 glyph of the code
+// point, or '?'; the second half of a wide character a blank. Answers 1 when it changed one.
+int con_fold_codes(con_cell *cells, size_t n) {
+    int changed = 0;
+    for (size_t i = 0; i < n; ++i) {
+        con_cell c = cells[i];
+        if (!(c & (CELL_CODE | CELL_WIDE | CELL_TAIL))) continue;
+        int byte = (c & CELL_TAIL)   ? ' '
+                   : cell_is_code(c) ? cp437_from_unicode(cell_code_bits(c))
+                                     : static_cast<int>(c & 0xFF);
+        cells[i] = cell_of_byte(cell_attr(c), static_cast<uint8_t>(byte < 0 ? '?' : byte));
+        changed = 1;
+    }
+    return changed;
 }
 
 int con_name_has(const char *value, const char *part) {
@@ -153,13 +174,20 @@ void con_keep_shorter(std::string *best, std::string candidate) {
 // One row while it is written: what the terminal shows in it and what it is to show.
 struct con_row {
     int r = 0;
-    const uint16_t *back = nullptr;  // the cells to show
-    std::vector<uint16_t> shows;     // what the terminal shows now
+    const con_cell *back = nullptr;  // the cells to show
+    std::vector<con_cell> shows;     // what the terminal shows now
     std::vector<uint8_t> known;      // 0: a blank of unknown colour left by a shift, or unknown
 };
 
-int con_needs(const con_row &rw, int c) {
+int con_cell_needs(const con_row &rw, int c) {
     return !rw.known[static_cast<size_t>(c)] || rw.shows[static_cast<size_t>(c)] != rw.back[c];
+}
+
+// A wide character is written whole: its first cell needs writing when either half does. Its
+// second cell never needs writing by itself (con_fix_wide leaves no second half alone).
+int con_needs(const con_row &rw, int c) {
+    if (rw.back[c] & CELL_TAIL) return 0;
+    return con_cell_needs(rw, c) || ((rw.back[c] & CELL_WIDE) && con_cell_needs(rw, c + 1));
 }
 
 // Rewriting cells from .. to-1 as a way to move right: only cells the terminal already shows
@@ -171,9 +199,14 @@ std::string con_fill(const con_encoder &enc, const con_row &rw, int from, int to
     if (enc.attr < 0 || to - from >= static_cast<int>(limit)) return s;
     int look = con_look(enc, static_cast<uint8_t>(enc.attr));
     for (int c = from; c < to; ++c) {
-        if (con_needs(rw, c) || con_look(enc, static_cast<uint8_t>(rw.back[c] >> 8)) != look)
+        con_cell cell = rw.back[c];
+        if (con_cell_needs(rw, c) || con_look(enc, cell_attr(cell)) != look) return s;
+        // Half of a wide character cannot be written again; the whole of one must end by `to`.
+        if ((cell & CELL_TAIL) ||
+            ((cell & CELL_WIDE) && (c + 1 >= to || con_cell_needs(rw, c + 1))))
             return s;
-        con_append_glyph(enc, static_cast<uint8_t>(rw.back[c] & 0xFF), &s);
+        con_append_glyph(enc, cell, &s);
+        if (cell & CELL_WIDE) ++c;
         if (s.size() >= limit) return s;
     }
     *ok = 1;
@@ -227,20 +260,35 @@ void con_move(con_encoder *enc, const con_row &rw, int col, std::string *out) {
 
 // ---- Rows ----
 
-// Writes cell c of the row where the cursor stands.
+// A write over column c destroys the wide character the terminal shows there: terminals blank
+// its other half. The blank's colour is the terminal's choice, so it counts as unknown.
+void con_break_wide(con_row &rw, int c) {
+    int cols = static_cast<int>(rw.shows.size());
+    con_cell was = rw.shows[static_cast<size_t>(c)];
+    int other = (was & CELL_TAIL) ? c - 1 : (was & CELL_WIDE) ? c + 1 : -1;
+    if (other < 0 || other >= cols) return;
+    rw.shows[static_cast<size_t>(other)] = CON_BLANK_CELL;
+    rw.known[static_cast<size_t>(other)] = 0;
+}
+
+// Writes cell c of the row where the cursor stands (with a wide character, c and c + 1).
 void con_put_cell(con_encoder *enc, con_row &rw, int c, std::string *out) {
-    uint16_t cell = rw.back[c];
-    uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    con_cell cell = rw.back[c];
+    int width = (cell & CELL_WIDE) ? 2 : 1;
+    uint8_t attr = cell_attr(cell);
     if (enc->attr < 0 || con_look(*enc, attr) != con_look(*enc, static_cast<uint8_t>(enc->attr)))
         con_append_sgr(*enc, attr, out);
-    con_append_glyph(*enc, static_cast<uint8_t>(cell & 0xFF), out);
+    con_append_glyph(*enc, cell, out);
     enc->attr = attr;
     // Autowrap is off, so a write to the last column leaves the cursor there; terminals differ
     // in where they then say it is, so only absolute moves follow.
     int cols = static_cast<int>(rw.shows.size());
-    enc->col = c + 1 < cols ? c + 1 : -1;
-    rw.shows[static_cast<size_t>(c)] = cell;
-    rw.known[static_cast<size_t>(c)] = 1;
+    enc->col = c + width < cols ? c + width : -1;
+    for (int k = 0; k < width; ++k) {
+        con_break_wide(rw, c + k);
+        rw.shows[static_cast<size_t>(c + k)] = rw.back[c + k];
+        rw.known[static_cast<size_t>(c + k)] = 1;
+    }
 }
 
 void con_write_row(con_encoder *enc, con_row &rw, std::string *out) {
@@ -274,7 +322,7 @@ constexpr int CON_SHIFT_STARTS = 4;  // columns tried for the shift, from the fi
 // leaves unknown blanks at the right end.
 void con_apply_shift(con_row *rw, const con_shift &sh) {
     int cols = static_cast<int>(rw->shows.size());
-    std::vector<uint16_t> shows = rw->shows;
+    std::vector<con_cell> shows = rw->shows;
     std::vector<uint8_t> known = rw->known;
     for (int x = sh.at; x < cols; ++x) {
         int src =
@@ -291,10 +339,28 @@ int con_count_needs(const con_row &rw) {
     return n;
 }
 
-// Cells still to write after `plan`.
+// Whether the boundary before column `col` falls inside a wide character the terminal shows.
+int con_cuts_wide(const con_row &rw, int col) {
+    return col > 0 && col < static_cast<int>(rw.shows.size()) &&
+           (rw.shows[static_cast<size_t>(col)] & CELL_TAIL);
+}
+
+// Whether `sh` would split a wide character: where it opens or closes the row, or where cells
+// fall off its end. Terminals differ in what they make of the halves, so such shifts are not
+// used.
+int con_shift_splits(const con_row &rw, const con_shift &sh) {
+    int cols = static_cast<int>(rw.shows.size());
+    return con_cuts_wide(rw, sh.at) || con_cuts_wide(rw, sh.insert ? cols - sh.n : sh.at + sh.n);
+}
+
+// Cells still to write after `plan`; more than the row has when the plan splits a wide
+// character.
 int con_plan_needs(const con_row &rw, const con_plan &plan) {
     con_row trial = rw;
-    for (int i = 0; i < plan.count; ++i) con_apply_shift(&trial, plan.op[i]);
+    for (int i = 0; i < plan.count; ++i) {
+        if (con_shift_splits(trial, plan.op[i])) return static_cast<int>(rw.shows.size()) + 1;
+        con_apply_shift(&trial, plan.op[i]);
+    }
     return con_count_needs(trial);
 }
 
@@ -350,7 +416,7 @@ con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
 
 // What the terminal shows, cell by cell, before the rows are written.
 struct con_screen {
-    std::vector<uint16_t> shows;
+    std::vector<con_cell> shows;
     std::vector<uint8_t> known;  // 0: contents unknown (never written, or cleared by a shift)
 };
 
@@ -388,6 +454,8 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
     while (first < f.cols && !con_needs(rw, first)) ++first;
     if (first == f.cols) return;
     while (end > first && !con_needs(rw, end - 1)) --end;
+    if (end < f.cols && (rw.back[end] & CELL_TAIL))
+        ++end;  // the rest begins after a whole character
     con_row plain = rw;
     con_encoder plain_enc = *enc;
     std::string plain_out;
@@ -476,7 +544,7 @@ struct con_rows {
     std::vector<uint32_t> front, back;
 };
 
-uint32_t con_row_hash(const uint16_t *cells, int cols) {
+uint32_t con_row_hash(const con_cell *cells, int cols) {
     uint32_t h = 2166136261u;
     for (int c = 0; c < cols; ++c) h = (h ^ cells[c]) * 16777619u;
     return h;
@@ -497,7 +565,7 @@ int con_rows_equal(const con_rows &h, int back_r, int front_r) {
     size_t cols = static_cast<size_t>(h.f.cols);
     return std::memcmp(h.f.back + static_cast<size_t>(back_r) * cols,
                        h.f.front + static_cast<size_t>(front_r) * cols,
-                       cols * sizeof(uint16_t)) == 0;
+                       cols * sizeof(con_cell)) == 0;
 }
 
 // The row of the front that row r shows after `v`; -1: an unknown blank row.
@@ -591,7 +659,43 @@ void con_vshift_apply(const con_frame &f, const con_vshift &v, con_screen *s) {
     }
 }
 
+// `cells` as the terminal can show them: whole wide characters and, without UTF-8, no code
+// points. Only a screen holding code points is copied (into `copy`).
+const con_cell *con_fit(const con_encoder &enc, const con_cell *cells, int rows, int cols,
+                        std::vector<con_cell> *copy) {
+    size_t n = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+    size_t i = 0;
+    while (i < n && !(cells[i] & (CELL_CODE | CELL_WIDE | CELL_TAIL))) ++i;
+    if (i == n) return cells;
+    copy->assign(cells, cells + n);
+    if (!enc.utf8) {
+        con_fold_codes(copy->data(), n);
+    } else {
+        for (int r = 0; r < rows; ++r)
+            con_fix_wide(copy->data() + static_cast<size_t>(r) * static_cast<size_t>(cols), cols);
+    }
+    return copy->data();
+}
+
 }  // namespace
+
+int con_fix_wide(con_cell *row, int cols) {
+    int fixed = 0;
+    for (int c = 0; c < cols; ++c) {
+        con_cell x = row[c];
+        if (!(x & (CELL_WIDE | CELL_TAIL))) continue;
+        // The halves may differ in attribute (the cursor painted on the first): the terminal
+        // shows the character in the first one's.
+        if ((x & CELL_WIDE) && !(x & CELL_TAIL) && c + 1 < cols &&
+            cell_char_bits(row[c + 1]) == (cell_char_bits(x) ^ CELL_WIDE ^ CELL_TAIL)) {
+            ++c;  // a whole wide character
+            continue;
+        }
+        row[c] = cell_of_byte(cell_attr(x), ' ');
+        fixed = 1;
+    }
+    return fixed;
+}
 
 con_encoder con_encoder_new(int utf8, int colour_mode) {
     return con_encoder{utf8, colour_mode, -1, -1, -1};
@@ -601,7 +705,11 @@ void con_encoder_forget(con_encoder *enc) {
     enc->row = enc->col = enc->attr = -1;
 }
 
-void con_encode(con_encoder *enc, const con_frame &f, std::string *out) {
+void con_encode(con_encoder *enc, const con_frame &frame, std::string *out) {
+    con_frame f = frame;
+    std::vector<con_cell> back, front;
+    f.back = con_fit(*enc, frame.back, f.rows, f.cols, &back);
+    if (!f.all) f.front = con_fit(*enc, frame.front, f.rows, f.cols, &front);
     // A repaint also undoes a scroll region left by anything else (a child program, or a flush
     // for the old size cut short by a resize).
     if (f.all) out->append("\x1b[r");

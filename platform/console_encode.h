@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cell.h"
+
 enum : int {
     CON_MONO = 0,       // bold, underline and reverse video only
     CON_ANSI16 = 1,     // the 16 ANSI colours (bright foregrounds as 90-97)
@@ -12,7 +14,8 @@ enum : int {
 };
 
 struct con_encoder {
-    int utf8;         // glyphs as UTF-8; otherwise the ASCII stand-ins
+    int utf8;         // glyphs as UTF-8, wide characters in two columns; otherwise the ASCII
+                      // stand-ins, one column each
     int colour_mode;  // CON_*
     int row, col;     // where the terminal's cursor is; -1: unknown (the row may be known
                       // while the column is not: after a write to the last column)
@@ -26,8 +29,8 @@ void con_encoder_forget(con_encoder *enc);
 
 // One flush: what the terminal shows, what it is to show, and where its cursor is to be left.
 struct con_frame {
-    const uint16_t *front;  // what the terminal shows now; not read when `all`
-    const uint16_t *back;   // what it is to show
+    const con_cell *front;  // what the terminal shows now; not read when `all`
+    const con_cell *back;   // what it is to show
     int rows, cols;
     int all;                     // the terminal's contents are unknown: write every cell
     int cursor_row, cursor_col;  // where the cursor is to stand afterwards; -1: anywhere
@@ -38,8 +41,15 @@ struct con_frame {
 // scroll region (lines inserted or deleted, the view scrolled); then row by row: each row by the
 // shorter of rewriting its changed cells and shifting it (insert or delete characters) and then
 // rewriting what the shift did not put right; every cursor move by the cheapest sequence, or by
-// rewriting the unchanged cells in between.
+// rewriting the unchanged cells in between. A wide character is written whole, never half of
+// one; half of one whose other half is missing from `back` shows as a blank (con_fix_wide).
 void con_encode(con_encoder *enc, const con_frame &f, std::string *out);
+
+// Turns each half of a wide character whose other half (the same character, in any attribute)
+// is not beside it (cut by a window
+// edge, or the other half overwritten) into a blank of its attribute, as a terminal shows it.
+// Answers 1 when it changed a cell.
+int con_fix_wide(con_cell *row, int cols);
 
 // The SGR sequence that sets PC attribute `attr`, as the encoder would write it after an
 // unknown state (for tests and for the first cell).

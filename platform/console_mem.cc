@@ -68,8 +68,17 @@ int con_open_memory(int rows, int cols) {
     return 1;
 }
 
-const uint16_t *con_mem_visible() {
+const con_cell *con_mem_visible() {
     return con_cells_now().front.data();
+}
+
+int32_t con_mem_code(int row, int col) {
+    const con_cells &c = con_cells_now();
+    if (row < 0 || row >= c.rows || col < 0 || col >= c.cols) return -1;
+    con_cell cell =
+        c.front[static_cast<size_t>(row) * static_cast<size_t>(c.cols) + static_cast<size_t>(col)];
+    if (cell & CELL_TAIL) return 0;
+    return static_cast<int32_t>(cell_code_point(cell));
 }
 
 const std::string &con_mem_control() {

@@ -2,6 +2,8 @@
 // pictures the PC's character generator shows for them, so text holding them stays readable.
 #include "platform/cp437.h"
 
+#include "platform/cell.h"
+
 namespace {
 
 // Glyphs of 0x00-0x1F, 0x7F and 0x80-0xFF; 0x20-0x7E are ASCII and need no table.
@@ -160,7 +162,10 @@ uint32_t cp437_to_unicode(uint8_t byte) {
 }
 
 int cp437_utf8(uint8_t byte, char *out) {
-    uint32_t cp = cp437_to_unicode(byte);
+    return utf8_put(cp437_to_unicode(byte), out);
+}
+
+int utf8_put(uint32_t cp, char *out) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
         return 1;
@@ -170,10 +175,21 @@ int cp437_utf8(uint8_t byte, char *out) {
         out[1] = static_cast<char>(0x80 | (cp & 0x3F));
         return 2;
     }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+uint32_t cell_code_point(con_cell c) {
+    return cell_is_code(c) ? cell_code_bits(c) : cp437_to_unicode(static_cast<uint8_t>(c));
 }
 
 char cp437_ascii(uint8_t byte) {

@@ -20,7 +20,7 @@ int screen_cells() {
 void read_geometry() {
     video.rows = con_rows();
     video.cols = con_cols();
-    video.screen_bytes = video.rows * video.cols * 2;
+    video.screen_bytes = video.rows * video.cols * (int32_t)sizeof(con_cell);
     video.lvb_length = (uint32_t)video.screen_bytes;
     video.lvb = con_lvb();
     video.screen_rect[0] = 0;
@@ -29,7 +29,7 @@ void read_geometry() {
     video.screen_rect[3] = (int16_t)(video.rows - 1);
 }
 
-void clear_screen(uint16_t cell) {
+void clear_screen(con_cell cell) {
     if (!video.lvb) return;
     std::fill_n(video.lvb, screen_cells(), cell);
     con_show(0, screen_cells());
@@ -69,7 +69,7 @@ void screen_init() {
     video = video_state{};
     read_geometry();
     video.snapshot_cells = screen_cells();
-    video.saved_screen = new (std::nothrow) uint16_t[video.snapshot_cells];
+    video.saved_screen = new (std::nothrow) con_cell[video.snapshot_cells];
     if (video.saved_screen) con_read_cells(video.saved_screen, video.snapshot_cells);
     video.colour_display = (int16_t)(con_colour() ? 1 : 0);
     video.blank_cell = 0x0020;
@@ -103,7 +103,7 @@ void screen_show(int32_t offset, int32_t length) {
 
 void screen_swap() {
     if (!video.editor_snapshot && video.snapshot_cells > 0)
-        video.editor_snapshot = new (std::nothrow) uint16_t[video.snapshot_cells];
+        video.editor_snapshot = new (std::nothrow) con_cell[video.snapshot_cells];
     if (video.screen_swap_state == 1)
         swap_to_user();
     else

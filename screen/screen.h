@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "base/colours.h"
+#include "platform/cell.h"
 
 // The console as the editor sees it: one record for the run.
 struct video_state {
-    int32_t screen_bytes;       // rows * cols * 2
+    int32_t screen_bytes;       // rows * cols * sizeof(con_cell)
     uint16_t blank_cell;        // 0x0020: blank on black, where no window covers the screen
     uint32_t saved_cursor;      // cursor at start-up: row * 256 + column
     int16_t colour_display;     // 1 colour, 0 monochrome
@@ -16,11 +17,11 @@ struct video_state {
     uint32_t lvb_length;        // bytes of the logical video buffer
     int32_t rows;               // screen rows
     int32_t cols;               // screen columns
-    uint16_t *saved_screen;     // the screen as it was at start-up (may be null)
+    con_cell *saved_screen;     // the screen as it was at start-up (may be null)
     int16_t screen_rect[4];     // left 0, top 0, right cols - 1, bottom rows - 1
-    uint16_t *lvb;              // the logical video buffer, owned by the console
+    con_cell *lvb;              // the logical video buffer, owned by the console
     int16_t screen_swap_state;  // 1 while the editor's screen shows, 0 while the user's does
-    uint16_t *editor_snapshot;  // the editor's screen while the user's shows
+    con_cell *editor_snapshot;  // the editor's screen while the user's shows
     int32_t snapshot_cells;     // cells held by saved_screen and editor_snapshot
 };
 extern video_state video;

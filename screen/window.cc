@@ -67,11 +67,11 @@ bool map_bit(const uint16_t *row, int c) {
 // Copies w's cells of one row (x0..x1, parent coordinates) to the parent, skipping covered ones.
 void paint_row(window *w, int y, int x0, int x1) {
     window *p = w->parent;
-    const uint16_t *src = w->cells + (y - w->rect.top) * w->cols + (x0 - w->rect.left);
-    uint16_t *dst = p->cells + (y - p->clip.top) * p->cols + (x0 - p->clip.left);
+    const con_cell *src = w->cells + (y - w->rect.top) * w->cols + (x0 - w->rect.left);
+    con_cell *dst = p->cells + (y - p->clip.top) * p->cols + (x0 - p->clip.left);
     const uint16_t *map = w->covered_map + (y - w->rect.top) * w->map_words;
     if (!(map[0] & 1)) {
-        std::memcpy(dst, src, (x1 - x0 + 1) * sizeof(uint16_t));
+        std::memcpy(dst, src, (x1 - x0 + 1) * sizeof(con_cell));
         return;
     }
     for (int x = x0; x <= x1; x++)
@@ -167,7 +167,7 @@ void win_blank(window *w, win_rect a, win_rect map_rect) {
     win_rect r = clip_to_parent(p, a);
     if (rect_empty(r)) return;
     for (int y = r.top; y <= r.bottom; y++) {
-        uint16_t *dst = p->cells + (y - p->clip.top) * p->cols + (r.left - p->clip.left);
+        con_cell *dst = p->cells + (y - p->clip.top) * p->cols + (r.left - p->clip.left);
         bool in_map = w->covered_map && y >= map_rect.top && y <= map_rect.bottom;
         const uint16_t *map = in_map ? w->covered_map + (y - map_rect.top) * w->map_words : nullptr;
         for (int x = r.left; x <= r.right; x++) {
@@ -214,7 +214,7 @@ void win_init(text_window *w, window *parent, int rows, int cols, int top, int l
     w->flags &= win_dynamic;
     w->map_words = (int16_t)((cols + 16) / 16);
     w->margin_top = w->margin_bottom = w->margin_left = w->margin_right = 1;
-    w->cells = new uint16_t[(size_t)rows * cols]();
+    w->cells = new con_cell[(size_t)rows * cols]();
     w->owns_cells = 1;
     w->parent = parent;
     w->next = w->first_child = nullptr;
@@ -272,7 +272,7 @@ void win_hide(window *w) {
     win_uncover(w->rect, below);
 }
 
-void win_root_build(uint16_t *lvb, int rows, int cols, uint16_t bg_cell) {
+void win_root_build(con_cell *lvb, int rows, int cols, con_cell bg_cell) {
     window *r = &layer.root;
     if (screen_root != r) {
         orphan_children(r);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/cell.h"
+
 // Inclusive rectangle: left, top, right, bottom.
 struct win_rect {
     int16_t left;
@@ -49,12 +51,12 @@ struct window {
     int16_t cols = 0;
     int16_t rows = 0;
     win_rect rect = {0, 0, -1, -1};  // in the parent's cell coordinates
-    uint16_t fill_cell = 0;          // cell of the last fill
+    con_cell fill_cell = 0;          // cell of the last fill
     uint8_t cur_attr = 0;            // attribute of frame and line characters
-    uint16_t *cells = nullptr;       // rows * cols, row-major
+    con_cell *cells = nullptr;       // rows * cols, row-major
     int16_t owns_cells = 0;          // 1 when cells is released with the window
     win_rect clip = {0, 0, -1, -1};  // the area children may paint, own coordinates
-    uint16_t bg_cell = 0x0020;       // left where a hidden or moved child was
+    con_cell bg_cell = 0x0020;       // left where a hidden or moved child was
     uint32_t flags = 0;
     uint16_t margin_top = 1;  // rows and columns kept out of scrolling
     uint16_t margin_bottom = 1;
@@ -78,7 +80,7 @@ struct text_window : window {
 extern window *screen_root;
 
 // Builds screen_root over the logical video buffer (screen_init and screen_resize call it).
-void win_root_build(uint16_t *lvb, int rows, int cols, uint16_t bg_cell);
+void win_root_build(con_cell *lvb, int rows, int cols, con_cell bg_cell);
 // Takes every child off screen_root without painting and empties it.
 void win_root_release();
 
@@ -94,16 +96,19 @@ void win_paint(window *w, win_rect r);        // r in the parent's coordinates
 void win_paint_local(window *w, win_rect r);  // r in w's own coordinates
 
 // Drawing; coordinates are the window's own, frame included.
-void win_fill(window *w, int top, int bottom, int left, int right, uint16_t cell);
+void win_fill(window *w, int top, int bottom, int left, int right, con_cell cell);
 int win_text_width(const text_window *w);
 void win_write(text_window *w, int row, int col, const char *text, int len);
 void win_puts(text_window *w, int row, int col, const char *text);
+// Like win_write, with the characters of n cells (code points, wide characters) in place of
+// bytes; each cell keeps the attribute the window has there.
+void win_write_cells(text_window *w, int row, int col, const con_cell *cells, int n);
 void win_clear_write(text_window *w, int row, int col, const char *text, int len);
 void win_center(text_window *w, int row, const char *text);
 void win_caption(text_window *w, int place, const char *text);
 void win_set_attr(text_window *w, int row, int col, uint8_t attr, int count);
 uint8_t win_attr_at(const window *w, int row, int col);
-uint16_t win_cell_at(const window *w, int row, int col);
+con_cell win_cell_at(const window *w, int row, int col);
 void win_wrap_text(text_window *w, int row, int col0, const char *text);
 
 // Lines and frames.
@@ -115,10 +120,10 @@ void win_frame_open(window *w, int style, uint8_t attr);
 // Moving, sizing, scrolling.
 void win_move(window *w, int dir, int n);
 // kind 1 = rows, 2 = cols; new cells get fill when it is not 0.
-void win_resize(window *w, int kind, int new_size, uint16_t fill);
+void win_resize(window *w, int kind, int new_size, con_cell fill);
 // how 0 shrinks rows by delta, 1 grows rows, 2 shrinks cols, 3 grows cols; keeps the text area
 // in step.
-void win_resize_by(text_window *w, int how, int delta, uint16_t fill);
+void win_resize_by(text_window *w, int how, int delta, con_cell fill);
 void win_scroll(window *w, int dir, int n);
 void win_copy_rect(window *dst, int dst_row, int dst_col, int height, int width, window *src,
                    int src_row, int src_col);

@@ -37,8 +37,10 @@ constexpr int junction_kinds[3][3] = {
     {BOX_RIGHT_TEE, BOX_BOTTOM_RIGHT, BOX_TOP_RIGHT},
 };
 
+// The code-page-437 byte of a cell; a code point (whose low byte is no glyph) joins nothing.
 uint8_t char_at(const window *w, int row, int col) {
-    return (uint8_t)win_cell_at(w, row, col);
+    con_cell c = win_cell_at(w, row, col);
+    return cell_is_code(c) ? 0 : (uint8_t)c;
 }
 
 // The junction for a vertical line met at (row, col), the position being the first, an inner
@@ -59,7 +61,7 @@ uint8_t junction(const window *w, int row, int col, int position, int hdouble) {
 
 void put_char(window *w, int row, int col, uint8_t c) {
     if (row < 0 || row >= w->rows || col < 0 || col >= w->cols) return;
-    w->cells[row * w->cols + col] = (uint16_t)(c | (w->cur_attr << 8));
+    w->cells[row * w->cols + col] = cell_of_byte(w->cur_attr, (uint8_t)c);
 }
 
 void paint_if_visible(window *w, win_rect local) {
@@ -98,7 +100,7 @@ void win_frame(window *w, int style, uint8_t attr) {
     win_hline(w, 0, 0, w->cols, style);
     win_hline(w, w->rows - 1, 0, w->cols, style);
     w->flags |= win_framed;
-    w->cur_attr = (uint8_t)(w->fill_cell >> 8);
+    w->cur_attr = cell_attr(w->fill_cell);
 }
 
 // The bottom row is left open between two tees; the view's status strip fills the gap.
@@ -116,5 +118,5 @@ void win_frame_open(window *w, int style, uint8_t attr) {
     win_vline(w, w->cols - 1, 0, w->rows - 1, style);
     win_hline(w, 0, 0, w->cols, style);
     w->flags |= win_framed;
-    w->cur_attr = (uint8_t)(w->fill_cell >> 8);
+    w->cur_attr = cell_attr(w->fill_cell);
 }

@@ -46,14 +46,14 @@ uint16_t *resized_map(const window *w, bool by_rows, int new_size, int *new_word
     return map;
 }
 
-uint16_t *resized_cells(const window *w, bool by_rows, int new_size) {
+con_cell *resized_cells(const window *w, bool by_rows, int new_size) {
     int rows = by_rows ? new_size : w->rows;
     int cols = by_rows ? w->cols : new_size;
-    uint16_t *cells = new uint16_t[(size_t)rows * cols]();
+    con_cell *cells = new con_cell[(size_t)rows * cols]();
     int copy_rows = std::min<int>(rows, w->rows);
     int copy_cols = std::min<int>(cols, w->cols);
     for (int y = 0; y < copy_rows; y++)
-        std::memcpy(cells + y * cols, w->cells + y * w->cols, copy_cols * 2);
+        std::memcpy(cells + y * cols, w->cells + y * w->cols, copy_cols * sizeof(con_cell));
     return cells;
 }
 
@@ -70,7 +70,7 @@ win_rect resize_strip(const window *w, bool by_rows, int new_size) {
                               : rect_make(new_right + 1, r.top, r.right, r.bottom);
 }
 
-void set_size(window *w, bool by_rows, int new_size, uint16_t *cells) {
+void set_size(window *w, bool by_rows, int new_size, con_cell *cells) {
     if (by_rows) {
         w->clip.bottom = (int16_t)(w->clip.bottom + new_size - w->rows);
         w->rows = (int16_t)new_size;
@@ -86,7 +86,7 @@ void set_size(window *w, bool by_rows, int new_size, uint16_t *cells) {
 }
 
 // New cells of a grown window: filled when a fill cell is given, else shown as they are.
-void show_grown(window *w, bool by_rows, int old_size, uint16_t fill) {
+void show_grown(window *w, bool by_rows, int old_size, con_cell fill) {
     int top = by_rows ? old_size : 0;
     int left = by_rows ? 0 : std::max(old_size - 1, 0);
     if (fill)
@@ -119,7 +119,7 @@ void win_move(window *w, int dir, int n) {
     win_paint(w, nr);
 }
 
-void win_resize(window *w, int kind, int new_size, uint16_t fill) {
+void win_resize(window *w, int kind, int new_size, con_cell fill) {
     if ((kind != 1 && kind != 2) || new_size < 0 || new_size > coord_limit) return;
     bool by_rows = kind == 1;
     int old_size = by_rows ? w->rows : w->cols;
@@ -127,7 +127,7 @@ void win_resize(window *w, int kind, int new_size, uint16_t fill) {
     bool growing = new_size > old_size;
     int words = w->map_words;
     uint16_t *map = w->covered_map ? resized_map(w, by_rows, new_size, &words) : nullptr;
-    uint16_t *cells = resized_cells(w, by_rows, new_size);
+    con_cell *cells = resized_cells(w, by_rows, new_size);
     win_rect s = resize_strip(w, by_rows, new_size);
     bool live = paints_through(w);
     if (live && !growing) win_blank(w, s, w->rect);
@@ -147,7 +147,7 @@ void win_resize(window *w, int kind, int new_size, uint16_t fill) {
     if (growing) show_grown(w, by_rows, old_size, fill);
 }
 
-void win_resize_by(text_window *w, int how, int delta, uint16_t fill) {
+void win_resize_by(text_window *w, int how, int delta, con_cell fill) {
     if (how < 0 || how > 3) return;
     bool by_rows = how < 2;
     int sign = (how & 1) ? 1 : -1;
@@ -206,7 +206,7 @@ void win_copy_rect(window *dst, int dst_row, int dst_col, int height, int width,
     for (int i = 0; i < n && m > 0; i++) {
         int y = src_row < dst_row ? n - 1 - i : i;  // bottom row first when moving down
         std::memmove(dst->cells + (dst_row + y) * dst->cols + dst_col,
-                     src->cells + (src_row + y) * src->cols + src_col, m * 2);
+                     src->cells + (src_row + y) * src->cols + src_col, m * sizeof(con_cell));
     }
     if (paints_through(dst)) win_paint(dst, D);
 }

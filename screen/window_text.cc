@@ -32,9 +32,9 @@ int win_text_width(const text_window *w) {
     return std::clamp(width, 0, (int)w->cols);
 }
 
-void win_fill(window *w, int top, int bottom, int left, int right, uint16_t cell) {
+void win_fill(window *w, int top, int bottom, int left, int right, con_cell cell) {
     w->fill_cell = cell;
-    w->cur_attr = (uint8_t)(cell >> 8);
+    w->cur_attr = cell_attr(cell);
     if (left > right || top > bottom || bottom >= w->rows || right >= w->cols) return;
     if (top < 0 || left < 0) return;
     for (int y = top; y <= bottom; y++)
@@ -47,8 +47,19 @@ void win_write(text_window *w, int row, int col, const char *text, int len) {
     if (col < 0 || col > w->cols) return;
     int n = std::min(len, width - col);
     if (row >= 0 && row < text_rows_of(w) && text && text[0] != 0 && n > 0) {
-        uint16_t *cell = w->cells + row * w->cols + col;
-        for (int i = 0; i < n; i++) cell[i] = (uint16_t)((cell[i] & 0xFF00) | (uint8_t)text[i]);
+        con_cell *cell = w->cells + row * w->cols + col;
+        for (int i = 0; i < n; i++) cell[i] = cell_of_byte(cell_attr(cell[i]), (uint8_t)text[i]);
+    }
+    paint_local_if_visible(w, row, row, col, width - 1);
+}
+
+void win_write_cells(text_window *w, int row, int col, const con_cell *cells, int n) {
+    int width = win_text_width(w);
+    if (col < 0 || col > w->cols) return;
+    n = std::min(n, width - col);
+    if (row >= 0 && row < text_rows_of(w) && n > 0) {
+        con_cell *cell = w->cells + row * w->cols + col;
+        for (int i = 0; i < n; i++) cell[i] = cell_with_attr(cells[i], cell_attr(cell[i]));
     }
     paint_local_if_visible(w, row, row, col, width - 1);
 }
@@ -94,18 +105,18 @@ void win_set_attr(text_window *w, int row, int col, uint8_t attr, int count) {
     if (row < 0 || row >= w->rows || col < 0) return;
     count = std::min(count, w->cols - col);
     if (count <= 0) return;
-    uint16_t *cell = w->cells + row * w->cols + col;
-    for (int i = 0; i < count; i++) cell[i] = (uint16_t)((cell[i] & 0x00FF) | (attr << 8));
+    con_cell *cell = w->cells + row * w->cols + col;
+    for (int i = 0; i < count; i++) cell[i] = cell_with_attr(cell[i], attr);
     paint_local_if_visible(w, row, row, col, col + count - 1);
 }
 
-uint16_t win_cell_at(const window *w, int row, int col) {
+con_cell win_cell_at(const window *w, int row, int col) {
     if (row < 0 || row >= w->rows || col < 0 || col >= w->cols || !w->cells) return 0;
     return w->cells[row * w->cols + col];
 }
 
 uint8_t win_attr_at(const window *w, int row, int col) {
-    return (uint8_t)(win_cell_at(w, row, col) >> 8);
+    return cell_attr(win_cell_at(w, row, col));
 }
 
 // A message on one row, or split once at a blank onto a second row; always from column 2.

@@ -265,33 +265,35 @@ cells_span cells_range(const unsigned char *t, int len, int col_from, int col_to
     return s;
 }
 
-int cells_render(const unsigned char *t, int len, int left, int width, int tab, uint16_t attr,
-                 uint16_t *cells) {
+int cells_render(const unsigned char *t, int len, int left, int width, int tab, con_cell attr,
+                 con_cell *cells) {
     int end = left + width;
     int at = 0, col = 0;
-    const uint16_t blank = attr | ' ';
+    const uint8_t a = cell_attr(attr);
+    const con_cell blank = cell_of_byte(a, ' ');
     while (at < len && col < end) {
         unsigned b = t[at];
         // Printable ASCII is most text: one byte, one cell, its own glyph.
         if (b >= 0x20 && b < 0x7F && (at + 1 == len || t[at + 1] < 0xCC)) {
-            if (col >= left) cells[col - left] = static_cast<uint16_t>(attr | b);
+            if (col >= left) cells[col - left] = cell_of_byte(a, static_cast<uint8_t>(b));
             at++;
             col++;
             continue;
         }
         cell_char c = cells_char(t, len, at, col, tab);
         int from = std::max(col, left), to = std::min(col + c.width, end);
-        if (from < to) {
-            uint16_t cell;
-            if (c.code == '\t')
-                cell = blank;
-            else if (c.raw)
-                cell = static_cast<uint16_t>(attr | b);
-            else
-                cell = static_cast<uint16_t>(attr | cells_glyph(c.code));
-            // A wide character shows only when both of its cells do.
-            if (c.width == 2 && to - from < 2) cell = blank;
-            for (int i = from; i < to; i++) cells[i - left] = cell;
+        if (c.code == '\t' || (c.width == 2 && to - from < 2)) {
+            // A tab's span, and a wide character only half of which is in the columns.
+            for (int i = from; i < to; i++) cells[i - left] = blank;
+        } else if (from < to && c.width == 2) {
+            cells[from - left] = cell_of_code(a, c.code, CELL_WIDE);
+            cells[from + 1 - left] = cell_of_code(a, c.code, CELL_TAIL);
+        } else if (from < to) {
+            // A character of code page 437 keeps its byte cell, as the rest of the screen has.
+            uint8_t g = c.raw ? static_cast<uint8_t>(b) : cells_glyph(c.code);
+            cells[from - left] = g != CELLS_MISSING || c.code == CELLS_MISSING_CODE
+                                     ? cell_of_byte(a, g)
+                                     : cell_of_code(a, c.code);
         }
         at += c.len;
         col += c.width;

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/cell.h"
+
 // One character at a byte index of a line.
 struct cell_char {
     int len;        // bytes it takes: a sequence and its joined marks, a tab, or one byte
@@ -60,12 +62,14 @@ struct cells_span {
 };
 cells_span cells_range(const unsigned char *t, int len, int col_from, int col_to, int tab);
 
-// Screen columns left .. left + width - 1 of a line as screen cells: attr | the code-page-437
-// glyph byte. Cells past the text are left alone; answers how many the text covered. A
-// character with no glyph of the code page shows as CELLS_MISSING in each of its cells; half
-// of a wide character cut by either edge and the cells of a tab show as blanks.
-constexpr uint8_t CELLS_MISSING = 0xFE;  // a small square
-int cells_render(const unsigned char *t, int len, int left, int width, int tab, uint16_t attr,
-                 uint16_t *cells);
+// Screen columns left .. left + width - 1 of a line as screen cells in the attribute of `attr`
+// (a cell). Cells past the text are left alone; answers how many the text covered. A character
+// of code page 437 (and every byte shown raw) is the cell of its glyph byte; any other is a
+// code-point cell, a wide one two cells (CELL_WIDE, CELL_TAIL). Half of a wide character cut by
+// either edge and the cells of a tab show as blanks.
+int cells_render(const unsigned char *t, int len, int left, int width, int tab, con_cell attr,
+                 con_cell *cells);
 // The code-page-437 byte that shows code point cp, or CELLS_MISSING.
+constexpr uint8_t CELLS_MISSING = 0xFE;          // a small square
+constexpr uint32_t CELLS_MISSING_CODE = 0x25A0;  // the square's own code point
 uint8_t cells_glyph(uint32_t cp);

@@ -239,20 +239,28 @@ cell_info pty_session::cell(int r, int c) const {
     VTermPos pos{r, c};
     if (!vterm_screen_get_cell(screen_, pos, &vc)) return out;
     out.text.clear();
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; i++) {
+    // The second column of a wide character has no character of its own.
+    bool continuation = vc.chars[0] == static_cast<uint32_t>(-1);
+    for (int i = 0; !continuation && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; i++) {
         uint32_t ch = vc.chars[i];
         if (ch < 0x80)
             out.text += char(ch);
         else if (ch < 0x800) {
             out.text += char(0xC0 | (ch >> 6));
             out.text += char(0x80 | (ch & 0x3F));
-        } else {
+        } else if (ch < 0x10000) {
             out.text += char(0xE0 | (ch >> 12));
+            out.text += char(0x80 | ((ch >> 6) & 0x3F));
+            out.text += char(0x80 | (ch & 0x3F));
+        } else {
+            out.text += char(0xF0 | (ch >> 18));
+            out.text += char(0x80 | ((ch >> 12) & 0x3F));
             out.text += char(0x80 | ((ch >> 6) & 0x3F));
             out.text += char(0x80 | (ch & 0x3F));
         }
     }
-    if (out.text.empty()) out.text = " ";
+    out.width = continuation ? 0 : vc.width;
+    if (out.text.empty() && !continuation) out.text = " ";
     if (VTERM_COLOR_IS_INDEXED(&vc.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&vc.fg))
         out.fg = vc.fg.indexed.idx;
     if (VTERM_COLOR_IS_INDEXED(&vc.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&vc.bg))

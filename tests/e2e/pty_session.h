@@ -13,7 +13,9 @@ struct VTerm;
 struct VTermScreen;
 
 struct cell_info {
-    std::string text;  // the cell's character as UTF-8, " " for an empty cell
+    std::string text;  // the cell's character as UTF-8, " " for an empty cell, "" for the
+                       // second column of a wide character
+    int width = 1;     // columns the character takes: 2 for a wide one, 0 for its second column
     int fg = -1;       // palette index, -1 for the default colour
     int bg = -1;
     bool bold = false, reverse = false;

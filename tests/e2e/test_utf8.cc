@@ -57,6 +57,34 @@ TEST_F(Utf8E2E, TypedCharactersAreSavedAsUtf8) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
+TEST_F(Utf8E2E, CharactersBeyondCodePage437ShowAsThemselves) {
+    const std::string ja = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 日本語
+    const std::string euro = "\xE2\x82\xAC";
+    write("u.txt", ja + " costs 5" + euro + "\n");
+    pty_session s;
+    start(s, {"u.txt"});
+    int r = s.find_row(ja + " costs 5" + euro);
+    ASSERT_GE(r, 0) << s.describe();
+    int c = 0;
+    while (c < 80 && s.cell(r, c).text != "\xE6\x97\xA5") c++;
+    ASSERT_LT(c, 80) << s.describe();
+    // Each ideograph takes two columns; the text after them stands where the editor put it.
+    EXPECT_EQ(s.cell(r, c).width, 2);
+    EXPECT_EQ(s.cell(r, c + 1).width, 0);
+    EXPECT_EQ(s.cell(r, c + 2).text, "\xE6\x9C\xAC");
+    EXPECT_EQ(s.cell(r, c + 4).text, "\xE8\xAA\x9E");
+    EXPECT_EQ(s.cell(r, c + 14).text, euro);
+    // Typing in front of them moves them along whole.
+    s.send("x");
+    s.settle();
+    EXPECT_GE(s.find_row("x" + ja + " costs 5" + euro), 0) << s.describe();
+    EXPECT_EQ(s.cell(r, c + 1).text, "\xE6\x97\xA5") << s.describe();
+    s.send("<A-x>");
+    s.settle();
+    s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
 TEST_F(Utf8E2E, MakefileKeepsItsTabAfterAnEdit) {
     write("Makefile", "all: hello\n\nhello: hello.c\n\tcc -o hello hello.c\n");
     pty_session s;

@@ -8,17 +8,17 @@
 #include <cctype>
 
 #include "app/key_table.h"
+#include "app/menu_actions.h"
 #include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/key_queue.h"
 #include "base/settings.h"
-#include "dialogs/message.h"
-#include "edit/status.h"
-#include "app/menu_actions.h"
-#include "dialogs/ascii_box.h"
-#include "dialogs/pick_list.h"
 #include "block/block.h"
+#include "dialogs/ascii_box.h"
+#include "dialogs/message.h"
+#include "dialogs/pick_list.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "help/help.h"
 #include "platform/console.h"
@@ -130,13 +130,13 @@ void editor_run::wait_idle() {
 }
 
 std::string editor_run::row(int r) const {
-    const uint16_t *cells = con_mem_visible();
+    const con_cell *cells = con_mem_visible();
     std::string text;
     for (int c = 0; c < cols; ++c) text += static_cast<char>(cells[r * cols + c] & 0xFF);
     return text;
 }
 
-uint16_t editor_run::cell(int r, int c) const {
+con_cell editor_run::cell(int r, int c) const {
     return con_mem_visible()[r * cols + c];
 }
 

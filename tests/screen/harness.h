@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell.h"
+
 // Every subsystem back to its start values, in test mode (the console and screen layer are the
 // caller's).
 void harness_reset_all();
@@ -29,7 +31,7 @@ struct editor_run {
     void wait_idle();
     // What the terminal shows: one row as text, one cell (attribute x 256 + character).
     std::string row(int r) const;
-    uint16_t cell(int r, int c) const;
+    con_cell cell(int r, int c) const;
     // Waits for the run to end (ending the script when it does not); answers its exit status.
     // Gives the console back either way.
     int finish();

@@ -27,7 +27,7 @@ uint16_t ch(char c) {
 
 // The composed screen each time a key was read, in order. get_key offers each key to the hook
 // twice (once as it takes the event, once more itself): one shot per key.
-std::vector<std::vector<uint16_t>> shots;
+std::vector<std::vector<con_cell>> shots;
 int hook_calls = 0;
 
 uint16_t shot_hook(uint16_t key) {

@@ -25,7 +25,7 @@ uint16_t ch(char c) {
     return static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(c));
 }
 
-std::vector<uint16_t> screen_at_first_key;
+std::vector<con_cell> screen_at_first_key;
 
 uint16_t snapshot_hook(uint16_t key) {
     if (screen_at_first_key.empty())
@@ -245,7 +245,13 @@ TEST_F(Prompt, Utf8CharactersAreEditedWhole) {
     key_queue().key_hook = snapshot_hook;
     keys({ENTER});
     ASSERT_EQ(prompt("Load:", text, 79, 0, 0), 1);
-    EXPECT_EQ(row_text(6, 6, 5), "a\xFE\xFEz ");
+    EXPECT_EQ(row_text(6, 6, 1), "a");
+    EXPECT_EQ(row_text(6, 9, 2), "z ");
+    // 日 in its two cells, as a code point the terminal is to show whole.
+    const con_cell lead = screen_at_first_key[6 * video.cols + 7];
+    EXPECT_EQ(lead & (CELL_CODE | CELL_WIDE), CELL_CODE | CELL_WIDE);
+    EXPECT_EQ(cell_code_bits(lead), 0x65E5u);
+    EXPECT_EQ(screen_at_first_key[6 * video.cols + 8], (lead & ~CELL_WIDE) | CELL_TAIL);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "tests/screen/view_fixture.h"
 #include "text/file_io.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 struct key {
@@ -156,10 +158,20 @@ TEST_F(Utf8Editing, RowsAndTheStatusColumnAreInScreenCells) {
     // a é tab(2-3) 日(4-5) 0x80(6)
     setup_view({"a" + E + "\t" + J + "\x80"}, 0, 7, 0);
     settle();
-    const std::string row = screen_row(1).substr(1, 8);
-    EXPECT_EQ(row, std::string("a\x82  \xFE\xFE\x80 "));
+    // The lone byte 0x80 shows as its code-page-437 glyph, Ç.
+    EXPECT_EQ(screen_codes(1, 1, 8), U"a\u00E9  \u65E5\0\u00C7 "s);
     std::string status = screen_row(24);
     EXPECT_EQ(status.substr(2 + STATUS_COL_C, 3), "C7 ");
+}
+
+TEST_F(Utf8Editing, CharactersBeyondCodePage437ShowAsThemselves) {
+    // x 日(2 cells) 本(2 cells) blank 5 €
+    setup_view({"x" + J + "\xE6\x9C\xAC 5\xE2\x82\xAC"}, 0, 0, 0);
+    settle();
+    EXPECT_EQ(screen_codes(1, 1, 8), U"x\u65E5\0\u672C\0 5\u20AC"s);
+    // Typing before them moves them along whole.
+    press({ch('y')});
+    EXPECT_EQ(screen_codes(1, 1, 9), U"yx\u65E5\0\u672C\0 5\u20AC"s);
 }
 
 TEST_F(Utf8Editing, ScrollingSidewaysCountsScreenColumns) {
@@ -170,8 +182,7 @@ TEST_F(Utf8Editing, ScrollingSidewaysCountsScreenColumns) {
     EXPECT_EQ(cursor().second, 300);
     EXPECT_EQ(v->left, 200 - v->cols + 1);
     // Column 123 is the right half of a 日: blank; then whole characters.
-    std::string shown = screen_row(1).substr(1, 3);
-    EXPECT_EQ(shown, std::string(v->left % 2 ? " \xFE\xFE" : "\xFE\xFE\xFE"));
+    EXPECT_EQ(screen_codes(1, 1, 3), v->left % 2 ? U" \u65E5\0"s : U"\u65E5\0\u65E5"s);
 }
 
 TEST_F(Utf8Editing, ColumnBlockCoversScreenColumnsThroughTabsAndWideCharacters) {

@@ -23,7 +23,7 @@ class ViewResize : public ViewFixture {
         settle();
     }
     static std::vector<uint16_t> visible() {
-        const uint16_t *cells = con_mem_visible();
+        const con_cell *cells = con_mem_visible();
         return {cells, cells + video.rows * video.cols};
     }
     static void put_cursor(uint32_t line, int col) {

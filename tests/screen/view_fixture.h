@@ -120,10 +120,17 @@ class ViewFixture : public ::testing::Test {
 
     // The characters of screen row r as the terminal shows them, and one cell's attribute.
     static std::string screen_row(int r) {
-        const uint16_t *cells = con_mem_visible();
+        const con_cell *cells = con_mem_visible();
         std::string s;
         for (int c = 0; c < video.cols; c++)
             s += static_cast<char>(cells[r * video.cols + c] & 0xFF);
+        return s;
+    }
+    // The code points the terminal shows in n cells of row r from column c: 0 for the second
+    // column of a wide character.
+    static std::u32string screen_codes(int r, int c, int n) {
+        std::u32string s;
+        for (int i = 0; i < n; i++) s += static_cast<char32_t>(con_mem_code(r, c + i));
         return s;
     }
     static uint8_t screen_attr(int r, int c) { return con_mem_visible()[r * video.cols + c] >> 8; }

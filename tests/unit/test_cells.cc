@@ -158,29 +158,36 @@ TEST_F(CellsTest, ColumnRangeNeverSplitsACharacter) {
 TEST_F(CellsTest, RenderShowsGlyphsFromTheLeftColumn) {
     // a é 日 € tab(to 8) lone 0x80 control 0x01
     std::string s = "a\xC3\xA9\xE6\x97\xA5\xE2\x82\xAC\t\x80\x01";
-    std::vector<uint16_t> row(12, 0x7777);
+    std::vector<con_cell> row(12, 0x7777);
     int covered = cells_render(u(s), n(s), 0, 12, 8, 0x1700, row.data());
     EXPECT_EQ(covered, 10);
-    std::vector<uint16_t> want = {0x1761, 0x1782, 0x17FE, 0x17FE, 0x17FE, 0x1720,
-                                  0x1720, 0x1720, 0x1780, 0x1701, 0x7777, 0x7777};
+    // é has a glyph of code page 437 (0x82), 日 and € are code points, 日 in two cells.
+    const con_cell ji = cell_of_code(0x17, 0x65E5, CELL_WIDE), euro = cell_of_code(0x17, 0x20AC);
+    std::vector<con_cell> want = {0x1761, 0x1782, ji,     ji ^ CELL_WIDE ^ CELL_TAIL,
+                                  euro,   0x1720, 0x1720, 0x1720,
+                                  0x1780, 0x1701, 0x7777, 0x7777};
     EXPECT_EQ(row, want);
+    EXPECT_EQ(cell_code_bits(ji), 0x65E5u);
+    EXPECT_EQ(cell_code_point(euro), 0x20ACu);
+    EXPECT_EQ(cell_code_point(0x1782), 0xE9u);
+    EXPECT_EQ(cell_attr(euro), 0x17);
     // Scrolled to column 3: the cut wide character's visible half is blank.
-    std::vector<uint16_t> part(3, 0);
+    std::vector<con_cell> part(3, 0);
     EXPECT_EQ(cells_render(u(s), n(s), 3, 3, 8, 0x1700, part.data()), 3);
-    EXPECT_EQ(part, (std::vector<uint16_t>{0x1720, 0x17FE, 0x1720}));
+    EXPECT_EQ(part, (std::vector<con_cell>{0x1720, euro, 0x1720}));
     // A wide character that does not fit at the right edge leaves a blank.
-    std::vector<uint16_t> edge(3, 0);
+    std::vector<con_cell> edge(3, 0);
     cells_render(u(s), n(s), 0, 3, 8, 0x1700, edge.data());
-    EXPECT_EQ(edge, (std::vector<uint16_t>{0x1761, 0x1782, 0x1720}));
+    EXPECT_EQ(edge, (std::vector<con_cell>{0x1761, 0x1782, 0x1720}));
 }
 
 TEST_F(CellsTest, WithoutUtf8EveryByteIsOneCell) {
     cells_set_utf8(0);
     std::string s = "\xC3\xA9\xE6\x97\xA5";
     EXPECT_EQ(cell_bytes(s, 8), (std::vector<int>{0, 1, 2, 3, 4}));
-    std::vector<uint16_t> row(2, 0);
+    std::vector<con_cell> row(2, 0);
     cells_render(u(s), n(s), 0, 2, 8, 0x0700, row.data());
-    EXPECT_EQ(row, (std::vector<uint16_t>{0x07C3, 0x07A9}));
+    EXPECT_EQ(row, (std::vector<con_cell>{0x07C3, 0x07A9}));
 }
 
 // Random lines mixing valid and broken UTF-8, marks and tabs: the walk forward, the walk back,
@@ -218,7 +225,7 @@ TEST_F(CellsTest, MappingsAgreeOnRandomLines) {
         ASSERT_EQ(cells_col(u(s), n(s), n(s), tab), col) << round;
         // Any window of columns: only its own cells are written.
         int left = static_cast<int>(rng() % (col + 2)), width = static_cast<int>(rng() % 12);
-        std::vector<uint16_t> row(width + 2, 0xBEEF);
+        std::vector<con_cell> row(width + 2, 0xBEEF);
         int covered = cells_render(u(s), n(s), left, width, tab, 0x0700, row.data() + 1);
         EXPECT_EQ(row.front(), 0xBEEF);
         EXPECT_EQ(row.back(), 0xBEEF);

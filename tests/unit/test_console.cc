@@ -37,19 +37,19 @@ class MemoryConsole : public ::testing::Test {
         con_reset();
         kbd_reset();
     }
-    static int differing(const std::vector<uint16_t> &before) {
+    static int differing(const std::vector<con_cell> &before) {
         int n = 0;
         for (int i = 0; i < 40; ++i) n += con_mem_visible()[i] != before[i];
         return n;
     }
-    static std::vector<uint16_t> visible() {
-        return std::vector<uint16_t>(con_mem_visible(),
+    static std::vector<con_cell> visible() {
+        return std::vector<con_cell>(con_mem_visible(),
                                      con_mem_visible() + con_rows() * con_cols());
     }
 };
 
 TEST_F(MemoryConsole, OneChangedCellChangesOneVisibleCell) {
-    std::vector<uint16_t> before = visible();
+    std::vector<con_cell> before = visible();
     long written = con_mem_cells_written();
     con_lvb()[13] = 0x1E41;
     con_show(10, 10);  // a whole row, of which one cell changed
@@ -70,9 +70,9 @@ TEST_F(MemoryConsole, OnlyShownSpansReachTheScreen) {
 }
 
 TEST_F(MemoryConsole, WholeScreenWritesBypassTheBuffer) {
-    std::vector<uint16_t> snap(40, 0x4F58);
+    std::vector<con_cell> snap(40, 0x4F58);
     con_write_cells(snap.data(), 40);
-    std::vector<uint16_t> back(40);
+    std::vector<con_cell> back(40);
     con_read_cells(back.data(), 40);
     EXPECT_EQ(back, snap);
     EXPECT_EQ(con_lvb()[5], 0x0020);
@@ -106,14 +106,39 @@ TEST_F(MemoryConsole, ColourFlagAndBell) {
     EXPECT_EQ(con_open_memory(0, 80), 0);
 }
 
+TEST_F(MemoryConsole, CellsShowTheirCodePointsAndAWideCharacterIsNeverHalfShown) {
+    con_cell *lvb = con_lvb();
+    lvb[10] = cell_of_code(0x07, 0x65E5, CELL_WIDE);  // 日 in row 1, columns 0 and 1
+    lvb[11] = cell_of_code(0x07, 0x65E5, CELL_TAIL);
+    lvb[12] = cell_of_code(0x07, 0x20AC);             // €
+    lvb[13] = cell_of_byte(0x07, 0x82);               // é of code page 437
+    lvb[19] = cell_of_code(0x07, 0x672C, CELL_WIDE);  // 本 with no room for its second half
+    con_show(10, 10);
+    con_flush();
+    EXPECT_EQ(con_mem_code(1, 0), 0x65E5);
+    EXPECT_EQ(con_mem_code(1, 1), 0) << "the second column of 日";
+    EXPECT_EQ(con_mem_code(1, 2), 0x20AC);
+    EXPECT_EQ(con_mem_code(1, 3), 0xE9);
+    EXPECT_EQ(con_mem_code(1, 9), 0x20) << "half of 本 shows as a blank";
+    EXPECT_EQ(con_mem_code(4, 0), -1);
+    lvb[11] = cell_of_byte(0x07, 'x');  // its second half overwritten
+    con_show(11, 1);
+    con_flush();
+    EXPECT_EQ(con_mem_code(1, 0), 0x20);
+    EXPECT_EQ(con_mem_code(1, 1), 'x');
+}
+
 // ---- Encoder ----
 
 // A terminal of cells that follows exactly the sequences the encoder may write, with autowrap
 // off. Blanks left by ICH and DCH and rows brought in by IL, DL, SU and SD are of unknown colour,
 // and so is the column after a write to the last column or after IL and DL (terminals disagree
 // on it): a glyph written or a relative move made from such a state is recorded as an error, and
-// so is a scroll region left set.
+// so is a scroll region left set. CJK ideographs (U+4E00-U+9FFF) take two columns, as in
+// xterm: a write over either half of one blanks the other half, and a wide character that
+// does not fit, or a shift that splits one, is an error.
 struct term_model {
+    static constexpr uint32_t TAIL = 0xFFFFFFFF;  // the second column of a wide character
     struct look {
         int fg = 39, bg = 49, bold = 0, underline = 0, reverse = 0;
         bool operator==(const look &o) const {
@@ -133,6 +158,7 @@ struct term_model {
 
     term_model(int r, int c) : rows(r), cols(c), bottom(r - 1), cells(static_cast<size_t>(r * c)) {}
 
+    const cell &at(int r, int c) const { return cells[static_cast<size_t>(r * cols + c)]; }
     cell &at(int r, int c) { return cells[static_cast<size_t>(r * cols + c)]; }
 
     static void sgr(look *lk, const std::vector<int> &p) {
@@ -166,8 +192,11 @@ struct term_model {
     void relative(const char *what) {
         if (!col_known) errors.push_back(std::string(what) + " from an unknown column");
     }
+    int tail_at(int c) const { return c > 0 && c < cols && at(row, c).glyph == TAIL; }
     void shift(int n, bool insert) {
         relative(insert ? "ICH" : "DCH");
+        if (tail_at(col) || tail_at(insert ? cols - n : col + n))
+            errors.push_back("a shift splits a wide character");
         std::vector<cell> line(cells.begin() + row * cols, cells.begin() + (row + 1) * cols);
         for (int x = col; x < cols; ++x) {
             int src = insert ? x - n : x + n;
@@ -203,11 +232,24 @@ struct term_model {
         scroll(row, n);
         col_known = 0;
     }
+    // Writing over one half of a wide character blanks the other.
+    void break_wide(int c) {
+        if (c >= cols) return;
+        if (at(row, c).glyph == TAIL && c > 0) at(row, c - 1) = cell{' ', {}};
+        if (c + 1 < cols && at(row, c + 1).glyph == TAIL) at(row, c + 1) = cell{' ', {}};
+    }
     void put(uint32_t glyph) {
         if (!col_known) errors.push_back("glyph written at an unknown column");
+        int width = glyph >= 0x4E00 && glyph <= 0x9FFF ? 2 : 1;
+        if (col + width > cols) {
+            errors.push_back("a wide character at the last column");
+            width = 1;
+        }
+        for (int k = 0; k < width; ++k) break_wide(col + k);
         at(row, col) = cell{glyph, pen};
-        if (col + 1 < cols)
-            ++col;
+        if (width == 2) at(row, col + 1) = cell{TAIL, pen};
+        if (col + width < cols)
+            col += width;
         else
             col_known = 0;
     }
@@ -306,15 +348,18 @@ struct term_model {
         }
     }
     // Where the model differs from the cells `want` (empty: none).
-    std::string differs(const con_encoder &enc, const std::vector<uint16_t> &want) {
-        auto glyph = [&](uint8_t b) {
-            return enc.utf8 ? cp437_to_unicode(b) : static_cast<uint32_t>(cp437_ascii(b));
+    std::string differs(const con_encoder &enc, const std::vector<con_cell> &want) {
+        auto glyph = [&](con_cell w) {
+            if (enc.utf8 && (w & CELL_TAIL)) return TAIL;
+            if (enc.utf8 && cell_is_code(w)) return cell_code_bits(w);
+            return enc.utf8 ? cp437_to_unicode(static_cast<uint8_t>(w))
+                            : static_cast<uint32_t>(cp437_ascii(static_cast<uint8_t>(w)));
         };
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
-                uint16_t w = want[static_cast<size_t>(r * cols + c)];
+                con_cell w = want[static_cast<size_t>(r * cols + c)];
                 const cell &got = at(r, c);
-                if (got.glyph != glyph(static_cast<uint8_t>(w & 0xFF)) ||
+                if (got.glyph != glyph(w) ||
                     !(got.lk == look_of(enc, static_cast<uint8_t>(w >> 8))))
                     return "cell " + std::to_string(r) + "," + std::to_string(c);
             }
@@ -324,8 +369,8 @@ struct term_model {
     }
 };
 
-std::string encode(con_encoder *enc, const std::vector<uint16_t> &front,
-                   const std::vector<uint16_t> &back, int rows, int cols, int all,
+std::string encode(con_encoder *enc, const std::vector<con_cell> &front,
+                   const std::vector<con_cell> &back, int rows, int cols, int all,
                    int cursor_row = -1, int cursor_col = -1) {
     std::string out;
     con_encode(enc, con_frame{front.data(), back.data(), rows, cols, all, cursor_row, cursor_col},
@@ -338,14 +383,14 @@ std::string encode(con_encoder *enc, const std::vector<uint16_t> &front,
 struct painted {
     int rows, cols;
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
-    std::vector<uint16_t> front;
+    std::vector<con_cell> front;
     term_model model;
     painted(int r, int c, int row, int col)
         : rows(r), cols(c), front(static_cast<size_t>(r * c), 0x0720), model(r, c) {
         model.feed(encode(&enc, front, front, rows, cols, 1, row, col));
     }
     // Encodes `back` over what is shown and takes it as shown.
-    std::string show(const std::vector<uint16_t> &back, int row = -1, int col = -1) {
+    std::string show(const std::vector<con_cell> &back, int row = -1, int col = -1) {
         std::string out = encode(&enc, front, back, rows, cols, 0, row, col);
         model.feed(out);
         front = back;
@@ -375,14 +420,14 @@ TEST(ConsoleEncoder, OneChangedCellCostsTheCheapestMoveAnSgrAndItsGlyph) {
     };
     for (const auto &k : cases) {
         painted p(10, 20, k.from_row, k.from_col);
-        std::vector<uint16_t> back = p.front;
+        std::vector<con_cell> back = p.front;
         back[static_cast<size_t>(k.row * 20 + k.col)] = k.cell;
         EXPECT_EQ(p.show(back), k.out)
             << k.from_row << "," << k.from_col << " to " << k.row << "," << k.col;
         EXPECT_EQ(p.model.differs(p.enc, back), "");
     }
     painted last(10, 20, 0, 19);
-    std::vector<uint16_t> back = last.front;
+    std::vector<con_cell> back = last.front;
     back[19] = back[39] = 0x0741;
     EXPECT_EQ(last.show(back), "A\n\x1b[20GA") << "after the last column, only absolute columns";
     painted p(10, 20, 4, 4);
@@ -392,18 +437,18 @@ TEST(ConsoleEncoder, OneChangedCellCostsTheCheapestMoveAnSgrAndItsGlyph) {
 
 TEST(ConsoleEncoder, FullPaintResetsTheScrollRegionAndGoesRowToRowByCrLf) {
     con_encoder enc = con_encoder_new(1, CON_ANSI16);
-    std::vector<uint16_t> cells = {0x0761, 0x0762, 0x0763, 0x0764, 0x0765, 0x0766};
+    std::vector<con_cell> cells = {0x0761, 0x0762, 0x0763, 0x0764, 0x0765, 0x0766};
     EXPECT_EQ(encode(&enc, cells, cells, 2, 3, 1), "\x1b[r\x1b[H\x1b[0;37;40mabc\r\ndef");
 }
 
 // A framed line "|text   |" with the frame in its own colour and the cursor cell painted.
-std::vector<uint16_t> framed_row(const std::string &text, int cols, int cursor) {
-    std::vector<uint16_t> row(static_cast<size_t>(cols), 0x1E20);
+std::vector<con_cell> framed_row(const std::string &text, int cols, int cursor) {
+    std::vector<con_cell> row(static_cast<size_t>(cols), 0x1E20);
     row.front() = row.back() = 0x1FBA;
     for (size_t i = 0; i < text.size(); ++i)
-        row[i + 1] = static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(text[i]));
+        row[i + 1] = static_cast<con_cell>(0x1E00 | static_cast<uint8_t>(text[i]));
     row[static_cast<size_t>(cursor)] =
-        static_cast<uint16_t>(0x7000 | (row[static_cast<size_t>(cursor)] & 0xFF));
+        static_cast<con_cell>(0x7000 | (row[static_cast<size_t>(cursor)] & 0xFF));
     return row;
 }
 
@@ -425,7 +470,7 @@ TEST(ConsoleEncoder, ShiftedRowsUseInsertAndDeleteCharacters) {
                             text.substr(static_cast<size_t>(k.at + k.deleted));
         painted p(1, cols, 0, 0);
         p.show(framed_row(text, cols, k.cursor_before), 0, k.cursor_before);
-        std::vector<uint16_t> back = framed_row(after, cols, k.cursor_after);
+        std::vector<con_cell> back = framed_row(after, cols, k.cursor_after);
         int changed = 0;
         for (int c = 0; c < cols; ++c)
             changed += p.front[static_cast<size_t>(c)] != back[static_cast<size_t>(c)];
@@ -439,13 +484,13 @@ TEST(ConsoleEncoder, ShiftedRowsUseInsertAndDeleteCharacters) {
 
 // A framed view of `lines` from line `first` on, 24 x 80: a title row, 20 text rows between
 // frame sides, the bottom frame and a status line naming the cursor's line.
-std::vector<uint16_t> view_screen(const std::vector<std::string> &lines, int first, int line) {
+std::vector<con_cell> view_screen(const std::vector<std::string> &lines, int first, int line) {
     const int cols = 80;
-    auto put = [](std::vector<uint16_t> *cells, size_t at, const std::string &text, int attr) {
+    auto put = [](std::vector<con_cell> *cells, size_t at, const std::string &text, int attr) {
         for (size_t i = 0; i < text.size(); ++i)
-            (*cells)[at + i] = static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
+            (*cells)[at + i] = static_cast<con_cell>(attr << 8 | static_cast<uint8_t>(text[i]));
     };
-    std::vector<uint16_t> cells(24 * cols, 0x1E20);
+    std::vector<con_cell> cells(24 * cols, 0x1E20);
     std::fill_n(cells.begin(), cols, 0x1FCD);
     std::fill_n(cells.begin() + 21 * cols, cols, 0x1FCD);
     std::fill_n(cells.begin() + 22 * cols, 2 * cols, 0x7020);
@@ -487,7 +532,7 @@ TEST(ConsoleEncoder, MovedRowsUseAScrollRegion) {
     for (const auto &k : cases) {
         painted p(24, 80, 0, 0);
         p.show(view_screen(lines, 5, 14), 14 - 5 + 1, 1);
-        std::vector<uint16_t> back = view_screen(*k.after, k.first, k.line);
+        std::vector<con_cell> back = view_screen(*k.after, k.first, k.line);
         std::string out = p.show(back, k.line - k.first + 1, 1);
         if (k.uses) {
             EXPECT_NE(out.find(k.uses), std::string::npos) << k.what << ": " << out;
@@ -508,13 +553,13 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     const uint16_t attrs[] = {0x07, 0x1E, 0x00, 0x70, 0x4E, 0x87};  // 0x0020: what a shift leaves
     const uint8_t glyphs[] = {' ', 'a', 'b', 'Z', '0', 0xBA, 0xCD, 0xB3};
     auto random_cell = [&] {
-        return static_cast<uint16_t>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
+        return static_cast<con_cell>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
     };
     // Rows top..bottom moved by n (either way), the rows coming in new or repeated.
-    auto move_rows = [&](std::vector<uint16_t> *cells, int rows, int cols) {
+    auto move_rows = [&](std::vector<con_cell> *cells, int rows, int cols) {
         int top = pick(rows), bottom = top + pick(rows - top), n = 1 + pick(bottom - top + 1);
         int down = pick(2);
-        std::vector<uint16_t> was = *cells;
+        std::vector<con_cell> was = *cells;
         for (int r = top; r <= bottom; ++r) {
             int src = down ? r - n : r + n;
             for (int c = 0; c < cols; ++c) {
@@ -529,18 +574,18 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     for (int trial = 0; trial < 400; ++trial) {
         int rows = 1 + pick(9), cols = 1 + pick(30);
         con_encoder enc = con_encoder_new(pick(2), pick(3));
-        std::vector<uint16_t> front(static_cast<size_t>(rows * cols));
+        std::vector<con_cell> front(static_cast<size_t>(rows * cols));
         for (auto &c : front) c = random_cell();
         term_model m(rows, cols);
         m.feed(encode(&enc, front, front, rows, cols, 1, pick(rows), pick(cols)));
         ASSERT_EQ(m.differs(enc, front), "") << "trial " << trial << " full paint";
         for (int step = 0; step < 6; ++step) {
-            std::vector<uint16_t> back = front;
+            std::vector<con_cell> back = front;
             if (pick(2)) move_rows(&back, rows, cols);
             for (int k = pick(4); k > 0; --k) {
                 int r = pick(rows), at = pick(cols), n = 1 + pick(3);
-                uint16_t *row = back.data() + r * cols;
-                std::vector<uint16_t> line(row, row + cols);
+                con_cell *row = back.data() + r * cols;
+                std::vector<con_cell> line(row, row + cols);
                 for (int c = at; c < cols; ++c) {
                     int src = pick(2) ? c - n : c + n;  // runs shifted either way
                     if (step % 2) src = c - n;
@@ -561,6 +606,104 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
             front = back;
         }
     }
+}
+
+// One row of cells from a picture: J and H are 日 and 本 (two cells each), j a first half and t
+// a second half on their own, E is €, anything else a byte of code page 437; all in attribute 07.
+std::vector<con_cell> wide_row(const std::string &spec) {
+    std::vector<con_cell> row;
+    for (char ch : spec) {
+        if (ch == 'J' || ch == 'H') {
+            uint32_t cp = ch == 'J' ? 0x65E5 : 0x672C;
+            row.push_back(cell_of_code(0x07, cp, CELL_WIDE));
+            row.push_back(cell_of_code(0x07, cp, CELL_TAIL));
+        } else if (ch == 'j' || ch == 't') {
+            row.push_back(cell_of_code(0x07, 0x65E5, ch == 'j' ? CELL_WIDE : CELL_TAIL));
+        } else {
+            row.push_back(ch == 'E' ? cell_of_code(0x07, 0x20AC) : cell_of_byte(0x07, ch));
+        }
+    }
+    return row;
+}
+
+TEST(ConsoleEncoder, WideCharactersAreWrittenWholeAndNeverHalf) {
+    struct {
+        const char *what, *front, *back, *shows;  // one row of 8 columns
+        int from_col;                             // where the cursor stands before
+        const char *out;
+    } cases[] = {
+        {"a wide character", "        ", "  J     ", "  J     ", 2, "\xE6\x97\xA5"},
+        {"the cursor stands two columns on", "        ", "  Jx    ", "  Jx    ", 2,
+         "\xE6\x97\xA5x"},
+        {"a narrow code point", "        ", "E       ", "E       ", 0, "\xE2\x82\xAC"},
+        {"its second half overwritten: the first half is a blank", "  J     ", "  jx    ",
+         "   x    ", 2, " x"},
+        {"its first half overwritten: the second half is a blank", "  J     ", "  xt    ",
+         "  x     ", 2, "x "},
+        {"one wide character for another", "  J     ", "  H     ", "  H     ", 2, "\xE6\x9C\xAC"},
+        {"a wide character over two narrow ones", "  ab    ", "  J     ", "  J     ", 2,
+         "\xE6\x97\xA5"},
+        {"two narrow ones over a wide one", "  J     ", "  ab    ", "  ab    ", 2, "ab"},
+        {"moved right by one column", " J      ", "  J     ", "  J     ", 1, " \xE6\x97\xA5"},
+        {"the last two columns", "        ", "      J", "      J", 6, "\xE6\x97\xA5"},
+        {"a first half alone in the last column is a blank", "        ", "       j", "        ", 0,
+         ""},
+    };
+    for (const auto &k : cases) {
+        painted p(1, 8, 0, 0);
+        p.show(wide_row(k.front), 0, k.from_col);
+        EXPECT_EQ(p.show(wide_row(k.back)), k.out) << k.what;
+        EXPECT_EQ(p.model.differs(p.enc, wide_row(k.shows)), "") << k.what;
+    }
+    // After the last column the cursor's place is unknown: the next write moves absolutely.
+    painted p(2, 8, 0, 0);
+    std::vector<con_cell> back = wide_row("      J      x ");
+    EXPECT_EQ(p.show(back), "\x1b[7G\xE6\x97\xA5\n\x1b[7Gx");
+    EXPECT_EQ(p.model.differs(p.enc, back), "");
+}
+
+TEST(ConsoleEncoder, RandomWideTextReachesTheTerminalExactly) {
+    std::mt19937 rng(437);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char pieces[] = "ab JHE";
+    auto random_rows = [&](int rows, int cols) {
+        std::string spec;
+        for (int r = 0; r < rows; ++r) {
+            int c = 0;
+            while (c < cols) {
+                char ch = pieces[pick(6)];
+                if ((ch == 'J' || ch == 'H') && c + 2 > cols) ch = ' ';
+                spec += ch;
+                c += (ch == 'J' || ch == 'H') ? 2 : 1;
+            }
+        }
+        return wide_row(spec);
+    };
+    for (int round = 0; round < 300; ++round) {
+        int rows = 1 + pick(3), cols = 6 + pick(8);
+        painted p(rows, cols, pick(rows), pick(cols));
+        for (int step = 0; step < 4; ++step) {
+            std::vector<con_cell> back = random_rows(rows, cols);
+            // Often only part of a row changes, so that moves and shifts run over wide text.
+            if (step > 0 && pick(2)) {
+                back = p.front;
+                std::vector<con_cell> fresh = random_rows(1, cols);
+                int r = pick(rows), from = pick(cols);
+                for (int c = from; c < cols; ++c)
+                    back[static_cast<size_t>(r * cols + c)] = fresh[static_cast<size_t>(c)];
+                con_fix_wide(back.data() + r * cols, cols);
+            }
+            p.show(back, pick(rows), pick(cols));
+            ASSERT_EQ(p.model.differs(p.enc, back), "") << "round " << round << " step " << step;
+        }
+    }
+}
+
+TEST(ConsoleEncoder, WithoutUtf8CodePointsGoOutAsStandIns) {
+    con_encoder enc = con_encoder_new(0, CON_MONO);
+    std::vector<con_cell> back = wide_row("JEa");
+    back.push_back(cell_of_code(0x07, 0xE9));  // é, which code page 437 has
+    EXPECT_EQ(encode(&enc, back, back, 1, 5, 1), "\x1b[r\x1b[H\x1b[0m? ?a?");
 }
 
 TEST(ConsoleEncoder, Cp437Glyphs) {
@@ -613,7 +756,7 @@ TEST(ConsoleEncoder, AttributesAsSgr) {
 
 TEST(ConsoleEncoder, MonochromeSkipsSgrBetweenLookalikeAttributes) {
     con_encoder enc = con_encoder_new(0, CON_MONO);
-    std::vector<uint16_t> front(2, 0), back = {0x0741, 0x0342};
+    std::vector<con_cell> front(2, 0), back = {0x0741, 0x0342};
     EXPECT_EQ(encode(&enc, front, back, 1, 2, 1), "\x1b[r\x1b[H\x1b[0mAB");
 }
 

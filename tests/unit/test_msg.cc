@@ -62,7 +62,7 @@ TEST(MsgTable, KeysAnswerOnlyWithTheirWholeKeyWordAndBit) {
 
 // The box is read from the logical video buffer when the key hook sees the answering key.
 struct box_capture {
-    std::vector<uint16_t> cells;
+    std::vector<con_cell> cells;
     int keys_seen = 0;
 };
 box_capture capture;

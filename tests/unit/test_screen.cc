@@ -13,18 +13,18 @@
 
 namespace {
 
-std::vector<uint16_t> visible() {
-    return std::vector<uint16_t>(con_mem_visible(), con_mem_visible() + con_rows() * con_cols());
+std::vector<con_cell> visible() {
+    return std::vector<con_cell>(con_mem_visible(), con_mem_visible() + con_rows() * con_cols());
 }
 
-std::vector<uint16_t> lvb_now() {
-    return std::vector<uint16_t>(video.lvb, video.lvb + video.rows * video.cols);
+std::vector<con_cell> lvb_now() {
+    return std::vector<con_cell>(video.lvb, video.lvb + video.rows * video.cols);
 }
 
 // The user's screen before the editor starts: a pattern no editor screen looks like.
-std::vector<uint16_t> put_user_screen(int rows, int cols) {
-    std::vector<uint16_t> user(rows * cols);
-    for (int i = 0; i < rows * cols; i++) user[i] = (uint16_t)(0x0700 | ('A' + i % 26));
+std::vector<con_cell> put_user_screen(int rows, int cols) {
+    std::vector<con_cell> user(rows * cols);
+    for (int i = 0; i < rows * cols; i++) user[i] = (con_cell)(0x0700 | ('A' + i % 26));
     con_write_cells(user.data(), rows * cols);
     con_flush();
     return user;
@@ -42,18 +42,18 @@ class ScreenTest : public ::testing::Test {
         screen_done();
         con_close();
     }
-    std::vector<uint16_t> user;
+    std::vector<con_cell> user;
 };
 
 TEST_F(ScreenTest, InitTakesTheConsoleAndClearsIt) {
     EXPECT_EQ(video.rows, 25);
     EXPECT_EQ(video.cols, 80);
-    EXPECT_EQ(video.screen_bytes, 25 * 80 * 2);
+    EXPECT_EQ(video.screen_bytes, 25 * 80 * 4);
     EXPECT_EQ(video.lvb, con_lvb());
     EXPECT_EQ(video.screen_rect[2], 79);
     EXPECT_EQ(video.screen_rect[3], 24);
     EXPECT_EQ(video.colour_display, con_colour());
-    EXPECT_EQ(visible(), std::vector<uint16_t>(25 * 80, 0x0020));
+    EXPECT_EQ(visible(), std::vector<con_cell>(25 * 80, 0x0020));
     ASSERT_NE(screen_root, nullptr);
     EXPECT_EQ(screen_root->cells, con_lvb());
     EXPECT_EQ(screen_root->flags, (uint32_t)win_root);
@@ -81,7 +81,7 @@ TEST_F(ScreenTest, ShowMakesExactlyTheByteSpanVisible) {
     screen_show(-100, 50);      // outside the buffer: clipped away
     screen_show(2 * 25 * 80 - 2, 400);
     con_flush();
-    std::vector<uint16_t> v = visible();
+    std::vector<con_cell> v = visible();
     for (int i = 0; i < 10; i++) EXPECT_EQ(v[i], (i >= 3 && i <= 6) ? 0x4E58 : 0x0020) << i;
 }
 
@@ -92,7 +92,7 @@ TEST_F(ScreenTest, SwapTwiceRestoresTheEditorScreen) {
     win_frame(&w, FRAME_DOUBLE, 0x2F);
     win_show(&w);
     con_flush();
-    const std::vector<uint16_t> editor = visible();
+    const std::vector<con_cell> editor = visible();
     screen_swap();
     con_flush();
     EXPECT_EQ(video.screen_swap_state, 0);
@@ -117,7 +117,7 @@ TEST_F(ScreenTest, ResizeToTwentyByFiveAndBack) {
     win_puts(&small, 1, 1, "tiny");
     win_show(&small);
     con_flush();
-    const std::vector<uint16_t> before = visible();
+    const std::vector<con_cell> before = visible();
 
     con_mem_resize(5, 20);
     ASSERT_EQ(con_check_resize(), 1);
@@ -126,7 +126,7 @@ TEST_F(ScreenTest, ResizeToTwentyByFiveAndBack) {
     EXPECT_EQ(video.rows, 5);
     EXPECT_EQ(video.cols, 20);
     EXPECT_EQ(screen_root->rect.right, 19);
-    std::vector<uint16_t> v = visible();
+    std::vector<con_cell> v = visible();
     EXPECT_EQ(v[0], 0x0020);                  // row 0, col 0: nothing covers it
     EXPECT_EQ(v[1 * 20 + 2], 0x1FDA);         // the big window's corner
     EXPECT_EQ(v[3 * 20 + 16], 0x4F00 | 't');  // "tiny" clipped at the right edge

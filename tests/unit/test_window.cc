@@ -26,8 +26,8 @@ class WindowTest : public ::testing::Test {
     }
 
     // What the screen must show: the top-level windows painted bottom to top over blanks.
-    static std::vector<uint16_t> expected_screen() {
-        std::vector<uint16_t> out(video.rows * video.cols, video.blank_cell);
+    static std::vector<con_cell> expected_screen() {
+        std::vector<con_cell> out(video.rows * video.cols, video.blank_cell);
         std::vector<window *> stack;
         for (window *w = screen_root->first_child; w; w = w->next) stack.insert(stack.begin(), w);
         for (window *w : stack)
@@ -39,8 +39,8 @@ class WindowTest : public ::testing::Test {
                 }
         return out;
     }
-    static std::vector<uint16_t> screen_now() {
-        return std::vector<uint16_t>(video.lvb, video.lvb + video.rows * video.cols);
+    static std::vector<con_cell> screen_now() {
+        return std::vector<con_cell>(video.lvb, video.lvb + video.rows * video.cols);
     }
     static std::string row_text(const window *w, int row) {
         std::string s;
@@ -54,7 +54,7 @@ class WindowTest : public ::testing::Test {
     static void open(text_window *w, int rows, int cols, int top, int left, char letter,
                      uint8_t attr) {
         win_init(w, screen_root, rows, cols, top, left);
-        win_fill(w, 0, rows - 1, 0, cols - 1, (uint16_t)(attr << 8 | (uint8_t)letter));
+        win_fill(w, 0, rows - 1, 0, cols - 1, (con_cell)(attr << 8 | (uint8_t)letter));
         win_show(w);
     }
 };
@@ -64,14 +64,14 @@ TEST_F(WindowTest, HidingTheTopOfThreeRestoresWhatWasUnder) {
     open(&a, 8, 20, 2, 2, 'a', 0x11);
     open(&b, 8, 20, 5, 10, 'b', 0x22);
     win_puts(&b, 1, 1, "under");
-    std::vector<uint16_t> before = screen_now();
+    std::vector<con_cell> before = screen_now();
     open(&c, 6, 30, 4, 5, 'c', 0x33);
     EXPECT_NE(screen_now(), before);
     win_hide(&c);
     EXPECT_EQ(screen_now(), before);
     win_hide(&b);
     win_hide(&a);
-    EXPECT_EQ(screen_now(), std::vector<uint16_t>(25 * 80, 0x0020));
+    EXPECT_EQ(screen_now(), std::vector<con_cell>(25 * 80, 0x0020));
 }
 
 TEST_F(WindowTest, RaisingFromTheMiddleCoversTheWindowsThatWereAbove) {
@@ -244,7 +244,7 @@ TEST_F(WindowTest, MovesPartlyAndWhollyOffScreenAndBack) {
     open(&under, 10, 40, 5, 5, 'u', 0x22);
     open(&w, 6, 12, 8, 10, 'w', 0x1E);
     win_puts(&w, 2, 2, "text");
-    const std::vector<uint16_t> start = screen_now();
+    const std::vector<con_cell> start = screen_now();
     struct {
         int dir, n;
     } steps[] = {{WIN_LEFT, 15},  {WIN_UP, 11},     {WIN_RIGHT, 3}, {WIN_DOWN, 40},
@@ -270,7 +270,7 @@ TEST_F(WindowTest, MovingAHiddenWindowOnlyShiftsIt) {
     EXPECT_EQ(w.rect.left, 5);
     EXPECT_EQ(w.rect.right, 7);
     EXPECT_EQ(w.rect.top, 0);
-    EXPECT_EQ(screen_now(), std::vector<uint16_t>(25 * 80, 0x0020));
+    EXPECT_EQ(screen_now(), std::vector<con_cell>(25 * 80, 0x0020));
 }
 
 TEST_F(WindowTest, ResizeGrowsWithFillAndShrinksToWhatWasUnder) {
@@ -343,12 +343,12 @@ TEST_F(WindowTest, ScrollByOneKeepsTheFrameAndTheVacatedRow) {
 TEST_F(WindowTest, CopyRectOutsideTheWindowIsIgnored) {
     text_window w;
     open(&w, 4, 6, 0, 0, 'z', 0x07);
-    std::vector<uint16_t> cells(w.cells, w.cells + 24);
+    std::vector<con_cell> cells(w.cells, w.cells + 24);
     win_copy_rect(&w, -1, 0, 3, 3, &w, 0, 0);
     win_copy_rect(&w, 0, 0, 3, 3, &w, 9, 9);
     win_copy_rect(&w, 3, 5, 50, 50, &w, 0, 0);  // one cell wide at the corner: moves nothing
     win_scroll(&w, WIN_UP, 100);
-    EXPECT_EQ(std::vector<uint16_t>(w.cells, w.cells + 24), cells);
+    EXPECT_EQ(std::vector<con_cell>(w.cells, w.cells + 24), cells);
 }
 
 TEST_F(WindowTest, WrapTextSplitsOnceAtABlank) {
@@ -399,7 +399,7 @@ TEST_F(WindowTest, RandomOperationsMatchTheReferencePainter) {
     for (int i = 0; i < 5; i++) {
         win_init(&ws[i], screen_root, pick(1, 30), pick(1, 100), pick(-5, 24), pick(-10, 79));
         win_fill(&ws[i], 0, ws[i].rows - 1, 0, ws[i].cols - 1,
-                 (uint16_t)((0x11 * (i + 1)) << 8 | ('a' + i)));
+                 (con_cell)((0x11 * (i + 1)) << 8 | ('a' + i)));
     }
     for (int step = 0; step < 3000; step++) {
         text_window &w = ws[pick(0, 4)];
@@ -415,7 +415,7 @@ TEST_F(WindowTest, RandomOperationsMatchTheReferencePainter) {
                 win_move(&w, pick(0, 3), pick(0, 40));
                 break;
             case 4:
-                win_resize_by(&w, pick(0, 3), pick(0, 6), (uint16_t)(pick(0, 1) * 0x5F2B));
+                win_resize_by(&w, pick(0, 3), pick(0, 6), (con_cell)(pick(0, 1) * 0x5F2B));
                 break;
             case 5:
                 win_puts(&w, pick(-1, w.rows), pick(-1, w.cols), "Zz");
