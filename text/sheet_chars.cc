@@ -50,6 +50,11 @@ int char_insert(int m, int c) {
         if (!at) return 0;
         *at = static_cast<unsigned char>(c);
     } else {
+        // A full piece of a long line makes room by handing its second half to a new piece.
+        if (len >= LINE_MAX_CHARS && line_continues(rec) && line_split_at(s, mk->row, len / 2)) {
+            line_set_continues(s, mk->row - (mk->col < len / 2 ? 0 : 1), 1);
+            return char_insert(m, c);
+        }
         if (len >= LINE_MAX_CHARS) return 0;
         undo_note_text(s, mk->row);
         if (len == line_room(rec)) rec = line_regrow(s, mk->row, line_grown_capacity(len));

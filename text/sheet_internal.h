@@ -54,3 +54,6 @@ int line_restore(sheet *s, uint32_t n, const char *text, int len, int cont);
 int lines_insert_texts(sheet *s, uint32_t n, const char *text, const uint16_t *lens, uint32_t k);
 // Sets or clears line n's continues bit, noting the change for undo.
 void line_set_continues(sheet *s, uint32_t n, int cont);
+// Splits line n at column col, inside the line, as Enter does (the head ends with a real line
+// end, the tail keeps the continues bit); marks at or past col go with the tail. 1, or 0.
+int line_split_at(sheet *s, uint32_t n, int col);

@@ -218,26 +218,8 @@ int lines_delete(uint32_t n, uint32_t k) {
     return 1;
 }
 
-int line_split(int m) {
-    sheet *s = sheets.cur;
-    mark *mk = mark_at(s, m);
-    uint32_t row = mk->row;
-    int col = mk->col;
-    if (row >= s->line_count) return 0;
+int line_split_at(sheet *s, uint32_t row, int col) {
     int len = line_text(s, row)->length;
-    if (col <= 0) return line_insert_empty(row);  // marks of the row move down with it
-    if (col >= len) {
-        if (!line_insert_empty(row + 1)) return 0;
-        // Enter at the end of a long line's piece: the line end typed comes here, and the new
-        // line carries on the long line.
-        if (line_continues(line_text(s, row))) {
-            line_rec_at(s, row + 1)->capacity |= LINE_CONTINUES;
-            line_set_continues(s, row, 0);
-        }
-        mk->row = row + 1;
-        mk->col = 0;
-        return 1;
-    }
     line_rec *tail;
     mem_handle h = line_alloc(s, line_grown_capacity(len - col), &tail);
     if (!h) return 0;
@@ -264,6 +246,29 @@ int line_split(int m) {
         table[i].col = static_cast<int16_t>(table[i].col - col);
     }
     return 1;
+}
+
+int line_split(int m) {
+    sheet *s = sheets.cur;
+    mark *mk = mark_at(s, m);
+    uint32_t row = mk->row;
+    int col = mk->col;
+    if (row >= s->line_count) return 0;
+    int len = line_text(s, row)->length;
+    if (col <= 0) return line_insert_empty(row);  // marks of the row move down with it
+    if (col >= len) {
+        if (!line_insert_empty(row + 1)) return 0;
+        // Enter at the end of a long line's piece: the line end typed comes here, and the new
+        // line carries on the long line.
+        if (line_continues(line_text(s, row))) {
+            line_rec_at(s, row + 1)->capacity |= LINE_CONTINUES;
+            line_set_continues(s, row, 0);
+        }
+        mk->row = row + 1;
+        mk->col = 0;
+        return 1;
+    }
+    return line_split_at(s, row, col);
 }
 
 namespace {
