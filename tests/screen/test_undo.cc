@@ -70,6 +70,17 @@ TEST_F(UndoRun, TypedWordIsOneStepAndRedoBringsItBack) {
     EXPECT_EQ(get("a.txt"), "hello\n");
 }
 
+TEST_F(UndoRun, PastedBurstWithLineEndsIsOneStep) {
+    put("a.txt", "end\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.type("p");
+    for (uint16_t k : {0x1E61, 0x1C0D, 0x2062}) ed.key_same_time(k);  // a, Enter, b
+    ed.key(KEY_ALT_Z, ALT);
+    save_and_quit(ed);
+    EXPECT_EQ(get("a.txt"), "end\n");
+}
+
 TEST_F(UndoRun, EnterWithAutoIndentIsOneStep) {
     put("a.txt", "    abcd\n");
     editor_run ed;
