@@ -7,6 +7,7 @@
 #include "edit/go_line.h"
 #include "app/dialog_commands.h"
 #include "app/menu_actions.h"
+#include "edit/undo_commands.h"
 #include "edit/view.h"
 #include "files/files.h"
 #include "block/block.h"
@@ -22,7 +23,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"AltE", error_jump, "error_jump", 0x12},        // 2
     {"AltR", nullptr, "", 0x13},                     // 3
     {"AltT", nullptr, "", 0x14},                     // 4
-    {"AltY", nullptr, "", 0x15},                     // 5
+    {"AltY", redo, "redo", 0x15},                    // 5
     {"AltU", block_cut, "block_cut", 0x16},            // 6
     {"AltI", nullptr, "", 0x17},                     // 7
     {"AltO", nullptr, "", 0x18},                     // 8
@@ -45,7 +46,7 @@ const key_binding key_table[KEY_TABLE_ROWS] = {
     {"", nullptr, "", 0x29},                         // 25
     {"", nullptr, "", 0x2A},                         // 26
     {"", nullptr, "", 0x2B},                         // 27
-    {"AltZ", nullptr, "", 0x2C},                     // 28
+    {"AltZ", undo, "undo", 0x2C},                    // 28
     {"AltX", tov_exit2, "tov_exit2", 0x2D},          // 29
     {"AltC", block_copy, "block_copy", 0x2E},           // 30
     {"AltV", show_version, "show_version", 0x2F},    // 31

@@ -21,6 +21,7 @@ extern const key_binding key_table[KEY_TABLE_ROWS];
 
 struct dispatch_state {
     uint16_t exit_armed;  // set while Alt-X runs its command the second time
+    uint32_t seen_view;   // the view current after the last turn, to notice a switch
 };
 dispatch_state &dispatch();
 void dispatch_reset();

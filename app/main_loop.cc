@@ -13,6 +13,8 @@
 #include "files/files.h"
 #include "help/help.h"
 #include "platform/trap.h"
+#include "text/undo.h"
+#include "tools/macro.h"
 
 namespace {
 
@@ -31,6 +33,38 @@ int main_turn(const key_event &ev) {
     // Characters 0 and 255 are never typed.
     if (chr >= 1 && chr <= 254) type_char(ev.key);
     return 0;
+}
+
+// Typed characters join the undo step of the characters typed before them; so does every
+// character of a pasted burst (not fresh), Enter included. A typed Enter or Backspace, and any
+// command, is a step of its own.
+int turn_joinable(const key_event &ev) {
+    uint8_t chr = ev.key & 0xFF;
+    if (ev.key == KEY_ESC || chr == 0 || chr == 255) return 0;
+    if (ev.fresh == 1 && (ev.shift & SHIFT_ANY_CTRL)) return 0;
+    return ev.fresh != 1 || (chr != '\r' && chr != '\b');
+}
+
+// Every turn is one undo step of the sheets it changes, except that the keys a macro plays
+// belong to the step of the key that started the playing: the whole playback is one step.
+void turn_begin(const key_event &ev, int from_macro) {
+    if (from_macro) return;
+    view *v = cur_view();
+    if (v)
+        undo_step_begin(v->sheet_h, v->cursor, turn_joinable(ev));
+    else
+        undo_step_begin(0, -1, 0);
+}
+
+// After the turn: the step ends (unless a macro is still playing), and a view that has just
+// become current offers to load its file again if another program changed it.
+void turn_end() {
+    if (macro_is_playing()) return;
+    undo_step_end();
+    uint32_t v = cur_view_handle();
+    if (v == dispatch().seen_view) return;
+    dispatch().seen_view = v;
+    offer_reload();
 }
 
 struct run_args {
@@ -55,13 +89,13 @@ void main_loop() {
     help_install(KEY_F1);
     help_context_set(&MAIN_LOOP_HELP);
     for (;;) {
+        int from_macro = macro_is_playing();
         // A copy: commands read keys of their own and overwrite the current event.
         key_event ev = key_cycle();
-        if (ev.key == KEY_ESC) {
-            if (menu_run() == 1 && quit_check()) return;
-            continue;
-        }
-        if (main_turn(ev)) return;
+        turn_begin(ev, from_macro);
+        int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
+        turn_end();
+        if (quit) return;
     }
 }
 

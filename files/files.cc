@@ -14,6 +14,7 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "text/file_io.h"
+#include "text/file_stamp.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ void save_backup_copy(const char *saved) {
 int save_unsafe(const char *name) {
     sheet *s = cur_sheet();
     int saved = save_to(name);
-    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) != MSG_SPACE_CONTINUE)
+    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) !=
+                      MSG_SPACE_CONTINUE)
         return 0;
     if (!(settings.file_flags & FILE_BACKUP)) return 1;
     char backup[NAME_MAX_LEN + 1];
@@ -71,7 +73,15 @@ int save_to(const char *name) {
     return r == WRITE_DONE;
 }
 
+int disk_overwrite_ok(const char *name) {
+    sheet *s = cur_sheet();
+    if (!s || !stamp_changed(s, name)) return 1;
+    return show_msg(MSG_CHANGED_ON_DISK, MSG_ESC_CANCEL | MSG_YES | MSG_NO, name) == MSG_YES;
+}
+
 int sheet_save(const char *name) {
+    // What another program wrote since the load is only overwritten when the user says so.
+    if (!disk_overwrite_ok(name)) return 0;
     // Every write goes through the safe writer, so the Safe Save setting only decides how the
     // backup copy is made.
     if (!(settings.file_flags & FILE_SAFE_SAVE)) return save_unsafe(name);
@@ -121,12 +131,18 @@ int file_save_as() {
 }
 
 // Writes one changed sheet of Save All under its own name, without Safe Save or backups.
-static void save_all_one(sheet *s) {
+static void save_all_one(mem_handle sh) {
+    sheet *s = sheet_at(sh);
     if (!s->changed) return;
     if (!s->name[0]) {
         show_msg(MSG_NO_FILE_NAME, MSG_ESC_CANCEL, "");
         return;
     }
+    mem_handle before = cur_sheet_handle();
+    sheet_set_current(sh);
+    int ok = disk_overwrite_ok(s->name);
+    sheet_set_current(before);
+    if (!ok) return;
     int r = sheet_write(s, nullptr);
     if (r == WRITE_NOT_CREATED) show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, s->name);
     if (r == WRITE_FAILED) show_msg(MSG_WRITE_ERROR, MSG_ESC_CANCEL, s->name);
@@ -136,7 +152,7 @@ int file_save_all() {
     uint32_t front = view_ring_front();
     uint32_t v = front;
     while (v) {
-        save_all_one(sheet_at(view_at(v)->sheet_h));
+        save_all_one(view_at(v)->sheet_h);
         v = view_ring_prev(v);
         if (v == front) break;
     }
@@ -159,4 +175,18 @@ int ask_save(uint32_t v) {
     int saved = save_as(names().work_dir, "");
     sheet_set_current(before);
     return saved;
+}
+
+int offer_reload() {
+    view *v = cur_view();
+    if (!v) return 0;
+    sheet *s = sheet_at(v->sheet_h);
+    if (s->changed || !s->name[0] || !stamp_offer_reload(s)) return 0;
+    if (show_msg(MSG_RELOAD_CHANGED, MSG_YES | MSG_NO, s->name) != MSG_YES) {
+        stamp_decline(s);
+        return 0;
+    }
+    char name[NAME_MAX_LEN + 1];
+    name_copy(name, s->name, sizeof name);
+    return load_file(name, names().work_dir, "");
 }

@@ -15,6 +15,12 @@ int name_fits(const char *name, const char *directory);
 
 // Writes the current sheet to `name`; the two failures are reported with the name. 1 or 0.
 int save_to(const char *name);
+// 1 when the current sheet may be written to `name`: the file has not been changed by another
+// program since the sheet was loaded from it or saved to it, or the user said to overwrite it.
+int disk_overwrite_ok(const char *name);
+// When the current view's file was changed on disk and the view holds no unsaved changes:
+// offers to load it again (once for each state of the file). 1 when it was loaded again.
+int offer_reload();
 // Saves the current sheet as `name` with Safe Save and backup copies as set: 1 saved (or the
 // user chose to go on), 0 not saved (the caller gives up what it was doing).
 int sheet_save(const char *name);

@@ -185,6 +185,17 @@ int pfile_mode(const char *name) {
     return static_cast<int>(st.st_mode & 07777);
 }
 
+int pfile_stamp_of(const char *name, pfile_stamp *out) {
+    *out = pfile_stamp{};
+    struct stat st;
+    if (stat(name, &st) != 0) return errno;
+    out->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out->size = static_cast<int64_t>(st.st_size);
+    out->dev = static_cast<uint64_t>(st.st_dev);
+    out->ino = static_cast<uint64_t>(st.st_ino);
+    return 0;
+}
+
 int pfile_chmod(const char *name, int mode) {
     return chmod(name, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
 }

@@ -22,12 +22,12 @@ enum pfile_op : int {
 };
 
 struct pfile_state {
-    int inject_op;     // which kind of call fails next (meaningful while inject_count > 0)
-    int inject_errno;  // the errno it fails with
-    int inject_count;  // how many more calls of that kind fail
-    int inject_skip;   // calls of that kind that still succeed before the failures start
+    int inject_op;         // which kind of call fails next (meaningful while inject_count > 0)
+    int inject_errno;      // the errno it fails with
+    int inject_count;      // how many more calls of that kind fail
+    int inject_skip;       // calls of that kind that still succeed before the failures start
     unsigned temp_serial;  // numbers the temporary names handed out
-    int short_write;   // > 0: the next write stops after this many bytes without an error
+    int short_write;       // > 0: the next write stops after this many bytes without an error
 };
 extern pfile_state pfile_st;
 void pfile_reset();
@@ -59,6 +59,14 @@ int pfile_same(const char *a, const char *b);
 // Permission bits (mode & 07777), or -1.
 int pfile_mode(const char *name);
 int pfile_chmod(const char *name, int mode);
+// What tells one state of a file from another: modification time, size, device and inode.
+struct pfile_stamp {
+    int64_t mtime_ns;
+    int64_t size;
+    uint64_t dev, ino;
+};
+// The stamp of the file a name leads to (links followed): 0, or the errno.
+int pfile_stamp_of(const char *name, pfile_stamp *out);
 // realpath of an existing name into out; 0, or the errno.
 int pfile_real(const char *name, char *out, int size);
 // What a save needs to know about its target. pfile_target follows symbolic links, also to a

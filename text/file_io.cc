@@ -10,6 +10,7 @@
 #include "base/msg.h"
 #include "base/settings.h"
 #include "platform/console.h"
+#include "text/file_stamp.h"
 
 namespace {
 
@@ -26,16 +27,16 @@ struct load_run {
     int held_tabs;    // a tab character was stored as it is
 };
 
-// Stores one record of n characters as the sheet's next line: 1, 0 at the line limit, -1 when
-// memory ran out.
-int store_record(sheet *s, const char *text, int n) {
+// Stores one record of n characters as the sheet's next line, marked as a piece that the next
+// line continues when `cont` is set: 1, 0 at the line limit, -1 when memory ran out.
+int store_record(sheet *s, const char *text, int n, int cont) {
     if (s->line_count >= LINES_MAX) return 0;
     int cap = n + 5 <= LINE_MAX_CHARS ? n + 5 : LINE_MAX_CHARS;
     mem_handle h;
     auto *rec = static_cast<line_rec *>(bulk_alloc(sizeof(line_rec) + cap, &h));
     if (!rec) return -1;
     rec->length = static_cast<int16_t>(n);
-    rec->capacity = static_cast<uint16_t>(cap);
+    rec->capacity = static_cast<uint16_t>(cap | (cont ? LINE_CONTINUES : 0));
     std::memcpy(line_chars(rec), text, n);
     std::memset(line_chars(rec) + n, 0, cap - n);
     if (!line_put(s, s->line_count, h)) return -1;
@@ -60,12 +61,13 @@ void load_progress(load_run &run) {
     con_flush_lazy();
 }
 
-// Stores a whole line, as several records when it is longer than one record can hold.
-void store_line(load_run &run, const char *text, int n) {
+// Stores a line, as several records when it is longer than one record can hold; every record
+// but the last, and the last too when `more` of the line follows, is marked as continued.
+void store_line(load_run &run, const char *text, int n, int more) {
     if (n > LINE_MAX_CHARS) g_file_io.lines_split++;
     do {
         int part = n > LINE_MAX_CHARS ? LINE_MAX_CHARS : n;
-        int done = store_record(run.s, text, part);
+        int done = store_record(run.s, text, part, more || n > part);
         if (done <= 0) {
             run.stopped = done == 0 ? 1 : 2;
             return;
@@ -76,15 +78,16 @@ void store_line(load_run &run, const char *text, int n) {
     } while (n > 0);
 }
 
-// Stores one whole line or one piece of a long one, expanded when asked.
-void store_piece(load_run &run, const char *text, size_t n, int tab) {
+// Stores one whole line or one piece of a long one (`more`: the line goes on after it),
+// expanded when asked.
+void store_piece(load_run &run, const char *text, size_t n, int tab, int more) {
     if (tab <= 0 && !run.held_tabs && std::memchr(text, '\t', n)) run.held_tabs = 1;
     if (tab > 0 && std::memchr(text, '\t', n)) {
         tab_expand(text, static_cast<int>(n), tab, g_file_io.expand);
         text = g_file_io.expand.data();
         n = g_file_io.expand.size();
     }
-    store_line(run, text, static_cast<int>(n));
+    store_line(run, text, static_cast<int>(n), more);
 }
 
 // One line from the reader, gathered while it comes in pieces. A line longer than a record is
@@ -96,7 +99,7 @@ void take_line(load_run &run, const char *text, int n, int continues, int tab) {
         while (run.pending.size() > 2 * static_cast<size_t>(LINE_MAX_CHARS) && !run.stopped) {
             if (!run.split_noted) g_file_io.lines_split++;
             run.split_noted = 1;
-            store_piece(run, run.pending.data(), LINE_MAX_CHARS, tab);
+            store_piece(run, run.pending.data(), LINE_MAX_CHARS, tab, 1);
             run.pending.erase(0, LINE_MAX_CHARS);
         }
         if (continues) return;
@@ -105,7 +108,7 @@ void take_line(load_run &run, const char *text, int n, int continues, int tab) {
         // The rest of a line already counted as split is not counted again.
         if (run.split_noted && n > LINE_MAX_CHARS) g_file_io.lines_split--;
     }
-    store_piece(run, text, static_cast<size_t>(n), tab);
+    store_piece(run, text, static_cast<size_t>(n), tab, 0);
     run.pending.clear();
     run.split_noted = 0;
 }
@@ -169,6 +172,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
             s->flags &= static_cast<uint16_t>(~SHEET_HELD_TABS);
     }
     reader_close(r);
+    if (keep_name) stamp_take(s, path);
     g_file_io.early_show = nullptr;
     load_report(run, path);
     return 1;

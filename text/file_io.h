@@ -57,7 +57,7 @@ void tab_compress(const unsigned char *src, int len, int tab, std::string &out);
 struct file_io_state {
     std::string expand;    // the expand buffer: grows to the longest expanded line
     std::string compress;  // the compression buffer of sheet_write
-    uint32_t lines_split;  // lines longer than a line record, stored as several lines
+    uint32_t lines_split;  // lines longer than a line record, stored as several pieces
     int line_limit_hit;    // the file had more lines than a sheet can hold
     // Called once during the next load, as soon as the sheet holds `early_lines` lines, so the
     // caller can show the first page of a long file while the rest is still being read. Each
@@ -80,7 +80,8 @@ void file_io_set_display(const load_display *d);
 
 // Loads a file into the sheet after its last line: 1 when the file was read (also when cut at
 // the line limit), 0 when it could not be opened. With keep_name the path becomes the sheet's
-// name first. Lines longer than a line record are stored as several lines, and the user is told.
+// name first. Lines longer than a line record are stored as several records marked
+// LINE_CONTINUES (written back as one line), and the user is told.
 int sheet_load(sheet *s, const char *path, int keep_name);
 // What sheet_write answers.
 enum : int {

@@ -7,9 +7,11 @@
 
 #include "base/fs.h"
 #include "base/msg.h"
-#include "platform/file.h"
 #include "base/settings.h"
+#include "platform/file.h"
 #include "text/file_io.h"
+#include "text/file_stamp.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -57,7 +59,8 @@ void put_lines(writer &w, const sheet *s) {
     const char *eol = (s->flags & SHEET_CRLF) ? "\r\n" : "\n";
     size_t eol_len = std::strlen(eol);
     for (uint32_t n = 0; n < s->line_count && !w.failed; n++) {
-        if (n > 0) put_bytes(w, eol, eol_len);
+        // The pieces of a long line go out as the one line they are.
+        if (n > 0 && !line_continues(line_text(s, n - 1))) put_bytes(w, eol, eol_len);
         write_line(w, line_text(s, n), tab);
     }
     if (settings.write_eof) {
@@ -94,5 +97,10 @@ int sheet_write(sheet *s, const char *name) {
             return stage == SAVE_AT_OPEN ? WRITE_NOT_CREATED : WRITE_FAILED;
     }
     s->changed = 0;
+    // Undo knows this text as the file's only when the file is the sheet's own.
+    if (name == s->name || std::strcmp(name, s->name) == 0) {
+        undo_note_saved(s);
+        stamp_take(s, s->name);
+    }
     return WRITE_DONE;
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/file_stamp.h"
 #include "text/sheet_internal.h"
+#include "text/undo.h"
 
 sheet_state sheets;
 
@@ -33,6 +35,8 @@ void mark_table_start(sheet *s) {
 
 void sheet_reset() {
     sheets = sheet_state{};
+    undo_reset();  // the histories and stamps named sheets that are gone
+    stamp_reset();
 }
 
 uint16_t common_pool() {
@@ -74,6 +78,8 @@ mem_handle sheet_new_current() {
 
 void sheet_clear(mem_handle sh) {
     sheet *s = sheet_at(sh);
+    undo_forget(s);  // emptied for a load: a new history begins
+    stamp_forget(s);
     s->line_count = 0;
     s->name[0] = '\0';
     // The released pages go to the free list, so the new pool always finds one.
@@ -86,6 +92,8 @@ void sheet_clear(mem_handle sh) {
 
 void sheet_delete(mem_handle sh) {
     sheet *s = sheet_at(sh);
+    undo_forget(s);
+    stamp_forget(s);
     pool_release(s->pool);
     for (uint32_t e = 0; e < DIR_ENTRIES; e++)
         if (s->dir[e]) page_release(handle_page(s->dir[e]));

@@ -46,8 +46,18 @@ struct __attribute__((packed)) sheet {
 // A line record: counted characters, no terminator; text follows the header.
 struct line_rec {
     int16_t length;
-    uint16_t capacity;
+    uint16_t capacity;  // room in the low 15 bits; LINE_CONTINUES in the top one
 };
+// A file's line longer than a record can hold is kept as several records: every piece but the
+// last carries this bit, which says that no line end follows it in the file, so the pieces are
+// written back as the one line they came from.
+constexpr uint16_t LINE_CONTINUES = 0x8000;
+inline int line_room(const line_rec *r) {
+    return r->capacity & 0x7FFF;
+}
+inline int line_continues(const line_rec *r) {
+    return (r->capacity & LINE_CONTINUES) != 0;
+}
 inline unsigned char *line_chars(line_rec *r) {
     return reinterpret_cast<unsigned char *>(r + 1);
 }
@@ -63,7 +73,8 @@ struct __attribute__((packed)) mark {
 
 // Sheets ------------------------------------------------------------------------------------
 
-// Puts the sheet subsystem back to its start: no current sheet, no common pool, no event hook.
+// Puts the sheet subsystem back to its start: no current sheet, no common pool, no event hook,
+// no undo history.
 // Call after heap_reset; the sheets themselves lived in the heap.
 void sheet_reset();
 // The pool of sheet and view records, made on first use. 0 when memory has run out.

@@ -27,7 +27,8 @@ unsigned char *line_extend(mem_handle line, line_rec *rec, int m) {
     const mark *mk = mark_at(s, m);
     int col = mk->col;
     if (col < rec->length || col >= LINE_MAX_CHARS) return nullptr;
-    if (rec->capacity <= col) {
+    undo_note_text(s, mk->row);
+    if (line_room(rec) <= col) {
         if (line_get(s, mk->row) != line) return nullptr;
         rec = line_regrow(s, mk->row, line_grown_capacity(col));
         if (!rec) return nullptr;
@@ -49,8 +50,14 @@ int char_insert(int m, int c) {
         if (!at) return 0;
         *at = static_cast<unsigned char>(c);
     } else {
+        // A full piece of a long line makes room by handing its second half to a new piece.
+        if (len >= LINE_MAX_CHARS && line_continues(rec) && line_split_at(s, mk->row, len / 2)) {
+            line_set_continues(s, mk->row - (mk->col < len / 2 ? 0 : 1), 1);
+            return char_insert(m, c);
+        }
         if (len >= LINE_MAX_CHARS) return 0;
-        if (len == rec->capacity) rec = line_regrow(s, mk->row, line_grown_capacity(len));
+        undo_note_text(s, mk->row);
+        if (len == line_room(rec)) rec = line_regrow(s, mk->row, line_grown_capacity(len));
         if (!rec) return 0;
         unsigned char *text = line_chars(rec);
         std::memmove(text + col + 1, text + col, len - col);
@@ -67,6 +74,7 @@ int char_overwrite(int m, int c) {
     line_rec *rec = line_under(s, mk);
     if (!rec) return 0;
     if (mk->col < rec->length) {
+        undo_note_text(s, mk->row);
         line_chars(rec)[mk->col] = static_cast<unsigned char>(c);
     } else {
         unsigned char *at = line_extend(line_get(s, mk->row), rec, m);
@@ -82,6 +90,7 @@ int char_delete(int m) {
     const mark *mk = mark_at(s, m);
     line_rec *rec = line_under(s, mk);
     if (!rec || mk->col >= rec->length) return 0;
+    undo_note_text(s, mk->row);
     unsigned char *text = line_chars(rec);
     std::memmove(text + mk->col, text + mk->col + 1, rec->length - mk->col - 1);
     rec->length = static_cast<int16_t>(rec->length - 1);

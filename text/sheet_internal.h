@@ -39,3 +39,21 @@ mark *mark_table(const sheet *s);
 void notify_changed(sheet *s, uint32_t n);
 void notify_inserted(sheet *s, uint32_t n);
 void notify_deleted(sheet *s, uint32_t n, uint32_t k);
+
+// Notes for the undo history (text/undo.cc), each taken just before the change it describes
+// and only once the change is certain: line n's text or continues bit is about to change; k
+// lines were opened at n; lines n..n+k-1 are about to be deleted.
+void undo_note_text(sheet *s, uint32_t n);
+void undo_note_inserted(sheet *s, uint32_t n, uint32_t k);
+void undo_note_deleted(sheet *s, uint32_t n, uint32_t k);
+
+// What playing a step back uses, on the current sheet s: line n gets `len` characters and the
+// continues bit `cont`; k lines are put back at n, their texts one after another in `text`,
+// their lengths in `lens` (with LINE_CONTINUES for a continued line). 1, or 0 (unchanged).
+int line_restore(sheet *s, uint32_t n, const char *text, int len, int cont);
+int lines_insert_texts(sheet *s, uint32_t n, const char *text, const uint16_t *lens, uint32_t k);
+// Sets or clears line n's continues bit, noting the change for undo.
+void line_set_continues(sheet *s, uint32_t n, int cont);
+// Splits line n at column col, inside the line, as Enter does (the head ends with a real line
+// end, the tail keeps the continues bit); marks at or past col go with the tail. 1, or 0.
+int line_split_at(sheet *s, uint32_t n, int col);

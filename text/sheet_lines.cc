@@ -84,6 +84,7 @@ line_rec *line_regrow(sheet *s, uint32_t n, int capacity) {
     mem_handle h = line_alloc(s, capacity, &rec);
     if (!h) return nullptr;
     rec->length = src->length;
+    rec->capacity |= src->capacity & LINE_CONTINUES;
     std::memcpy(line_chars(rec), line_chars(src), src->length);
     line_put(s, n, h);  // the slot exists: the line does
     heap_free(old);
@@ -105,6 +106,7 @@ int line_append_copy(sheet *target, mem_handle src, int first, int end) {
         heap_free(h);
         return 0;
     }
+    undo_note_inserted(target, target->line_count, 1);
     target->line_count++;
     return 1;
 }
@@ -119,6 +121,7 @@ int lines_open(uint32_t n, uint32_t k) {
     mark *table = mark_table(s);
     for (uint32_t i = 0; i < s->marks_used; i++)
         if (table[i].row != MARK_FREE_ROW && table[i].row >= n) table[i].row += k;
+    undo_note_inserted(s, n, k);
     return 1;
 }
 
@@ -169,7 +172,10 @@ int line_set_text(uint32_t n, const char *text, int len) {
     if (!h) return 0;
     if (len) std::memcpy(line_chars(rec), text, len);
     rec->length = static_cast<int16_t>(len);
+    undo_note_text(s, n);
     mem_handle old = line_get(s, n);
+    // The new text takes the old one's place in a long line, if it was a piece of one.
+    rec->capacity |= static_cast<const line_rec *>(handle_ptr(old))->capacity & LINE_CONTINUES;
     line_put(s, n, h);
     heap_free(old);
     s->changed = 1;
@@ -184,6 +190,16 @@ int lines_delete(uint32_t n, uint32_t k) {
     bool all = k == count;
     mem_handle fresh = all ? line_new_empty() : 0;
     if (all && !fresh) return 0;
+    if (all) {
+        // Kept as: lines after the first deleted, then the first emptied.
+        undo_note_deleted(s, 1, k - 1);
+        undo_note_text(s, 0);
+    } else {
+        // A piece of a long line before the range continues into what follows it only when
+        // the last line deleted did.
+        if (n > 0 && !line_continues(line_text(s, n + k - 1))) line_set_continues(s, n - 1, 0);
+        undo_note_deleted(s, n, k);
+    }
     for (uint32_t i = n; i < n + k; i++) heap_free(line_get(s, i));
     // At the end of the sheet the directory keeps its pages for later insertions.
     if (n + k < count) dir_delete_middle(s, n, k);
@@ -202,20 +218,8 @@ int lines_delete(uint32_t n, uint32_t k) {
     return 1;
 }
 
-int line_split(int m) {
-    sheet *s = sheets.cur;
-    mark *mk = mark_at(s, m);
-    uint32_t row = mk->row;
-    int col = mk->col;
-    if (row >= s->line_count) return 0;
+int line_split_at(sheet *s, uint32_t row, int col) {
     int len = line_text(s, row)->length;
-    if (col <= 0) return line_insert_empty(row);  // marks of the row move down with it
-    if (col >= len) {
-        if (!line_insert_empty(row + 1)) return 0;
-        mk->row = row + 1;
-        mk->col = 0;
-        return 1;
-    }
     line_rec *tail;
     mem_handle h = line_alloc(s, line_grown_capacity(len - col), &tail);
     if (!h) return 0;
@@ -223,9 +227,13 @@ int line_split(int m) {
         heap_free(h);
         return 0;
     }
+    undo_note_text(s, row);
     line_rec *rec = line_rec_at(s, row);
     std::memcpy(line_chars(tail), line_chars(rec) + col, len - col);
     tail->length = static_cast<int16_t>(len - col);
+    // The line end typed ends the head; the tail goes on where the line went on.
+    tail->capacity |= rec->capacity & LINE_CONTINUES;
+    rec->capacity &= static_cast<uint16_t>(~LINE_CONTINUES);
     rec->length = static_cast<int16_t>(col);
     notify_changed(s, row);
     line_put(s, row + 1, h);
@@ -238,6 +246,29 @@ int line_split(int m) {
         table[i].col = static_cast<int16_t>(table[i].col - col);
     }
     return 1;
+}
+
+int line_split(int m) {
+    sheet *s = sheets.cur;
+    mark *mk = mark_at(s, m);
+    uint32_t row = mk->row;
+    int col = mk->col;
+    if (row >= s->line_count) return 0;
+    int len = line_text(s, row)->length;
+    if (col <= 0) return line_insert_empty(row);  // marks of the row move down with it
+    if (col >= len) {
+        if (!line_insert_empty(row + 1)) return 0;
+        // Enter at the end of a long line's piece: the line end typed comes here, and the new
+        // line carries on the long line.
+        if (line_continues(line_text(s, row))) {
+            line_rec_at(s, row + 1)->capacity |= LINE_CONTINUES;
+            line_set_continues(s, row, 0);
+        }
+        mk->row = row + 1;
+        mk->col = 0;
+        return 1;
+    }
+    return line_split_at(s, row, col);
 }
 
 namespace {
@@ -256,12 +287,16 @@ int line_join_rows(sheet *s, uint32_t r) {
     line_rec *above = line_rec_at(s, r - 1);
     int old_len = above->length, sum = old_len + below->length;
     if (sum > LINE_MAX_CHARS || !marks_fit_shift(s, r, old_len)) return 0;
-    if (above->capacity < sum) {
+    undo_note_text(s, r - 1);
+    if (line_room(above) < sum) {
         above = line_regrow(s, r - 1, line_grown_capacity(sum));
         if (!above) return 0;
     }
     std::memcpy(line_chars(above) + old_len, line_chars(below), below->length);
     above->length = static_cast<int16_t>(sum);
+    // The joined line ends where the lower one ended.
+    above->capacity = static_cast<uint16_t>((above->capacity & ~LINE_CONTINUES) |
+                                            (below->capacity & LINE_CONTINUES));
     mark *table = mark_table(s);
     for (uint32_t i = 0; i < s->marks_used; i++) {
         if (table[i].row != r) continue;
@@ -284,4 +319,49 @@ int line_join(int m) {
     // only line is empty has nothing to join.
     if (mk->col != 0 || line_text(s, 0)->length != 0 || s->line_count < 2) return 0;
     return line_join_rows(s, 1);
+}
+
+int line_restore(sheet *s, uint32_t n, const char *text, int len, int cont) {
+    if (!line_set_text(n, text, len)) return 0;
+    line_rec *rec = line_rec_at(s, n);
+    if (cont)
+        rec->capacity |= LINE_CONTINUES;
+    else
+        rec->capacity &= static_cast<uint16_t>(~LINE_CONTINUES);
+    return 1;
+}
+
+int lines_insert_texts(sheet *s, uint32_t n, const char *text, const uint16_t *lens, uint32_t k) {
+    if (k == 0) return 1;
+    std::vector<mem_handle> recs;
+    recs.reserve(k);
+    bool bulk = k >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
+    for (uint32_t i = 0; i < k; i++) {
+        int len = lens[i] & 0x7FFF;
+        line_rec *rec;
+        mem_handle h = line_alloc(s, len, &rec);
+        if (!h) break;
+        std::memcpy(line_chars(rec), text, len);
+        rec->length = static_cast<int16_t>(len);
+        rec->capacity |= lens[i] & LINE_CONTINUES;
+        text += len;
+        recs.push_back(h);
+    }
+    if (bulk) bulk_end();
+    if (recs.size() < k || !lines_open(n, k)) {
+        for (mem_handle h : recs) heap_free(h);
+        return 0;
+    }
+    for (uint32_t i = 0; i < k; i++) line_put(s, n + i, recs[i]);
+    s->changed = 1;
+    for (uint32_t i = 0; i < k; i++) notify_inserted(s, n);
+    return 1;
+}
+
+void line_set_continues(sheet *s, uint32_t n, int cont) {
+    line_rec *rec = line_rec_at(s, n);
+    if (line_continues(rec) == (cont != 0)) return;
+    undo_note_text(s, n);
+    rec->capacity ^= LINE_CONTINUES;
+    s->changed = 1;
 }

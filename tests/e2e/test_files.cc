@@ -46,6 +46,23 @@ class FilesE2E : public ::testing::Test {
     }
 };
 
+TEST_F(FilesE2E, TypedTextUndoneAndRedoneIsSaved) {
+    write("u.txt", "text\n");
+    pty_session s;
+    start(s, {"u.txt"});
+    s.send("new ");
+    s.settle();
+    s.send("<A-z>");
+    s.settle();
+    EXPECT_LT(s.find_row("new text"), 0) << s.describe();
+    s.send("<A-y>");
+    s.settle();
+    EXPECT_GE(s.find_row("new text"), 0) << s.describe();
+    s.send("<A-s>");
+    s.settle();
+    EXPECT_EQ("new text\n", read_when(s, "u.txt", "new text\n"));
+}
+
 TEST_F(FilesE2E, TwoFilesOpenEditSaveAndQuit) {
     write("a.txt", "alpha\nsecond\n");
     write("b.txt", "bravo\n");

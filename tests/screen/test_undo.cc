@@ -1,0 +1,182 @@
+// Undo and redo as a user meets them in the whole editor, and files changed on disk by another
+// program: a typed word, Enter with auto-indent and a deleted line each undone in one step, the
+// message past the history's bound, and the questions before overwriting or loading again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/screen/harness.h"
+#include "text/undo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t ALT = 0x0208, CTRL = 0x0104;
+constexpr uint16_t KEY_ALT_Z = 0x2C00, KEY_ALT_Y = 0x1500, KEY_ALT_S = 0x1F00, KEY_CTRL_Y = 0x1519,
+                   KEY_ENTER = 0x1C0D, KEY_END = 0x4F00, KEY_LEFT = 0x4B00, KEY_DOWN = 0x5000,
+                   KEY_HOME = 0x4700, KEY_Y = 0x1579, KEY_N = 0x316E, KEY_ALT_N = 0x3100,
+                   KEY_ALT_X = 0x2D00;
+
+class UndoRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / (std::string("tov_undo_") + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string &name) const { return (dir / name).string(); }
+    void put(const std::string &name, const std::string &text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string get(const std::string &name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool screen_has(editor_run &ed, const std::string &text) const {
+        for (int r = 0; r < 25; r++)
+            if (ed.row(r).find(text) != std::string::npos) return true;
+        return false;
+    }
+    void save_and_quit(editor_run &ed) {
+        ed.key(KEY_ALT_S, ALT);
+        ed.key(KEY_ALT_X, ALT);
+        ed.wait_idle();
+        ed.finish();
+    }
+    fs::path dir;
+};
+
+TEST_F(UndoRun, TypedWordIsOneStepAndRedoBringsItBack) {
+    put("a.txt", "hello\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.type("big ");
+    ed.key(KEY_ALT_Z, ALT);
+    ed.wait_idle();
+    EXPECT_FALSE(screen_has(ed, "big hello"));
+    ed.key(KEY_ALT_Y, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "big hello"));
+    ed.key(KEY_ALT_Z, ALT);
+    save_and_quit(ed);
+    EXPECT_EQ(get("a.txt"), "hello\n");
+}
+
+TEST_F(UndoRun, PastedBurstWithLineEndsIsOneStep) {
+    put("a.txt", "end\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.type("p");
+    for (uint16_t k : {0x1E61, 0x1C0D, 0x2062}) ed.key_same_time(k);  // a, Enter, b
+    ed.key(KEY_ALT_Z, ALT);
+    save_and_quit(ed);
+    EXPECT_EQ(get("a.txt"), "end\n");
+}
+
+TEST_F(UndoRun, EnterWithAutoIndentIsOneStep) {
+    put("a.txt", "    abcd\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.key(KEY_END);
+    ed.key(KEY_LEFT);
+    ed.key(KEY_LEFT);
+    ed.key(KEY_ENTER);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "    cd"));
+    ed.key(KEY_ALT_Z, ALT);
+    save_and_quit(ed);
+    EXPECT_EQ(get("a.txt"), "    abcd\n");
+}
+
+TEST_F(UndoRun, DeletedLineComesBackWithTheCursorOnIt) {
+    put("a.txt", "one\ntwo\nthree\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.key(KEY_DOWN);
+    ed.key(KEY_END);
+    ed.key(KEY_CTRL_Y, CTRL);
+    ed.key(KEY_DOWN);  // the cursor goes elsewhere before the undo
+    ed.key(KEY_ALT_Z, ALT);
+    ed.type("X");
+    save_and_quit(ed);
+    EXPECT_EQ(get("a.txt"), "one\ntwoX\nthree\n");
+}
+
+TEST_F(UndoRun, NothingToUndoAndPastTheBoundSaySo) {
+    put("a.txt", "x\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.wait_idle();
+    ed.key(KEY_ALT_Z, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "Nothing to undo"));
+    undo_set_limits(1 << 20, 2);  // the editor waits for a key meanwhile
+    for (char c : std::string("abc")) {
+        ed.type(std::string(1, c));
+        ed.key(KEY_HOME);
+    }
+    ed.key(KEY_ALT_Z, ALT);
+    ed.key(KEY_ALT_Z, ALT);
+    ed.key(KEY_ALT_Z, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "older changes were dropped"));
+    EXPECT_TRUE(screen_has(ed, "ax"));
+    ed.key(KEY_ALT_X, ALT);
+    ed.key(KEY_N);
+    ed.wait_idle();
+    ed.finish();
+}
+
+TEST_F(UndoRun, SaveOverAFileChangedOnDiskAsksFirst) {
+    put("a.txt", "mine\n");
+    editor_run ed;
+    ed.start({path("a.txt")});
+    ed.type("X");
+    ed.wait_idle();
+    put("a.txt", "theirs, longer\n");
+    ed.key(KEY_ALT_S, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "changed by another program"));
+    ed.key(KEY_N);
+    ed.wait_idle();
+    EXPECT_EQ(get("a.txt"), "theirs, longer\n");
+    // Asked again, and Y overwrites.
+    ed.key(KEY_ALT_S, ALT);
+    ed.key(KEY_Y);
+    ed.wait_idle();
+    EXPECT_EQ(get("a.txt"), "Xmine\n");
+    // A file deleted on disk is simply written again.
+    fs::remove(path("a.txt"));
+    ed.type("Y");
+    save_and_quit(ed);
+    EXPECT_EQ(get("a.txt"), "XYmine\n");  // the cursor stayed after the X
+}
+
+TEST_F(UndoRun, ViewWhoseFileChangedOffersToLoadItAgain) {
+    put("a.txt", "aaa\n");
+    put("b.txt", "bbb\n");
+    editor_run ed;
+    ed.start({path("a.txt"), path("b.txt")});
+    ed.wait_idle();
+    put("a.txt", "new a\n");
+    put("b.txt", "new b\n");
+    ed.key(KEY_ALT_N, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "Load it again?"));
+    ed.key(KEY_Y);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "new "));
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
+    ed.finish();
+}
+
+}  // namespace

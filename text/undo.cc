@@ -1,0 +1,387 @@
+// The undo history: steps of notes taken before each change of a sheet's lines (a line's old
+// text, lines inserted, lines deleted with their texts), played backwards by the sheet's own
+// operations. Playing a step back notes its inverse, which becomes the redo step, so both
+// directions use the same few records and the same code.
+#include "text/undo.h"
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "text/sheet_internal.h"
+
+namespace {
+
+enum : uint8_t { REC_TEXT = 0, REC_INSERTED = 1, REC_DELETED = 2 };
+
+// One note. TEXT: line n held `text` (continues flag in `cont`). INSERTED: k lines were opened
+// at n. DELETED: lines from n were deleted; their texts follow each other in `text`, their
+// lengths (with LINE_CONTINUES for a continued line) in `lens`.
+struct undo_rec {
+    uint8_t kind;
+    uint8_t cont;
+    uint32_t n, k;
+    std::string text;
+    std::vector<uint16_t> lens;
+};
+
+struct cursor_pos {
+    uint32_t row;
+    int16_t col;
+};
+
+struct undo_group {
+    uint64_t id;        // names the text state after this step
+    cursor_pos before;  // where the command's cursor stood before the step
+    cursor_pos after;
+    uint64_t step;  // the step that may still add notes to it, 0 when closed
+    int joinable;   // typed characters may still join it
+    int overflow;   // grew past the bound: its notes are gone
+    size_t bytes;
+    std::vector<undo_rec> recs;
+};
+
+struct history {
+    std::deque<undo_group> undo, redo;
+    uint64_t base_id = 0;   // state below the oldest kept step
+    uint64_t saved_id = 0;  // state last loaded or saved
+    size_t bytes = 0;
+    int dropped = 0;  // older steps were dropped for the bound
+};
+
+constexpr uint64_t UNREACHABLE = ~0ull;  // a saved state no step leads back to
+constexpr size_t REC_OVERHEAD = sizeof(undo_rec) + 16;
+constexpr size_t GROUP_OVERHEAD = sizeof(undo_group) + 16;
+
+enum : int { APPLY_NONE = 0, APPLY_UNDO, APPLY_REDO };
+
+struct undo_state {
+    std::unordered_map<const sheet *, history> sheets_h;
+    uint64_t next_id = 1;
+    uint64_t step = 0;  // the open step, 0 when none
+    uint64_t steps_begun = 0;
+    const sheet *step_sheet = nullptr;
+    int step_mark = -1;
+    cursor_pos step_pos{0, 0};
+    int step_joinable = 0;
+    std::vector<const sheet *> touched;  // sheets the open step changed
+    int applying = APPLY_NONE;
+    undo_group *target = nullptr;  // where notes go while a step is played
+    size_t max_bytes = UNDO_BYTES_MAX;
+    uint32_t max_steps = UNDO_STEPS_MAX;
+};
+undo_state us;
+
+bool recorded(const sheet *s) {
+    return !(s->flags & SHEET_NEVER_ASK);
+}
+
+uint64_t state_id(const history &h) {
+    return h.undo.empty() ? h.base_id : h.undo.back().id;
+}
+
+size_t rec_bytes(const undo_rec &r) {
+    return REC_OVERHEAD + r.text.capacity() + r.lens.capacity() * sizeof(uint16_t);
+}
+
+void drop_redo(history &h) {
+    for (const undo_group &g : h.redo) {
+        h.bytes -= g.bytes;
+        if (g.id == h.saved_id) h.saved_id = UNREACHABLE;
+    }
+    h.redo.clear();
+}
+
+// Keeps the bound by dropping the oldest closed steps; the open top step stays.
+void trim(history &h) {
+    while (h.undo.size() > 1 && (h.bytes > us.max_bytes || h.undo.size() > us.max_steps)) {
+        undo_group &old = h.undo.front();
+        h.base_id = old.id;
+        h.bytes -= old.bytes;
+        h.undo.pop_front();
+        h.dropped = 1;
+    }
+}
+
+cursor_pos mark_pos(sheet *s, int m) {
+    if (m < 0) return {0, 0};
+    const mark *mk = mark_at(s, m);
+    return {mk->row, mk->col};
+}
+
+// The group a note of this sheet goes into: the step's open group, or a new one.
+undo_group *open_group(sheet *s, uint32_t n) {
+    if (us.applying != APPLY_NONE) return us.target;
+    history &h = us.sheets_h[s];
+    if (us.step && !h.undo.empty() && h.undo.back().step == us.step) return &h.undo.back();
+    drop_redo(h);
+    undo_group g{};
+    g.id = us.next_id++;
+    g.before = s == us.step_sheet ? us.step_pos : cursor_pos{n, 0};
+    g.after = g.before;
+    g.step = us.step;
+    g.joinable = us.step_joinable;
+    g.bytes = GROUP_OVERHEAD;
+    h.bytes += g.bytes;
+    h.undo.push_back(std::move(g));
+    if (us.step)
+        us.touched.push_back(s);
+    else
+        trim(h);  // a change outside any step is a step of its own
+    return &h.undo.back();
+}
+
+// What a step too big for the bound leaves: the history starts after it, as nothing before it
+// can be reached again.
+void restart_after(history &h) {
+    h.base_id = h.undo.back().id;
+    for (const undo_group &o : h.undo) h.bytes -= o.bytes;
+    h.undo.clear();
+    h.dropped = 1;
+}
+
+// A group that passes the bound on its own loses its notes: it cannot be undone.
+void overflow(sheet *s, undo_group *g) {
+    history &h = us.sheets_h[s];
+    h.bytes -= g->bytes - GROUP_OVERHEAD;
+    g->bytes = GROUP_OVERHEAD;
+    g->recs.clear();
+    g->recs.shrink_to_fit();
+    g->overflow = 1;
+    if (!g->step) restart_after(h);
+}
+
+void add_rec(sheet *s, undo_group *g, undo_rec &&r) {
+    if (g->overflow) return;
+    size_t b = rec_bytes(r);
+    g->recs.push_back(std::move(r));
+    g->bytes += b;
+    if (us.applying != APPLY_NONE) return;  // accounted when the played step is filed
+    history &h = us.sheets_h[s];
+    h.bytes += b;
+    if (g->bytes > us.max_bytes)
+        overflow(s, g);
+    else if (h.bytes > us.max_bytes)
+        trim(h);
+}
+
+void copy_line(const sheet *s, uint32_t n, undo_rec &r) {
+    const line_rec *rec = line_text(s, n);
+    r.text.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    r.cont = static_cast<uint8_t>(line_continues(rec));
+}
+
+// Closes a step's group: the cursor after it, and what an overflow leaves.
+void close_group(const sheet *s) {
+    auto it = us.sheets_h.find(s);
+    if (it == us.sheets_h.end() || it->second.undo.empty()) return;
+    history &h = it->second;
+    undo_group &g = h.undo.back();
+    if (g.step != us.step) return;
+    g.step = 0;
+    if (s == us.step_sheet && us.step_mark >= 0)
+        g.after = mark_pos(const_cast<sheet *>(s), us.step_mark);
+    if (g.overflow)
+        restart_after(h);
+    else
+        trim(h);
+}
+
+void apply_rec(sheet *s, const undo_rec &r) {
+    switch (r.kind) {
+        case REC_TEXT:
+            line_restore(s, r.n, r.text.data(), static_cast<int>(r.text.size()), r.cont);
+            break;
+        case REC_INSERTED:
+            lines_delete(r.n, r.k);
+            break;
+        case REC_DELETED:
+            lines_insert_texts(s, r.n, r.text.data(), r.lens.data(), r.k);
+            break;
+    }
+}
+
+// Plays group g backwards on the sheet; the notes taken meanwhile form the inverse group.
+undo_group play(mem_handle sh, undo_group &g, int mode) {
+    sheet *s = sheet_at(sh);
+    mem_handle before = cur_sheet_handle();
+    sheet_set_current(sh);
+    undo_group inverse{};
+    inverse.id = g.id;
+    inverse.before = g.before;
+    inverse.after = g.after;
+    us.applying = mode;
+    us.target = &inverse;
+    for (auto r = g.recs.rbegin(); r != g.recs.rend(); ++r) apply_rec(s, *r);
+    us.applying = APPLY_NONE;
+    us.target = nullptr;
+    sheet_set_current(before);
+    inverse.bytes = GROUP_OVERHEAD;
+    for (const undo_rec &r : inverse.recs) inverse.bytes += rec_bytes(r);
+    return inverse;
+}
+
+void place_cursor(sheet *s, int m, cursor_pos p) {
+    if (m < 0) return;
+    mark *mk = mark_at(s, m);
+    mk->row = p.row < s->line_count ? p.row : s->line_count - 1;
+    mk->col = p.col;
+}
+
+}  // namespace
+
+// Notes taken by the sheet's operations -----------------------------------------------------
+
+void undo_note_text(sheet *s, uint32_t n) {
+    if (!recorded(s)) return;
+    undo_group *g = open_group(s, n);
+    // Only the first text of a line in a run of changes to it is needed.
+    if (!g->recs.empty() && g->recs.back().kind == REC_TEXT && g->recs.back().n == n) return;
+    undo_rec r{};
+    r.kind = REC_TEXT;
+    r.n = n;
+    copy_line(s, n, r);
+    add_rec(s, g, std::move(r));
+}
+
+void undo_note_inserted(sheet *s, uint32_t n, uint32_t k) {
+    if (!recorded(s) || k == 0) return;
+    undo_group *g = open_group(s, n);
+    // Lines opened one after another at the end of the last opening extend it.
+    if (!g->recs.empty() && g->recs.back().kind == REC_INSERTED &&
+        g->recs.back().n + g->recs.back().k == n) {
+        g->recs.back().k += k;
+        return;
+    }
+    undo_rec r{};
+    r.kind = REC_INSERTED;
+    r.n = n;
+    r.k = k;
+    add_rec(s, g, std::move(r));
+}
+
+void undo_note_deleted(sheet *s, uint32_t n, uint32_t k) {
+    if (!recorded(s) || k == 0) return;
+    undo_group *g = open_group(s, n);
+    undo_rec r{};
+    r.kind = REC_DELETED;
+    r.n = n;
+    r.k = k;
+    size_t total = 0;
+    for (uint32_t i = 0; i < k; i++) total += line_text(s, n + i)->length;
+    // A step that cannot be kept is not copied at all.
+    if (total + REC_OVERHEAD + 2 * k > us.max_bytes && us.applying == APPLY_NONE) {
+        overflow(s, g);
+        return;
+    }
+    r.text.reserve(r.k ? total : 0);
+    r.lens.reserve(r.k);
+    for (uint32_t i = 0; i < r.k; i++) {
+        const line_rec *rec = line_text(s, n + i);
+        r.text.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+        r.lens.push_back(static_cast<uint16_t>(rec->length | (rec->capacity & LINE_CONTINUES)));
+    }
+    add_rec(s, g, std::move(r));
+}
+
+// The interface -------------------------------------------------------------------------------
+
+void undo_reset() {
+    us = undo_state{};
+}
+
+void undo_set_limits(size_t bytes, uint32_t steps) {
+    us.max_bytes = bytes;
+    us.max_steps = steps;
+}
+
+void undo_step_begin(mem_handle sh, int cursor, int joinable) {
+    if (us.step) undo_step_end();
+    us.step = ++us.steps_begun;
+    us.step_sheet = sh ? sheet_at(sh) : nullptr;
+    us.step_mark = sh ? cursor : -1;
+    us.step_pos = sh ? mark_pos(sheet_at(sh), cursor) : cursor_pos{0, 0};
+    us.step_joinable = joinable;
+    us.touched.clear();
+    if (!joinable || !us.step_sheet) return;
+    auto it = us.sheets_h.find(us.step_sheet);
+    if (it == us.sheets_h.end() || it->second.undo.empty()) return;
+    history &h = it->second;
+    undo_group &top = h.undo.back();
+    // A typed character joins the typing before it when nothing happened in between.
+    if (top.joinable && h.redo.empty() && top.id != h.saved_id && !top.overflow &&
+        top.after.row == us.step_pos.row && top.after.col == us.step_pos.col) {
+        top.step = us.step;
+        us.touched.push_back(us.step_sheet);
+    }
+}
+
+void undo_step_end() {
+    if (!us.step) return;
+    for (const sheet *s : us.touched) close_group(s);
+    us.touched.clear();
+    us.step = 0;
+    us.step_sheet = nullptr;
+    us.step_mark = -1;
+}
+
+int undo_undo(mem_handle sh, int cursor) {
+    sheet *s = sheet_at(sh);
+    auto it = us.sheets_h.find(s);
+    if (it == us.sheets_h.end() || it->second.undo.empty())
+        return it != us.sheets_h.end() && it->second.dropped ? UNDO_DROPPED : UNDO_NONE;
+    history &h = it->second;
+    undo_group g = std::move(h.undo.back());
+    h.undo.pop_back();
+    h.bytes -= g.bytes;
+    undo_group inverse = play(sh, g, APPLY_UNDO);
+    h.bytes += inverse.bytes;
+    h.redo.push_back(std::move(inverse));
+    place_cursor(s, cursor, g.before);
+    s->changed = state_id(h) != h.saved_id;
+    return UNDO_DONE;
+}
+
+int undo_redo(mem_handle sh, int cursor) {
+    sheet *s = sheet_at(sh);
+    auto it = us.sheets_h.find(s);
+    if (it == us.sheets_h.end() || it->second.redo.empty()) return UNDO_NONE;
+    history &h = it->second;
+    undo_group g = std::move(h.redo.back());
+    h.redo.pop_back();
+    h.bytes -= g.bytes;
+    undo_group inverse = play(sh, g, APPLY_REDO);
+    h.bytes += inverse.bytes;
+    h.undo.push_back(std::move(inverse));
+    place_cursor(s, cursor, g.after);
+    s->changed = state_id(h) != h.saved_id;
+    return UNDO_DONE;
+}
+
+void undo_note_saved(const sheet *s) {
+    if (!recorded(s)) return;
+    history &h = us.sheets_h[s];
+    h.saved_id = state_id(h);
+    if (!h.undo.empty()) h.undo.back().joinable = 0;
+}
+
+void undo_forget(const sheet *s) {
+    us.sheets_h.erase(s);
+}
+
+size_t undo_bytes(const sheet *s) {
+    auto it = us.sheets_h.find(s);
+    return it == us.sheets_h.end() ? 0 : it->second.bytes;
+}
+
+uint32_t undo_steps(const sheet *s) {
+    auto it = us.sheets_h.find(s);
+    return it == us.sheets_h.end() ? 0 : static_cast<uint32_t>(it->second.undo.size());
+}
+
+uint32_t redo_steps(const sheet *s) {
+    auto it = us.sheets_h.find(s);
+    return it == us.sheets_h.end() ? 0 : static_cast<uint32_t>(it->second.redo.size());
+}
