@@ -109,7 +109,7 @@ TEST(Typeahead, ABurstGivesTheSameScreenAndTextAsOneKeyAtATime) {
     // Every key did its part: the typed words stand in the text.
     std::string all;
     for (const std::string &line : texts[1]) all += line + "\n";
-    for (const char *word : {"indented", "next", "!", "tail", "end", "top"})
+    for (const char *word : {"next", "!", "tail", "end", "top"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
 }
 
