@@ -1,6 +1,8 @@
 // The main loop and the run around it: one turn per key (Esc to the menu bar, fresh command keys
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
+#include <string>
+
 #include "app/key_table.h"
 #include "app/menu_actions.h"
 #include "app/startup.h"
@@ -21,9 +23,26 @@ namespace {
 constexpr help_context MAIN_LOOP_HELP = {HELP_SEC_MAIN, HELP_TOPIC_FIRST, HELP_CENTRED,
                                          HELP_CENTRED};
 
+// Most pasted keys taken as one text before the screen gets a look.
+constexpr size_t PASTE_RUN_MAX = 1 << 20;
+
+// A pasted character and every pasted key queued behind it go in as one text.
+void paste_run(const key_event &first) {
+    std::string text(1, static_cast<char>(first.key & 0xFF));
+    key_event ev;
+    while (text.size() < PASTE_RUN_MAX && key_take_pasted(&ev))
+        text.push_back(static_cast<char>(ev.key & 0xFF));
+    paste_text(text.data(), static_cast<int>(text.size()));
+}
+
 // One turn for a key other than Esc: answers 1 when the loop is to end.
 int main_turn(const key_event &ev) {
     uint8_t chr = ev.key & 0xFF;
+    // Keys that are not fresh were pasted: their characters are text, never commands.
+    if (ev.fresh == 0 && chr >= 1 && chr <= 254) {
+        paste_run(ev);
+        return 0;
+    }
     if (ev.fresh == 1 && ((ev.shift & SHIFT_ANY_CTRL) || chr == 0) && ev.key != 0) {
         int answer = dispatch_key(ev);
         if (answer == DISPATCH_QUIT) return 1;

@@ -35,11 +35,13 @@ void kq_clear() {
     std::memset(kq.slots, 0, sizeof(kq.slots));
     kq.head = kq.tail = kq.pending = 0;
     kq.queue_mutex = kq.kbd_read_mutex = kq.kbd_owner_mutex = nullptr;
+    kq.taken = nullptr;
     kq.kbd_ready = 0;
     kq.owner_wanted = 0;
     kq.thread_running = 0;
     kq.editor_waiting = 0;
     kq.last_key_time = 0;
+    kq.last_put_time = 0;
     kq.cur_key = key_event{};
     kq.numlock_shown = 0;
     kq.numlock_at_start = 0;
@@ -72,17 +74,33 @@ void kq_pause_for_child(int generation) {
         if (generation != kq_generation) return;
 }
 
+// Waits until `done` holds, at most `limit_ms`, waking at once when the editor posts `taken`.
+// The look at the condition comes after the count is read, so no post is missed.
+template <typename F>
+void kq_wait_editor(F done, long limit_ms) {
+    uint32_t start = sys_millis();
+    while (!done() && static_cast<long>(sys_millis() - start) < limit_ms) {
+        if (!kq.taken) {
+            sys_sleep(1);
+            continue;
+        }
+        uint32_t seen = event_count(kq.taken);
+        if (done()) break;
+        event_wait(kq.taken, seen, 10);
+    }
+}
+
 // A full ring keeps the keyboard from reading on, so the oldest unread keys are never
 // overwritten. The wait holds no semaphore: the editor needs none of them to make room.
 void kq_wait_for_room(int generation) {
-    while (kq.pending >= kq.timing.capacity && generation == kq_generation) sys_sleep(1);
+    while (kq.pending >= kq.timing.capacity && generation == kq_generation)
+        kq_wait_editor([] { return kq.pending < kq.timing.capacity; }, 10);
 }
 
 // The semaphores are not fair: a thread that gives one back and asks again at once usually gets
 // it again. An editor waiting for the key just put must get kbd_read_mutex first.
 void kq_let_editor_in() {
-    for (long waited = 0; kq.editor_waiting && waited < kq.timing.read_wait_ms; ++waited)
-        sys_sleep(1);
+    kq_wait_editor([] { return !kq.editor_waiting; }, kq.timing.read_wait_ms);
 }
 
 void kq_thread() {
@@ -127,10 +145,18 @@ void kq_wait_for_key() {
     kq.editor_waiting = 1;
     kq_unlock(kq.queue_mutex);
     if (kq.kbd_read_mutex && kq.thread_running) {
-        if (con_is_open()) con_flush();  // what the user sees before waiting
+        // What the user sees before waiting; while more keys are on their way (a paste, keys
+        // decoded from one read) only every so often, so a long paste still shows progress.
+        if (con_is_open()) {
+            if (kbd_more_coming())
+                con_flush_lazy();
+            else
+                con_flush();
+        }
         trap_set_waiting(1);
         int got = sem_request(kq.kbd_read_mutex, kq.timing.recheck_ms) == SEM_OK;
         kq.editor_waiting = 0;
+        if (kq.taken) event_post(kq.taken);
         if (got) sem_release(kq.kbd_read_mutex);
         trap_set_waiting(0);
     }
@@ -164,12 +190,32 @@ void kq_read_head(key_event *out) {
     kq.numlock_shown = out->shift & KBD_NUMLOCK;
     if (kq.pending > 0) --kq.pending;
     ++kq.head;
+    if (kq.taken) event_post(kq.taken);
 }
 
-// Far behind, the keyboard pauses so the editor can catch up; the pause ends early once the
+// Far behind, the keyboard pauses so the editor can catch up; the pause ends as soon as the
 // editor has taken every queued key, so a long paste is never left standing still.
 void kq_slow_down() {
-    for (long waited = 0; waited < kq.timing.slow_ms && kq.pending > 0; ++waited) sys_sleep(1);
+    kq_wait_editor([] { return kq.pending == 0; }, kq.timing.slow_ms);
+}
+
+// Takes slot head when it holds a pasted character; queue_mutex is held.
+int kq_take_pasted_locked(key_event *out) {
+    if (kq.pending == 0) return 0;
+    if (kq.head >= kq.timing.capacity) kq.head = 0;
+    key_event &slot = kq.slots[kq.head];
+    uint8_t chr = slot.key & 0xFF;
+    if (slot.key == 0 || key_is_special(slot.key) || chr == 0 || chr == 0xFF ||
+        slot.time > kq.last_key_time)
+        return 0;
+    *out = slot;
+    out->fresh = 0;
+    slot.key = 0;
+    kq.numlock_shown = out->shift & KBD_NUMLOCK;
+    --kq.pending;
+    ++kq.head;
+    kq.last_key_time = out->time;
+    return 1;
 }
 
 }  // namespace
@@ -185,6 +231,7 @@ void key_queue_reset() {
         for (mutex_sem *sem : {kq.queue_mutex, kq.kbd_read_mutex, kq.kbd_owner_mutex}) {
             if (sem) sem_destroy(sem);
         }
+        if (kq.taken) event_destroy(kq.taken);
     }
     kq_clear();
 }
@@ -201,7 +248,11 @@ void key_queue_put(const key_event &ev) {
     kq.slots[kq.tail].fresh = 0;
     ++kq.pending;
     ++kq.tail;
-    bool slow = kq.pending > kq.timing.slow_threshold;
+    // Pasted keys (the time of the key before) come from the terminal's own buffer, not from a
+    // typist far ahead: they only wait for room, so a long paste crosses in few hand-overs.
+    bool pasted = ev.time == kq.last_put_time && kq.pending > 1;
+    kq.last_put_time = ev.time;
+    bool slow = kq.pending > kq.timing.slow_threshold && !pasted;
     kq_unlock(kq.queue_mutex);
     if (slow) kq_slow_down();
 }
@@ -228,6 +279,8 @@ int start_keyboard() {
     if (!kq.queue_mutex) return 0;
     kq.kbd_owner_mutex = sem_create();
     if (!kq.kbd_owner_mutex) return 0;
+    kq.taken = event_create();
+    if (!kq.taken) return 0;
     kq.thread_running = 1;
     if (!thread_start(kq_thread, KBD_STACK_BYTES)) {
         kq.thread_running = 0;
@@ -266,6 +319,25 @@ key_event &get_key_event() {
         if (seams.macro_recording && seams.macro_recording() && kq.cur_key.key != 0)
             seams.macro_record(&kq.cur_key);
         return kq.cur_key;
+    }
+}
+
+int key_waiting() {
+    return kq.pending > 0 || kbd_more_coming() || key_macro_playing();
+}
+
+int key_take_pasted(key_event *out) {
+    if (key_macro_playing()) return 0;
+    for (;;) {
+        kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+        int got = kq_take_pasted_locked(&kq.cur_key);
+        kq_unlock(kq.queue_mutex);
+        if (!got) return 0;
+        if (kq.taken) event_post(kq.taken);
+        if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
+        if (seams.macro_recording && seams.macro_recording()) seams.macro_record(&kq.cur_key);
+        *out = kq.cur_key;
+        return 1;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct mutex_sem;
+struct event_sem;
 struct text_window;
 
 // One keystroke, 10 bytes: key word (scan code x 256 + character code), shift state, time stamp
@@ -61,10 +62,14 @@ struct key_queue_state {
     mutex_sem *kbd_read_mutex;         // held by the keyboard thread across its read and put
     mutex_sem *kbd_owner_mutex;        // the keyboard between that thread and a child shell
     std::atomic<int> owner_wanted;     // a child program is to have the keyboard
+    event_sem *taken;                  // posted by the editor when it has taken a key or got
+                                       // through kbd_read_mutex: the keyboard thread's waits
+                                       // for room and for the editor end on it at once
     std::atomic<int> kbd_ready;        // the keyboard thread runs
     std::atomic<int> thread_running;   // the keyboard thread has not ended
     std::atomic<int> editor_waiting;   // the editor thread waits for kbd_read_mutex
     uint32_t last_key_time;            // time of the event taken last
+    uint32_t last_put_time;            // time of the event put last (keyboard thread)
     key_event cur_key;                 // the event most recently handed to the editor thread
     uint16_t numlock_shown;            // 0x20 while NumLock is on
     uint16_t numlock_at_start;         // NumLock bit before the first change of the run
@@ -85,6 +90,13 @@ int start_keyboard();
 key_event &get_key_event();
 // 1 while a macro feeds the keys: drawing can wait until a key has to be waited for.
 int key_macro_playing();
+// 1 when the next key is already there or on its way (queued, decoded and not yet queued, in an
+// open paste, or played by a macro): the screen can be brought up to date after it instead.
+int key_waiting();
+// Takes the next event only when it is already queued and pasted (a character that is not
+// fresh), passing it by the key hook and the macro recorder as get_key_event does: 1 with the
+// event in *out, 0 (nothing taken) otherwise. Never waits. Lets a paste be taken as one text.
+int key_take_pasted(key_event *out);
 // The next key word that the key hook lets through.
 uint16_t get_key();
 // NumLock on or off: 1, or 0 on failure. The first call records numlock_at_start.

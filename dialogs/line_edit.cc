@@ -204,12 +204,38 @@ uint16_t read_field_key() {
     if (marker) field_cell(f.cursor, static_cast<char>(EDIT_MARKER));
     key_event &ev = read_key_at(f.window, f.row, f.col + field_screen(f.cursor), f.cursor_attr);
     if (marker) field_cell(f.cursor, ' ');
+    g_prompts.key_pasted = ev.fresh == 0;
+    if (!g_prompts.key_pasted) g_prompts.paste_done = 0;
     return ev.key;
+}
+
+// A pasted key: its character goes in while the field has room, and a line end or a full field
+// ends what the paste puts in; nothing pasted ends the editing or pushes text out.
+void field_paste_key(uint8_t c, int flags) {
+    edit_field &f = fld();
+    if (g_prompts.paste_done) return;
+    if (c == '\r') {
+        g_prompts.paste_done = 1;
+        return;
+    }
+    if (!char_acceptable(c, flags & edit_numeric)) return;
+    if (g_prompts.replace_first) field_clear();
+    if (f.insert && f.cursor < f.len && f.len >= f.maxlen) {
+        g_prompts.paste_done = 1;
+        return;
+    }
+    int last = f.cursor >= f.maxlen - 1;
+    put_and_advance(static_cast<char>(c));
+    if (last) g_prompts.paste_done = 1;
 }
 
 // Handles one key; 1 when it ends the editing.
 int field_key(uint16_t k, int flags) {
     uint8_t c = static_cast<uint8_t>(k & 0xFF);
+    if (g_prompts.key_pasted && c != 0) {
+        field_paste_key(c, flags);
+        return 0;
+    }
     if (edit_key(k)) return 0;
     if (char_acceptable(c, flags & edit_numeric)) {
         if (g_prompts.replace_first) field_clear();
@@ -238,6 +264,8 @@ void field_open(int row, int col, int width, char *text, int maxlen, const uint8
     f.cursor_attr = slot[ROLE_B];
     f.text[f.len] = f.pad;
     g_prompts.replace_first = (flags & edit_replace_first) ? 1 : 0;
+    g_prompts.key_pasted = 0;
+    g_prompts.paste_done = 0;
     cursor_to(f.len);
 }
 

@@ -43,6 +43,9 @@ struct edit_field {
 struct prompt_state {
     edit_field field;
     int replace_first;           // the first key has not been read yet
+    int key_pasted;              // the key being handled came in a paste (it is not fresh)
+    int paste_done;              // the paste filled the field or reached a line end: the rest
+                                 // of it is dropped until a key is typed
     text_window *prompt_window;  // the window line_edit draws in
 };
 prompt_state &prompts();

@@ -289,3 +289,54 @@ int del_word_left() {
     }
     return 0;
 }
+
+namespace {
+
+// One pasted line's characters at the cursor in insert mode. A line that would pass its limit
+// goes on on a new line, as a file's over-long line is loaded as several lines: nothing pasted
+// is lost.
+void paste_piece(const char *p, int len) {
+    view *v = cur_view();
+    int stuck = 0;
+    while (len > 0 && stuck < 2) {
+        int got = chars_insert_run(v->cursor, p, len);
+        p += got;
+        len -= got;
+        if (len == 0) break;
+        stuck = got == 0 ? stuck + 1 : 0;
+        mark *c = cursor_mark();
+        int at_start = c->col == 0;
+        if (!line_split(v->cursor)) return;
+        // Split at column 0 the new empty line is the one above; the text goes there.
+        if (at_start) mark_move(v->cursor, MARK_UP, 1);
+    }
+}
+
+}  // namespace
+
+int paste_text(const char *text, int n) {
+    view *v = cur_view();
+    if (!v || n <= 0) return 0;
+    if (g_typed.have && (static_cast<unsigned char>(text[0]) & 0xC0) != 0x80) typed_flush();
+    int insert = v->flags & VIEW_INSERT;
+    int i = 0;
+    while (i < n) {
+        if (text[i] == '\r') {
+            typed_flush();
+            line_split(v->cursor);  // a line end, with no indent added: the text brings its own
+            i++;
+            continue;
+        }
+        const void *end = std::memchr(text + i, '\r', static_cast<size_t>(n - i));
+        int j = end ? static_cast<int>(static_cast<const char *>(end) - text) : n;
+        if (insert) {
+            typed_flush();
+            paste_piece(text + i, j - i);
+        } else {
+            // Overwrite mode replaces whole characters by whole characters, as typing does.
+            for (int k = i; k < j; k++) type_byte(static_cast<unsigned char>(text[k]));
+        }
+        i = j;
+    }
+    return 1;
+}

@@ -3,6 +3,11 @@
 #include <cstdint>
 
 int type_char(uint16_t key);
+// Pasted text at the cursor, as it came: every character as it is (a tab stays a tab), CR ends a
+// line and nothing is indented for it; overwrite mode overwrites as typing does. The whole run
+// of pasted keys goes in through this one call, so it can be undone as one step. Answers 1, or
+// 0 when there is no view or no text.
+int paste_text(const char *text, int n);
 void auto_indent();
 void type_tab();
 void backspace();

@@ -8,6 +8,8 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
+#include "platform/console.h"
+#include "platform/semaphore.h"
 #include "screen/key_cursor.h"
 #include "screen/window.h"
 #include "text/cells.h"
@@ -189,19 +191,40 @@ int view_cursor_in_block(view *v) {
     return 0;
 }
 
+namespace {
+
+constexpr uint32_t REFRESH_EVERY_MS = 50;  // longest the screen lags while keys keep coming
+uint32_t g_last_refresh;                   // sys_millis() of the last full refresh
+int g_draw_next;                           // the next turn draws even with keys waiting
+
+}  // namespace
+
+void key_cycle_draw_next() {
+    g_draw_next = 1;
+}
+
 const key_event &key_cycle() {
     view *v = cur_view();
     if (!v) return get_key_event();
     int row, col;
+    // Every key sees the view where the keys before it left it (PgDn counts from the top line),
+    // so following the cursor is never put off; only drawing is.
     view_follow(&row, &col);
-    // A playing macro's keys come without waiting: the screen is brought up to date once, when
-    // the macro has ended or a key must be waited for.
-    if (key_macro_playing()) return get_key_event();
+    // Keys already typed ahead, pasted or played by a macro are taken first: the screen is
+    // brought up to date once no key is waiting, or every so often while keys keep coming.
+    int waiting = key_waiting();
+    uint32_t now = sys_millis();
+    if (waiting && !g_draw_next &&
+        (key_macro_playing() || now - g_last_refresh < REFRESH_EVERY_MS))
+        return get_key_event();
+    g_draw_next = 0;
+    g_last_refresh = now;
     const mark *c = cursor_mark();
     // C is the screen column, as users read it: a tab or a wide character before the cursor
     // counts its cells.
     status_fields(c->row + 1, cursor_screen_col() + 1, view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
     views_refresh();
+    if (waiting) con_flush_lazy();
     return read_key_at(v->win, row, col, colour);
 }

@@ -20,3 +20,5 @@ void views_recolour_status();
 int view_cursor_in_block(view *v);
 // The per-key cycle: follow the cursor, status fields, redraw, read the next key.
 const key_event &key_cycle();
+// The next key_cycle brings the screen up to date even when keys are waiting.
+void key_cycle_draw_next();

@@ -41,6 +41,10 @@ struct kbd_state {
     // once for the process and kept across resets (a signal handler may be writing to it).
     std::atomic<int> wake_read{-1};
     std::atomic<int> wake_write{-1};
+    // Words written to the self-pipe since the reader last looked: a key decoded from the last
+    // read is handed out without a system call on the pipe when nothing was posted.
+    std::atomic<int> posted{0};
+    std::atomic<int> more{0};  // what kbd_more_coming answers
 };
 
 kbd_state kb;
@@ -60,17 +64,22 @@ void kbd_write_word(uint16_t word) {
     int saved = errno;
     ssize_t n = write(fd, &word, sizeof word);
     (void)n;  // a full pipe already holds a wake-up
+    kb.posted.fetch_add(1);
     errno = saved;
 }
 
-// Takes the first event from the self-pipe, skipping plain wake-ups.
-int kbd_take_event(uint16_t *event) {
+// Takes the first event from the self-pipe, skipping plain wake-ups. Unless `force` is set the
+// pipe is read only when something was posted since the last look. A word may be left behind
+// after the event taken, so the next call looks again.
+int kbd_take_event(uint16_t *event, int force = 0) {
     int fd = kb.wake_read.load();
     if (fd < 0) return 0;
+    if (kb.posted.exchange(0) == 0 && !force) return 0;
     uint16_t word;
     while (read(fd, &word, sizeof word) == static_cast<ssize_t>(sizeof word)) {
         if (word != 0) {
             *event = word;
+            kb.posted.fetch_add(1);
             return 1;
         }
     }
@@ -94,6 +103,7 @@ int kbd_script_step(kbd_key_info *out, int nowait) {
             *out = kb.script.front();
             kb.script.pop_front();
             out->shift |= kb.numlock;
+            kb.more = !kb.script.empty();
             return KBD_RC_KEY;
         }
         if (kb.script_ended) return KBD_RC_GONE;
@@ -105,7 +115,7 @@ int kbd_script_step(kbd_key_info *out, int nowait) {
 
 // Reads what the terminal has and feeds it to the decoder.
 void kbd_read_terminal() {
-    char buf[512];
+    char buf[4096];
     ssize_t n = read(kb.tty_fd, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
@@ -119,8 +129,10 @@ void kbd_read_terminal() {
 int kbd_terminal_step(kbd_key_info *out, int nowait) {
     if (kd_next(&kb.decoder, out)) {
         out->shift |= kb.numlock;
+        kb.more = kb.decoder.in_paste || !kb.decoder.out.empty();
         return KBD_RC_KEY;
     }
+    kb.more = kb.decoder.in_paste;
     if (kb.gone) return KBD_RC_GONE;
     long wait = nowait ? 0 : kd_wait_ms(&kb.decoder, sys_millis());
     short revents = kbd_poll(kb.tty_fd, wait);
@@ -155,7 +167,7 @@ kbd_key_info kbd_event_info(uint16_t event) {
 void kbd_use_terminal(int fd) {
     kbd_open_pipe();
     uint16_t stale;  // events from before belong to another source
-    while (kbd_take_event(&stale)) {
+    while (kbd_take_event(&stale, 1)) {
     }
     kb.source = KBD_TERMINAL;
     kb.tty_fd = fd;
@@ -163,6 +175,10 @@ void kbd_use_terminal(int fd) {
     kd_init(&kb.decoder, kd_esc_delay_from(std::getenv("ESCDELAY")));
     kb.decoder.utf8_text =
         con_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+int kbd_more_coming() {
+    return kb.more.load();
 }
 
 int kbd_char_in(kbd_key_info *out, int nowait) {
@@ -206,7 +222,7 @@ void kbd_use_script() {
     kb.script_ended = 0;
     kb.script_time = 0;
     uint16_t stale;
-    while (kbd_take_event(&stale)) {
+    while (kbd_take_event(&stale, 1)) {
     }
 }
 
@@ -246,7 +262,8 @@ void kbd_reset() {
     kd_init(&kb.decoder, KD_ESC_DELAY_DEFAULT);
     kb.numlock = 0;
     kb.last_out_time = 0;
+    kb.more = 0;
     uint16_t event;
-    while (kbd_take_event(&event)) {
+    while (kbd_take_event(&event, 1)) {
     }
 }

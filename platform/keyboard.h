@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct kbd_key_info {
-    uint8_t chr;    // character code (0 for extended keys)
-    uint8_t scan;   // scan code of the US layout
-    uint16_t shift; // shift state bits, see below
-    uint32_t time;  // milliseconds, strictly increasing between keys except within a paste
+    uint8_t chr;     // character code (0 for extended keys)
+    uint8_t scan;    // scan code of the US layout
+    uint16_t shift;  // shift state bits, see below
+    uint32_t time;   // milliseconds, strictly increasing between keys except within a paste
 };
 
 enum : uint16_t {
@@ -26,7 +26,11 @@ enum : uint16_t {
 // at once. Answers 0 and fills `out` when a key was read, 1 when none was there (nowait), and
 // another non-zero code when the keyboard is gone (terminal closed, end of script).
 int kbd_char_in(kbd_key_info *out, int nowait);
-enum : int { KBD_RC_KEY = 0, KBD_RC_NONE = 1, KBD_RC_GONE = 2 }; // what kbd_char_in answers
+enum : int { KBD_RC_KEY = 0, KBD_RC_NONE = 1, KBD_RC_GONE = 2 };  // what kbd_char_in answers
+// 1 while the keyboard already holds keys it has not handed out yet (bytes decoded in the last
+// read, keys left in a script) or a bracketed paste is still open: more keys are on their way,
+// so the screen can wait for them. Read by the editor thread; kept by the thread that reads.
+int kbd_more_coming();
 // Discards pending input.
 void kbd_flush_buffer();
 // NumLock is kept by the layer itself (a terminal has no control for it). `was` receives the

@@ -53,6 +53,44 @@ int sem_release(mutex_sem *sem) {
     return SEM_OK;
 }
 
+struct event_sem {
+    std::mutex lock;
+    std::condition_variable posted;
+    uint32_t count = 0;
+};
+
+event_sem *event_create() {
+    return new (std::nothrow) event_sem;
+}
+
+void event_destroy(event_sem *ev) {
+    delete ev;
+}
+
+uint32_t event_count(event_sem *ev) {
+    std::lock_guard<std::mutex> hold(ev->lock);
+    return ev->count;
+}
+
+void event_post(event_sem *ev) {
+    {
+        std::lock_guard<std::mutex> hold(ev->lock);
+        ++ev->count;
+    }
+    ev->posted.notify_all();
+}
+
+int event_wait(event_sem *ev, uint32_t seen, long timeout_ms) {
+    std::unique_lock<std::mutex> hold(ev->lock);
+    auto moved = [ev, seen] { return ev->count != seen; };
+    if (timeout_ms < 0) {
+        ev->posted.wait(hold, moved);
+        return SEM_OK;
+    }
+    return ev->posted.wait_for(hold, std::chrono::milliseconds(timeout_ms), moved) ? SEM_OK
+                                                                                   : SEM_TIMEOUT;
+}
+
 namespace {
 
 struct thread_start_args {

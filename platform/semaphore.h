@@ -7,8 +7,8 @@ struct mutex_sem;
 
 enum : int {
     SEM_OK = 0,
-    SEM_TIMEOUT = 640,   // the wait ran out
-    SEM_NOT_OWNER = 288, // released by a thread that does not own it
+    SEM_TIMEOUT = 640,    // the wait ran out
+    SEM_NOT_OWNER = 288,  // released by a thread that does not own it
     SEM_NO_MEMORY = 8,
 };
 constexpr long SEM_WAIT_FOREVER = -1;
@@ -21,6 +21,17 @@ void sem_destroy(mutex_sem *sem);
 int sem_request(mutex_sem *sem, long timeout_ms);
 // Gives it back once; answers SEM_NOT_OWNER when the caller does not own it.
 int sem_release(mutex_sem *sem);
+
+// Event semaphores: a count that every post raises. A thread that read the count and found
+// nothing to do waits for the next post after that reading, so no post between the look and the
+// wait is lost.
+struct event_sem;
+event_sem *event_create();
+void event_destroy(event_sem *ev);
+uint32_t event_count(event_sem *ev);
+void event_post(event_sem *ev);
+// Waits until the count differs from `seen`, at most `timeout_ms`: SEM_OK or SEM_TIMEOUT.
+int event_wait(event_sem *ev, uint32_t seen, long timeout_ms);
 
 // Starts `fn` on a new thread with the given stack size. Answers 1, or 0 when it cannot. The
 // thread blocks the asynchronous signals so that they reach the editor thread.

@@ -149,6 +149,9 @@ int char_delete(int m);
 // The single-character operation for each character in turn; stops at the first refusal.
 int chars_insert(int m, const char *chars, int count);
 int chars_overwrite(int m, const char *chars, int count);
+// The same text as chars_insert, moved into place at once: answers how many characters went in
+// (fewer than count when the line reached LINE_MAX_CHARS, 0 when none could).
+int chars_insert_run(int m, const char *chars, int count);
 // The character under the mark, or 10 at or past the end of its line.
 int char_at(const sheet *s, int m);
 

@@ -105,6 +105,30 @@ int chars_insert(int m, const char *chars, int count) {
     return 1;
 }
 
+int chars_insert_run(int m, const char *chars, int count) {
+    sheet *s = sheets.cur;
+    mark *mk = mark_at(s, m);
+    line_rec *rec = line_under(s, mk);
+    if (!rec || count <= 0) return 0;
+    int col = mk->col, len = rec->length;
+    int from = col > len ? col : len;  // the line's length once padded out to the mark
+    int fit = LINE_MAX_CHARS - from;
+    if (fit <= 0) return 0;
+    if (count > fit) count = fit;
+    if (from + count > rec->capacity)
+        rec = line_regrow(s, mk->row, line_grown_capacity(from + count));
+    if (!rec) return 0;
+    unsigned char *text = line_chars(rec);
+    if (col > len) std::memset(text + len, ' ', col - len);
+    if (col < len) std::memmove(text + col + count, text + col, len - col);
+    std::memcpy(text + col, chars, count);
+    rec->length = static_cast<int16_t>(from + count);
+    s->changed = 1;
+    notify_changed(s, mk->row);
+    mk->col = static_cast<int16_t>(col + count);
+    return count;
+}
+
 int chars_overwrite(int m, const char *chars, int count) {
     for (int i = 0; i < count; i++)
         if (!char_overwrite(m, static_cast<unsigned char>(chars[i]))) return 0;

@@ -81,6 +81,30 @@ TEST_F(FilesE2E, TwoFilesOpenEditSaveAndQuit) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
+// A terminal's bracketed paste of indented code with tabs and CR LF, split across writes the way
+// a terminal sends a large paste: saved as it was pasted, with no indent added.
+TEST_F(FilesE2E, BracketedPasteIsSavedAsPasted) {
+    write("p.py", "end\n");
+    pty_session s;
+    start(s, {"p.py"});
+    std::string pasted, want;
+    for (int i = 0; i < 300; i++) {
+        std::string line = i % 3 == 0   ? "def f" + std::to_string(i) + "():"
+                           : i % 3 == 1 ? "    if x:\ty = 1"
+                                        : "        return\t" + std::to_string(i);
+        pasted += line + (i % 2 ? "\r\n" : "\r");
+        want += line + "\n";
+    }
+    std::string bytes = "\x1b[200~" + pasted + "\x1b[201~";
+    for (size_t at = 0; at < bytes.size(); at += 1000) s.send_raw(bytes.substr(at, 1000));
+    ASSERT_TRUE(s.wait_for("def f297():")) << s.describe();
+    s.settle();
+    s.send("<A-s>");
+    EXPECT_EQ(want + "end\n", read_when(s, "p.py", want + "end\n")) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
 TEST_F(FilesE2E, QuitAsksAboutUnsavedChanges) {
     write("a.txt", "alpha\n");
     pty_session s;

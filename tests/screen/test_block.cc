@@ -476,8 +476,10 @@ TEST_F(Block, ViewOfAnEmptyScrapCanBeTypedInAndPastesNothingUntouched) {
 }
 
 TEST_F(Block, AdjustItemAsksForANumberInRange) {
-    auto put = [](std::initializer_list<uint16_t> words) {
-        for (uint16_t w : words) key_queue_put(key_event{w, 0, 1, 1});
+    // Typed keys: each later than the one before (keys with one time stamp are a paste).
+    uint32_t t = 1;
+    auto put = [&t](std::initializer_list<uint16_t> words) {
+        for (uint16_t w : words) key_queue_put(key_event{w, 0, ++t, 1});
     };
     const uint16_t ENTER = 0x1C0D;
     open_view({"    abc", "    def"});

@@ -75,6 +75,7 @@ class ViewFixture : public ::testing::Test {
         macro_state keep = macro();
         macro().recording = macro().playing = 0;
         key_queue_put(key_event{0xFFFF, 0, q.last_key_time, 0});
+        key_cycle_draw_next();
         key_cycle();
         macro().recording = keep.recording;
         macro().playing = keep.playing;
