@@ -3,6 +3,8 @@
 #include <cstdint>
 
 int type_char(uint16_t key);
+// Typing back to its start: no half-typed character, no refusal told yet.
+void typing_reset();
 void auto_indent();
 void type_tab();
 void backspace();
