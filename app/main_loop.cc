@@ -1,16 +1,18 @@
 // The main loop and the run around it: one turn per key (Esc to the menu bar, fresh command keys
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
+#include <vector>
+
 #include "app/key_table.h"
 #include "app/menu_actions.h"
-#include "base/help_context.h"
-#include "files/files.h"
-#include "help/help.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/key_words.h"
 #include "edit/view.h"
+#include "files/files.h"
+#include "help/help.h"
 #include "platform/trap.h"
 
 namespace {
@@ -64,12 +66,35 @@ void main_loop() {
 }
 
 int quit_check() {
+    // The ring as it is now, front first: bringing a view forward reorders it.
+    std::vector<uint32_t> ring;
     uint32_t front = view_ring_front();
-    uint32_t view = front;
-    while (view != 0) {
-        if (!ask_save(view)) return 0;
-        view = view_ring_prev(view);
-        if (view == front) break;
+    for (uint32_t v = front; v != 0;) {
+        ring.push_back(v);
+        v = view_ring_prev(v);
+        if (v == front) break;
+    }
+    uint32_t was_current = current_view();
+    bool moved = false;
+    for (uint32_t v : ring) {
+        if (!ask_save_due(v)) continue;
+        // The user sees the file the question is about.
+        if (v != current_view() || v != view_ring_front()) {
+            view_make_current(v);
+            view_to_front();
+            moved = true;
+        }
+        views_refresh();
+        if (ask_save(v)) continue;
+        // Cancelled: the views go back to their order and the current view to what it was.
+        if (moved) {
+            for (auto it = ring.rbegin(); it != ring.rend(); ++it) {
+                view_make_current(*it);
+                view_to_front();
+            }
+            view_make_current(was_current);
+        }
+        return 0;
     }
     return 1;
 }

@@ -28,7 +28,8 @@ void save_backup_copy(const char *saved) {
 int save_unsafe(const char *name) {
     sheet *s = cur_sheet();
     int saved = save_to(name);
-    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) != MSG_SPACE_CONTINUE)
+    if (!saved && show_msg(MSG_BACKUP_FAILED, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, name) !=
+                      MSG_SPACE_CONTINUE)
         return 0;
     if (!(settings.file_flags & FILE_BACKUP)) return 1;
     char backup[NAME_MAX_LEN + 1];
@@ -144,11 +145,17 @@ int file_save_all() {
     return 1;
 }
 
-int ask_save(uint32_t v) {
+int ask_save_due(uint32_t v) {
     view *vp = view_at(v);
-    if (!vp) return 1;
+    if (!vp) return 0;
     sheet *s = sheet_at(vp->sheet_h);
-    if ((s->flags & SHEET_NEVER_ASK) || !s->changed) return 1;
+    return !(s->flags & SHEET_NEVER_ASK) && s->changed;
+}
+
+int ask_save(uint32_t v) {
+    if (!ask_save_due(v)) return 1;
+    view *vp = view_at(v);
+    sheet *s = sheet_at(vp->sheet_h);
     int answer = show_msg(MSG_UNSAVED_CHANGES, MSG_ESC_CANCEL | MSG_YES | MSG_NO, s->name);
     if (answer == MSG_NO) return 1;
     if (answer != MSG_YES) return 0;
