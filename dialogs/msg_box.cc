@@ -174,7 +174,7 @@ int msg_small_box(const box_words &words, int cols, int keys) {
 }
 
 bool msg_fits(int cols) {
-    return con_cols() >= cols && con_rows() >= MSG_ROWS;
+    return con_cols() <= 0 || (con_cols() >= cols && con_rows() >= MSG_ROWS);
 }
 
 }  // namespace
