@@ -2,6 +2,7 @@
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
 #include <string>
+#include <vector>
 
 #include "app/key_table.h"
 #include "app/menu_actions.h"
@@ -119,12 +120,35 @@ void main_loop() {
 }
 
 int quit_check() {
+    // The ring as it is now, front first: bringing a view forward reorders it.
+    std::vector<uint32_t> ring;
     uint32_t front = view_ring_front();
-    uint32_t view = front;
-    while (view != 0) {
-        if (!ask_save(view)) return 0;
-        view = view_ring_prev(view);
-        if (view == front) break;
+    for (uint32_t v = front; v != 0;) {
+        ring.push_back(v);
+        v = view_ring_prev(v);
+        if (v == front) break;
+    }
+    uint32_t was_current = current_view();
+    bool moved = false;
+    for (uint32_t v : ring) {
+        if (!ask_save_due(v)) continue;
+        // The user sees the file the question is about.
+        if (v != current_view() || v != view_ring_front()) {
+            view_make_current(v);
+            view_to_front();
+            moved = true;
+        }
+        views_refresh();
+        if (ask_save(v)) continue;
+        // Cancelled: the views go back to their order and the current view to what it was.
+        if (moved) {
+            for (auto it = ring.rbegin(); it != ring.rend(); ++it) {
+                view_make_current(*it);
+                view_to_front();
+            }
+            view_make_current(was_current);
+        }
+        return 0;
     }
     return 1;
 }

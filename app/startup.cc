@@ -9,15 +9,15 @@
 
 #include "app/key_events.h"
 #include "app/key_table.h"
-#include "base/help_context.h"
-#include "files/files.h"
 #include "app/startup_settings.h"
 #include "app/trap.h"
 #include "base/file_names.h"
+#include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "block/block.h"
 #include "edit/view.h"
+#include "files/files.h"
 #include "platform/process.h"
 #include "text/page_heap.h"
 
@@ -146,7 +146,11 @@ void startup_prepare(int argc, char **argv) {
 void startup_words(int argc, char **argv) {
     arg_env_words("TOV", 0);
     copy_path(as.help_base, as.prog_path);
-    for (int i = 1; i < argc; ++i) arg_word(argv[i], 0);
+    // "--" ends the options: every later word names a file, even one that starts with - # &.
+    int i = 1;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) arg_word(argv[i], 0);
+    for (++i; i < argc; ++i)
+        if (argv[i][0] != '\0') open_file(argv[i], 0);
     if (startup_help_file()[0] == '\0') {
         char derived[PATH_BUF];
         help_derive(as.help_base, derived);

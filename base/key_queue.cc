@@ -348,6 +348,13 @@ uint16_t get_key() {
     }
 }
 
+uint16_t get_typed_key() {
+    for (;;) {
+        uint16_t key = get_key();
+        if (key == 0 || kq.cur_key.fresh) return key;
+    }
+}
+
 int set_numlock(int on) {
     int was = 0;
     if (!kbd_set_numlock(on, &was)) return 0;

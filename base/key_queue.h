@@ -99,6 +99,11 @@ int key_waiting();
 int key_take_pasted(key_event *out);
 // The next key word that the key hook lets through.
 uint16_t get_key();
+// The next key word that the key hook lets through and that was typed: keys that arrive with
+// the time of the key before them (pasted text) are passed over. Message boxes, questions,
+// menus, lists and the chart answer only keys the user pressed. Key 0 (the trap path's end of
+// a wait) always comes through.
+uint16_t get_typed_key();
 // NumLock on or off: 1, or 0 on failure. The first call records numlock_at_start.
 int set_numlock(int on);
 // Shell hand-over: the child command processor owns the keyboard between these two. Take stops

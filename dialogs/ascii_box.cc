@@ -165,7 +165,7 @@ int ascii_box(uint8_t code, char *answer) {
         std::snprintf(field, sizeof field, "%02X%4u", at, at);
         win_caption(w, 4, field);
         win_set_attr(w, r + 1, c + 1, colour_attr(SLOT_ASCII, ROLE_B), 1);
-        uint16_t key = get_key();
+        uint16_t key = get_typed_key();
         win_set_attr(w, r + 1, c + 1, colour_attr(SLOT_ASCII, ROLE_A), 1);
         mode = chart_key(key, &r, &c);
     }
@@ -195,7 +195,7 @@ void about_box() {
     for (int i = 0; i < 6; i++) win_puts(w, 8 + i, 1, ABOUT_LINES[i]);
     win_center(w, 19, "press any key to continue");
     win_show(w);
-    get_key();
+    get_typed_key();
     win_hide(w);
     win_destroy(w);
 }

@@ -198,9 +198,11 @@ void quote_next_key() {
 }
 
 // Reads one key with the cursor shown, the « marker in its cell while the first key decides.
+// A full field's cursor stands on its last character: the marker never covers text, or the
+// field would seem to hold one character fewer than it does.
 uint16_t read_field_key() {
     edit_field &f = fld();
-    int marker = g_prompts.replace_first && f.cursor > 0;
+    int marker = g_prompts.replace_first && f.cursor > 0 && f.cursor >= f.len;
     if (marker) field_cell(f.cursor, static_cast<char>(EDIT_MARKER));
     key_event &ev = read_key_at(f.window, f.row, f.col + field_screen(f.cursor), f.cursor_attr);
     if (marker) field_cell(f.cursor, ' ');

@@ -2,9 +2,11 @@
 // built, answered and destroyed within one call.
 #include "dialogs/msg_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/key_queue.h"
 #include "base/key_words.h"
@@ -58,14 +60,136 @@ int msg_keys_and_wait(text_window *w, int keys) {
         col += static_cast<int>(std::strlen(KEY_LABELS[bit])) + 1;
     }
     for (;;) {
-        int answer = msg_answer(keys, get_key());
+        int answer = msg_answer(keys, get_typed_key());
         if (answer) return answer;
     }
+}
+
+// ---- A box for a screen too small for the full one ----
+
+// What a box says, most important last to go: header, caller's text, message lines.
+struct box_words {
+    std::string header;
+    std::string text;               // a file name or an argument: its end matters most
+    std::vector<std::string> body;  // the message's own lines
+};
+
+// Text split at blanks into rows of at most `width`; a word longer than a row is split.
+void wrap_into(const std::string &line, int width, std::vector<std::string> *rows) {
+    std::string row;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        if (line[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        size_t end = line.find(' ', pos);
+        if (end == std::string::npos) end = line.size();
+        std::string word = line.substr(pos, end - pos);
+        pos = end;
+        while (static_cast<int>(word.size()) > width) {
+            if (!row.empty()) rows->push_back(row), row.clear();
+            rows->push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (word.empty()) continue;
+        if (!row.empty() && static_cast<int>(row.size() + 1 + word.size()) > width)
+            rows->push_back(row), row.clear();
+        row += row.empty() ? word : " " + word;
+    }
+    if (!row.empty()) rows->push_back(row);
+}
+
+// A line too long for its row shown by its end, with a mark where the front was cut.
+std::string shorten_front(const std::string &text, int width) {
+    if (static_cast<int>(text.size()) <= width) return text;
+    if (width <= 3) return text.substr(text.size() - width);
+    return "..." + text.substr(text.size() - (width - 3));
+}
+
+// The key labels of the set in rows of at most `width`, whole labels only.
+std::vector<std::string> key_rows(int keys, int width) {
+    std::vector<std::string> rows;
+    std::string row;
+    for (int bit = 0; bit < 6; ++bit) {
+        if (!(keys & (1 << bit))) continue;
+        std::string label = KEY_LABELS[bit];
+        if (!row.empty() && static_cast<int>(row.size() + 1 + label.size()) > width)
+            rows.push_back(row), row.clear();
+        row += row.empty() ? label : " " + label;
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
+
+// The box as wide as the screen allows (at most `cols`), its message lines wrapped and its
+// key labels on as many rows as they need. When rows are short, the header goes first, then
+// the frame's top and bottom, then the caller's text; message lines that still do not fit
+// end in a mark. The keys are always shown whole.
+int msg_small_box(const box_words &words, int cols, int keys) {
+    int width = std::min(cols, con_cols());
+    int inner = width - 2;
+    std::vector<std::string> body;
+    for (const std::string &line : words.body) wrap_into(line, inner, &body);
+    std::vector<std::string> key_lines = key_rows(keys, inner);
+    int screen_rows = con_rows();
+    bool header = !words.header.empty(), text = !words.text.empty(), frame = true;
+    auto needed = [&] {
+        return (frame ? 2 : 0) + (header ? 1 : 0) + (text ? 1 : 0) +
+               static_cast<int>(body.size() + key_lines.size());
+    };
+    if (needed() > screen_rows) header = false;
+    if (needed() > screen_rows) frame = false;
+    if (needed() > screen_rows) text = false;
+    if (needed() > screen_rows) {
+        int room = std::max(0, screen_rows - static_cast<int>(key_lines.size()));
+        body.resize(static_cast<size_t>(room));
+        if (!body.empty()) {
+            std::string &last = body.back();
+            if (static_cast<int>(last.size()) > inner - 3) last.resize(std::max(0, inner - 3));
+            last += "...";
+        }
+    }
+    int rows = needed();
+    uint8_t attr_a = colour_table[REDBOX][0];
+    uint8_t attr_b = colour_table[REDBOX][1];
+    text_window w;
+    win_init(&w, screen_root, rows, width, std::max(0, (screen_rows - rows) / 2),
+             (con_cols() - width) / 2);
+    win_fill(&w, 0, rows - 1, 0, width - 1, static_cast<uint16_t>(0x20 | attr_a << 8));
+    if (frame) win_frame(&w, FRAME_DOUBLE, attr_a);
+    int row = frame ? 1 : 0;
+    if (header) win_puts(&w, row++, 1, shorten_front(words.header, inner).c_str());
+    if (text) win_puts(&w, row++, 1, shorten_front(words.text, inner).c_str());
+    for (const std::string &line : body) win_puts(&w, row++, 1, line.c_str());
+    for (const std::string &line : key_lines) {
+        win_set_attr(&w, row, 1, attr_b, inner);
+        win_puts(&w, row++, 1, line.c_str());
+    }
+    win_show(&w);
+    int answer = 0;
+    while (!answer) answer = msg_answer(keys, get_typed_key());
+    win_destroy(&w);
+    return answer;
+}
+
+bool msg_fits(int cols) {
+    return con_cols() <= 0 || (con_cols() >= cols && con_rows() >= MSG_ROWS);
 }
 
 }  // namespace
 
 int msg_box_show(int group, int code, int keys, const char *text) {
+    if (!msg_fits(MSG_COLS)) {
+        const msg_row *row = find_msg(group, code);
+        box_words words;
+        words.header = std::string(msg_severity(code)) + " " + std::to_string(group) + " " +
+                       std::to_string(code);
+        words.text = text ? text : "";
+        if (row->line1) words.body.emplace_back(row->line1);
+        if (row->line2) words.body.emplace_back(row->line2);
+        return msg_small_box(words, MSG_COLS, keys);
+    }
     text_window w;
     msg_frame(&w, MSG_COLS);
     win_puts(&w, 2, 1, msg_tail(text));
@@ -81,6 +205,15 @@ int msg_box_show(int group, int code, int keys, const char *text) {
 }
 
 int msg_box_file_error(int locus, int err_class, int code, int keys, const char *name) {
+    if (!msg_fits(FILE_ERR_COLS)) {
+        con_beep();
+        box_words words;
+        words.header =
+            "ERROR:  Locus " + std::to_string(locus) + " Class: " + std::to_string(err_class);
+        words.text = std::string("File: ") + (name ? name : "");
+        words.body.emplace_back(std::strerror(code));
+        return msg_small_box(words, FILE_ERR_COLS, keys);
+    }
     text_window w;
     msg_frame(&w, FILE_ERR_COLS);
     win_puts(&w, 2, 2, "File: ");
@@ -108,7 +241,7 @@ void msg_box_assert(const char *text, const char *source, int line) {
     msg_number(&w, 1, 15, line);
     win_puts(&w, 2, 1, text);
     win_show(&w);
-    if (get_key() == KEY_ESC) {
+    if (get_typed_key() == KEY_ESC) {
         // An abnormal end: the terminal is given back, nothing else runs.
         con_close();
         proc_abort(3);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/help_context.h"
 #include "base/key_queue.h"
 #include "screen/key_cursor.h"
-#include "base/help_context.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -258,7 +258,7 @@ int pick_list(char *const *items, int count, int16_t *selection, uint16_t flags,
             copy.topic = static_cast<int16_t>((before ? before->topic : 0) + g.hl);
             help_context_set(&copy);
         }
-        uint16_t key = get_key();
+        uint16_t key = get_typed_key();
         if (g.w) grid_paint(g, ROLE_A);
         result = list_key(g, key, flags);
     }
@@ -284,7 +284,7 @@ int menu_bar(char *const *items, int count, int16_t *selection, uint16_t flags, 
             ps.menu.step = MENU_STEP_NONE;
             key = KEY_ENTER;
         } else {
-            key = get_key();
+            key = get_typed_key();
         }
         grid_paint(g, ROLE_A);
         if (key == KEY_ESC) {

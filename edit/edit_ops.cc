@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/message.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
+#include "platform/console.h"
 #include "text/cells.h"
 #include "text/file_io.h"
 
@@ -92,24 +94,45 @@ int step_left(sheet *s, int m) {
     return 1;
 }
 
+// A character the line cannot take is refused whole, never silently: the first refusal says
+// why on the message line, each further one in a row sounds the bell.
+int g_refusal_told = 0;
+
+void refuse_char() {
+    if (g_refusal_told) {
+        con_beep();
+        return;
+    }
+    status_message("Line would grow past 8184 characters: not typed");
+    g_refusal_told = 1;
+}
+
 // One typed character, whole: inserted, or put in place of the character under the cursor.
 void put_char(const unsigned char *bytes, int n) {
     view *v = cur_view();
     const char *chars = reinterpret_cast<const char *>(bytes);
-    if (v->flags & VIEW_INSERT) {
-        chars_insert(v->cursor, chars, n);
-        return;
-    }
     mark *c = cursor_mark();
     int len = line_len(c->row);
-    if (c->col >= len) {
-        chars_overwrite(v->cursor, chars, n);
-        return;
+    // The length the line would have; typing past its end pads it with blanks first.
+    int old = 0;
+    if (!(v->flags & VIEW_INSERT) && c->col < len)
+        old = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
+    long after = (c->col > len ? c->col : len) - old + n;
+    int ok = after <= LINE_MAX_CHARS && c->col + n <= MARK_COL_MAX;
+    if (ok) {
+        if (v->flags & VIEW_INSERT) {
+            ok = chars_insert(v->cursor, chars, n);
+        } else if (c->col >= len) {
+            ok = chars_overwrite(v->cursor, chars, n);
+        } else {
+            for (int i = 0; i < old; i++) char_delete(v->cursor);
+            ok = chars_insert(v->cursor, chars, n);
+        }
     }
-    int old = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
-    if (len - old + n > LINE_MAX_CHARS) return;  // the line would pass its limit: refused whole
-    for (int i = 0; i < old; i++) char_delete(v->cursor);
-    chars_insert(v->cursor, chars, n);
+    if (ok)
+        g_refusal_told = 0;
+    else
+        refuse_char();
 }
 
 // A UTF-8 character arrives as one key per byte; its bytes wait here until it is whole, so that
@@ -150,6 +173,11 @@ void type_byte(int ch) {
 }
 
 }  // namespace
+
+void typing_reset() {
+    g_typed = typed_char{{0, 0, 0, 0}, 0, 0};
+    g_refusal_told = 0;
+}
 
 int type_char(uint16_t key) {
     view *v = cur_view();

@@ -8,6 +8,8 @@ int type_char(uint16_t key);
 // of pasted keys goes in through this one call, so it can be undone as one step. Answers 1, or
 // 0 when there is no view or no text.
 int paste_text(const char *text, int n);
+// Typing back to its start: no half-typed character, no refusal told yet.
+void typing_reset();
 void auto_indent();
 void type_tab();
 void backspace();

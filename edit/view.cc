@@ -132,6 +132,7 @@ views_state &views() {
 }
 
 void views_reset() {
+    typing_reset();
     for (view *v : vs.table) {
         if (!v) continue;
         view_windows_destroy(v);

@@ -160,11 +160,17 @@ int file_save_all() {
     return 1;
 }
 
-int ask_save(uint32_t v) {
+int ask_save_due(uint32_t v) {
     view *vp = view_at(v);
-    if (!vp) return 1;
+    if (!vp) return 0;
     sheet *s = sheet_at(vp->sheet_h);
-    if ((s->flags & SHEET_NEVER_ASK) || !s->changed) return 1;
+    return !(s->flags & SHEET_NEVER_ASK) && s->changed;
+}
+
+int ask_save(uint32_t v) {
+    if (!ask_save_due(v)) return 1;
+    view *vp = view_at(v);
+    sheet *s = sheet_at(vp->sheet_h);
     int answer = show_msg(MSG_UNSAVED_CHANGES, MSG_ESC_CANCEL | MSG_YES | MSG_NO, s->name);
     if (answer == MSG_NO) return 1;
     if (answer != MSG_YES) return 0;

@@ -32,6 +32,8 @@ int save_as(const char *directory, const char *extension);
 int file_save_as();
 // Ctrl-S: every changed named sheet written to its own name; unnamed ones are reported.
 int file_save_all();
+// 1 when ask_save would ask about the view (its sheet has changes and may be asked about).
+int ask_save_due(uint32_t v);
 // "File has unsaved changes." / "Save file?" for the view's sheet: 1 go on, 0 cancelled.
 int ask_save(uint32_t view);
 // Opens a file in a view of its own (an existing view of it comes to the front, and is loaded

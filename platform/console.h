@@ -21,6 +21,9 @@ int con_rows();
 int con_cols();
 // 1 for a colour display, 0 for monochrome (NO_COLOR, TERM=dumb, no colour capability).
 int con_colour();
+// How a monochrome terminal shows an attribute: bold 1, underline 2, reverse 4 (or'ed). Two
+// attributes with the same answer look alike there.
+int con_mono_look(uint8_t attr);
 
 // The logical video buffer: rows x cols cells, owned by the console. Its address changes only
 // in con_check_resize.

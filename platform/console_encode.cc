@@ -768,3 +768,7 @@ int con_locale_utf8(const char *lc_all, const char *lc_ctype, const char *lang) 
     for (char &ch : v) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     return v.find("UTF-8") != std::string::npos || v.find("UTF8") != std::string::npos;
 }
+
+int con_mono_look(uint8_t attr) {
+    return con_mono_flags(attr);
+}

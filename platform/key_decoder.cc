@@ -647,10 +647,15 @@ void kd_drain(key_decoder *kd, uint32_t now) {
 
 // How long the pending bytes may wait for more: the Esc pause while they could still be a key
 // typed with Esc or Alt, longer for a sequence already under way.
+// With a pause of 0 a lone Esc is decided as soon as the read that brought it is over, but
+// Esc [ and Esc O are nearly always the front of a key whose rest is on its way: they keep
+// the default pause, or a cursor key split between two reads would be typed as text.
 long kd_pause(const key_decoder *kd) {
     const std::string &p = kd->pending;
-    bool short_prefix = p == "\x1b" || p == "\x1b\x1b" || p == "\x1b[" || p == "\x1bO";
-    return short_prefix ? kd->esc_delay : KD_SEQ_WAIT_MS;
+    if (p == "\x1b" || p == "\x1b\x1b") return kd->esc_delay;
+    if (p == "\x1b[" || p == "\x1bO")
+        return kd->esc_delay > 0 ? kd->esc_delay : KD_ESC_DELAY_DEFAULT;
+    return KD_SEQ_WAIT_MS;
 }
 
 // Every paste line end is one Enter: CR, LF and CR LF alike.
@@ -686,7 +691,9 @@ int kd_esc_delay_from(const char *value) {
 }
 
 void kd_feed(key_decoder *kd, uint8_t byte, uint32_t now_ms) {
-    kd_tick(kd, now_ms);
+    // Bytes that arrive together complete a key first: the pause is only looked at once time
+    // has passed since the last byte (a read's bytes all carry the same time).
+    if (now_ms != kd->pending_since) kd_tick(kd, now_ms);
     if (kd->in_paste && kd->pending.empty() && kd_paste_line_end(kd, byte, now_ms)) return;
     kd->pending.push_back(static_cast<char>(byte));
     kd->pending_since = now_ms;

@@ -27,7 +27,9 @@ struct key_decoder {
 void kd_init(key_decoder *kd, int esc_delay_ms);
 // The Esc pause given by the ESCDELAY variable's value (null, empty or bad: the default).
 int kd_esc_delay_from(const char *value);
-// One byte from the terminal, arrived at now_ms.
+// One byte from the terminal, arrived at now_ms. Bytes of one read carry the same time and
+// always complete a sequence before a lone Esc is decided; the reader calls kd_tick after
+// each read.
 void kd_feed(key_decoder *kd, uint8_t byte, uint32_t now_ms);
 // Time passes: a key left unfinished long enough is decided (a lone Esc becomes Esc).
 void kd_tick(key_decoder *kd, uint32_t now_ms);

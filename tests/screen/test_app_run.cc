@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/key_queue.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/trap.h"
 #include "tests/screen/harness.h"
@@ -50,6 +52,95 @@ TEST(AppRun, OnlyFreshKeysRunCommands) {
     ed.key(KEY_ALT_X, ALT);
     ed.wait_idle();
     EXPECT_NE(ed.row(12).find("File has unsaved changes."), std::string::npos);
+    ed.key(0x316E);
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+}
+
+TEST(AppRun, APasteNeverAnswersAQuestion) {
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    ed.type("x");
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
+    ASSERT_NE(ed.row(12).find("File has unsaved changes."), std::string::npos);
+    // "nothing important" pasted while the question is open: its n, y and blank answer nothing.
+    for (char ch : std::string("nothing important")) {
+        uint16_t word = ch == ' ' ? KEY_SPACE
+                                  : static_cast<uint16_t>(ch == 'n'   ? 0x316E
+                                                          : ch == 'y' ? 0x1579
+                                                                      : 0x1E61);
+        ed.key_same_time(word);
+    }
+    ed.key_same_time(0x011B);  // nor does a pasted Esc cancel it
+    ed.wait_idle();
+    EXPECT_NE(ed.row(12).find("File has unsaved changes."), std::string::npos);
+    EXPECT_NE(ed.row(14).find("N-no"), std::string::npos);
+    // A typed Esc cancels the quit: the editor runs on with the change kept.
+    ed.key(0x011B);
+    ed.wait_idle();
+    EXPECT_EQ(ed.row(12).find("File has unsaved changes."), std::string::npos);
+    EXPECT_EQ(ed.row(1).substr(1, 2), "x ");
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
+    ed.key(0x316E);
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+}
+
+std::string screen_text(const editor_run &ed, int rows) {
+    std::string all;
+    for (int r = 0; r < rows; r++) all += ed.row(r) + "\n";
+    return all;
+}
+
+// The quit question on small screens: every line it needs is there, whole or wrapped, and the
+// answer keys are readable and answer.
+TEST(AppRun, QuitQuestionOnSmallScreens) {
+    struct size_case {
+        int rows, cols;
+        std::vector<std::string> shown;
+    };
+    const size_case sizes[] = {
+        {12, 40, {"File has unsaved changes.", "Save file?", "ESC-cancel Y-yes N-no"}},
+        {6, 20, {"File has unsaved", "changes.", "Save file?", "ESC-cancel Y-yes", "N-no"}},
+    };
+    for (const size_case &c : sizes) {
+        editor_run ed;
+        ed.start({}, c.rows, c.cols);
+        ed.wait_idle();
+        ed.type("x");
+        ed.key(KEY_ALT_X, ALT);
+        ed.wait_idle();
+        std::string screen = screen_text(ed, c.rows);
+        for (const std::string &text : c.shown)
+            EXPECT_NE(screen.find(text), std::string::npos)
+                << c.cols << "x" << c.rows << " lacks " << text << "\n"
+                << screen;
+        ed.key(0x011B);  // Esc cancels: the editor runs on
+        ed.wait_idle();
+        EXPECT_EQ(screen_text(ed, c.rows).find("Save file?"), std::string::npos);
+        ed.key(KEY_ALT_X, ALT);
+        ed.wait_idle();
+        ed.key(0x316E);
+        EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+    }
+}
+
+// Without colours the cursor cell is still told apart from the text around it: reverse video.
+TEST(AppRun, MonochromeCursorIsReverseVideo) {
+    con_mem_set_colour(0);
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    ed.type("ab");
+    ed.key(0x4B00);  // Left: the cursor on the b
+    ed.wait_idle();
+    con_mem_set_colour(1);
+    EXPECT_EQ(ed.cell(1, 2) & 0xFF, 'b');
+    EXPECT_EQ(ed.cell(1, 2) >> 8, 0x70);  // reverse video
+    EXPECT_EQ(ed.cell(1, 1) >> 8, 0x1F);  // the a beside it: plain (bold) text
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
     ed.key(0x316E);
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
 }

@@ -47,7 +47,8 @@ class Block : public ViewFixture {
     // Runs f with an Esc waiting; answers whether a message box took it.
     template <class F>
     static bool shows_message(F f) {
-        key_queue_put(key_event{ESC, 0, 1, 1});
+        // Typed after the key before: message boxes take typed keys only.
+        key_queue_put(key_event{ESC, 0, key_queue().last_key_time + 1, 1});
         f();
         bool taken = key_queue().pending == 0;
         if (!taken) {
@@ -476,10 +477,10 @@ TEST_F(Block, ViewOfAnEmptyScrapCanBeTypedInAndPastesNothingUntouched) {
 }
 
 TEST_F(Block, AdjustItemAsksForANumberInRange) {
-    // Typed keys: each later than the one before (keys with one time stamp are a paste).
-    uint32_t t = 1;
-    auto put = [&t](std::initializer_list<uint16_t> words) {
-        for (uint16_t w : words) key_queue_put(key_event{w, 0, ++t, 1});
+    auto put = [](std::initializer_list<uint16_t> words) {
+        // Typed one after another: lists take typed keys only.
+        uint32_t typed_at = key_queue().last_key_time;
+        for (uint16_t w : words) key_queue_put(key_event{w, 0, ++typed_at, 1});
     };
     const uint16_t ENTER = 0x1C0D;
     open_view({"    abc", "    def"});

@@ -240,3 +240,45 @@ TEST_F(Editing, GoToLineByNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key the line cannot take is never lost without a word: the first is told on the message
+// line, the ones after it in a row ring the bell; a key that fits again starts afresh.
+TEST_F(Editing, TypingPastTheLineLimitIsTold) {
+    struct limit_case {
+        const char *what;
+        int line_len;
+        int col;
+        int opts;
+    };
+    const limit_case cases[] = {
+        {"insert at the end of a full line", 8184, 8184, 0},
+        {"insert inside a full line", 8184, 10, 0},
+        {"overwrite past the end of a full line", 8184, 8184, OVERWRITE},
+        {"a column past the limit on a short line", 5, 9000, 0},
+        {"overwrite at a column past the limit", 5, 9000, OVERWRITE},
+    };
+    for (const limit_case &c : cases) {
+        std::string full(static_cast<size_t>(c.line_len), 'a');
+        setup_view({full, "next"}, 0, c.col, c.opts);
+        long beeps = con_mem_beeps();
+        press({ch('x')});
+        EXPECT_EQ(lines(), (std::vector<std::string>{full, "next"})) << c.what;
+        EXPECT_NE(screen_row(24).find("Line would grow past 8184 characters"), std::string::npos)
+            << c.what << ": " << screen_row(24);
+        EXPECT_EQ(con_mem_beeps(), beeps) << c.what;
+        press({ch('y')});  // the second refusal in a row: the bell
+        EXPECT_EQ(lines()[0], full) << c.what;
+        EXPECT_EQ(con_mem_beeps(), beeps + 1) << c.what;
+        // Room again (the next line): typing goes on and a later refusal is told again.
+        press({DOWN, HOME, ch('z')});
+        EXPECT_EQ(lines()[1][0], 'z') << c.what;
+        *cursor_mark() = {0, static_cast<int16_t>(c.col)};
+        press({ch('w')});
+        EXPECT_NE(screen_row(24).find("Line would grow past"), std::string::npos) << c.what;
+        press({DOWN, HOME, ch('z')});
+    }
+}
+
+}  // namespace

@@ -203,3 +203,50 @@ TEST_F(FileSafety, EveryChangedSheetIsRescuedBeforeTheTrapWindowWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quitting with two changed files: each question is asked with its file's view current and in
+// front, and a cancelled quit puts the views back as they were.
+TEST_F(FileSafety, QuitQuestionShowsTheFileItAsksAbout) {
+    put("a.txt", "alpha\n");
+    put("b.txt", "beta\n");
+    fs::current_path(dir);
+    editor_run ed;
+    ed.start({"a.txt", "b.txt"});
+    ed.wait_idle();
+    ed.type("x");         // b.txt, the current view
+    ed.key(0x3100, ALT);  // Alt-N: a.txt's view current, b.txt's still in front
+    ed.type("y");
+    ed.key(0x3200, ALT);  // Alt-M: back to b.txt
+    ed.wait_idle();
+    ASSERT_NE(ed.row(1).find("xbeta"), std::string::npos) << ed.row(1);
+    uint32_t b_view = current_view();
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
+    ASSERT_TRUE(screen_has(ed, "File has unsaved changes."));
+    EXPECT_TRUE(screen_has(ed, "b.txt"));
+    ed.key(KEY_N);  // b.txt is left unsaved; now a.txt is asked about, its text on the screen
+    ed.wait_idle();
+    ASSERT_TRUE(screen_has(ed, "File has unsaved changes."));
+    EXPECT_TRUE(screen_has(ed, "a.txt"));
+    EXPECT_TRUE(screen_has(ed, "yalpha"));
+    EXPECT_FALSE(screen_has(ed, "xbeta"));
+    EXPECT_NE(current_view(), b_view);
+    ed.key(KEY_ESC);  // cancelled: b.txt's view is current and in front again
+    ed.wait_idle();
+    EXPECT_FALSE(screen_has(ed, "File has unsaved changes."));
+    EXPECT_EQ(current_view(), b_view);
+    EXPECT_EQ(view_ring_front(), b_view);
+    EXPECT_TRUE(screen_has(ed, "xbeta"));
+    ed.key(KEY_ALT_X, ALT);
+    ed.wait_idle();
+    ed.key(KEY_N);
+    ed.wait_idle();
+    ed.key(KEY_N);
+    ed.finish();
+    EXPECT_EQ(get("a.txt"), "alpha\n");
+    EXPECT_EQ(get("b.txt"), "beta\n");
+}
+
+}  // namespace

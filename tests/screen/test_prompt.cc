@@ -197,6 +197,35 @@ TEST_F(Prompt, NumericPromptAsksAgainUntilInRange) {
     EXPECT_EQ(line, 300000);
 }
 
+std::vector<uint16_t> screen_at_esc;
+uint16_t esc_snapshot_hook(uint16_t key) {
+    if (key == ESC) screen_at_esc.assign(video.lvb, video.lvb + video.rows * video.cols);
+    return key;
+}
+
+// A number out of range asks again with the field as it was typed, whatever its size.
+TEST_F(Prompt, NumericPromptAsksAgainWithTheTypedText) {
+    for (const char *typed : {"99999999999", "-9999999999", "0", "12345678901"}) {
+        screen_at_esc.clear();
+        key_queue().key_hook = esc_snapshot_hook;
+        int32_t line = 7;
+        type(typed);
+        keys({ENTER, ESC});
+        EXPECT_EQ(prompt_long("Goto line:", &line, 1, 300000, 0), 0);
+        EXPECT_EQ(line, 7);
+        ASSERT_FALSE(screen_at_esc.empty());
+        std::string field;
+        for (int c = 0; c < video.cols; c++)
+            field.push_back(static_cast<char>(screen_at_esc[6 * video.cols + c] & 0xFF));
+        // The field starts at column 6; after the text comes a blank or the replace marker.
+        size_t n = std::strlen(typed);
+        EXPECT_EQ(field.substr(6, n), typed) << "[" << field << "]";
+        EXPECT_TRUE(field[6 + n] == ' ' || static_cast<uint8_t>(field[6 + n]) == EDIT_MARKER)
+            << typed << " shown as [" << field << "]";
+        key_queue().key_hook = nullptr;
+    }
+}
+
 TEST(ValueSlots, WriteTheirTextsWithATerminator) {
     char item[32];
     std::strcpy(item, "Insert mode    xxx");

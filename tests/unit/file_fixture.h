@@ -44,7 +44,10 @@ class file_test : public ::testing::Test {
         return ss.str();
     }
     // Queues one answer for a message box, fresh, after the ones queued before.
-    void answer(uint16_t key) { key_queue_put(key_event{key, 0, ++answer_time, 1}); }
+    void answer(uint16_t key) {
+        if (answer_time < key_queue().last_key_time) answer_time = key_queue().last_key_time;
+        key_queue_put(key_event{key, 0, ++answer_time, 1});
+    }
 
     std::filesystem::path dir;
     uint32_t answer_time = 0;

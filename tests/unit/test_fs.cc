@@ -74,9 +74,12 @@ class Fs : public ::testing::Test {
         for (uint16_t k : keys) put(k);
         for (int i = 0; i < SENTINELS; i++) put(ESC);
     }
+    // Each answer typed after the one before: message boxes take typed keys only.
     static void put(uint16_t k) {
+        static uint32_t typed_at = 0;
         key_event ev{};
         ev.key = k;
+        ev.time = ++typed_at;
         key_queue_put(ev);
     }
     // How many questions were asked since answers().

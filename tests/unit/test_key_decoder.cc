@@ -358,3 +358,47 @@ TEST(KeyDecoder, Utf8TerminalHandsOutUtf8Bytes) {
         EXPECT_EQ(drain(&kd, T0 + 1000), c.keys) << c.name;
     }
 }
+
+// ESCDELAY=0: a read is a unit. Bytes read together, or a begun Esc [ / Esc O finished by the
+// next read, make their key; an Esc that is the last byte of its read is Esc at once.
+TEST(KeyDecoder, NoEscDelay) {
+    struct read_case {
+        const char *name;
+        std::vector<std::string> reads;  // each read comes 1 ms after the one before
+        std::vector<key_out> keys;       // decided by the end of the last read, no waiting
+    };
+    const std::vector<read_case> rows = {
+        {"down in one read", {"\x1b[B"}, {{0x5000, 0}}},
+        {"alt-x in one read", {"\x1bx"}, {{0x2D00, A}}},
+        {"ctrl-up in one read", {"\x1b[1;5A"}, {{0x8D00, C}}},
+        {"keys in a row",
+         {"\x1b[A\x1bOBx\x1b[3~"},
+         {{0x4800, 0}, {0x5000, 0}, {0x2D78, 0}, {0x5300, 0}}},
+        {"csi split", {"\x1b[", "B"}, {{0x5000, 0}}},
+        {"ss3 split", {"\x1bO", "P"}, {{0x3B00, 0}}},
+        {"parameters split", {"\x1b[1;", "5A"}, {{0x8D00, C}}},
+        {"f5 split", {"\x1b[1", "5~"}, {{0x3F00, 0}}},
+        {"lone esc", {"\x1b"}, {{0x011B, 0}}},
+        {"esc then a letter", {"\x1b", "x"}, {{0x011B, 0}, {0x2D78, 0}}},
+        {"esc esc", {"\x1b\x1b"}, {{0x0100, A}}},
+    };
+    for (const read_case &r : rows) {
+        key_decoder kd;
+        kd_init(&kd, kd_esc_delay_from("0"));
+        uint32_t now = T0;
+        for (const std::string &chunk : r.reads) {
+            for (char b : chunk) kd_feed(&kd, static_cast<uint8_t>(b), now);
+            kd_tick(&kd, now);  // what the keyboard reader does after every read
+            ++now;
+        }
+        EXPECT_EQ(drain(&kd, now - 1), r.keys) << r.name;
+        EXPECT_EQ(kd_wait_ms(&kd, now), -1) << r.name;
+    }
+    // Every key of the table, sent in one read, comes out as with the default pause.
+    for (const decode_case &c : cases()) {
+        key_decoder kd;
+        kd_init(&kd, 0);
+        for (char b : c.bytes) kd_feed(&kd, static_cast<uint8_t>(b), T0);
+        EXPECT_EQ(drain(&kd, T0 + 1000), c.keys) << c.name;
+    }
+}

@@ -88,7 +88,7 @@ class MsgBox : public ::testing::Test {
         con_close();
     }
     static void press(std::initializer_list<uint16_t> keys) {
-        uint32_t t = 1;
+        static uint32_t t = 1;  // every key typed after the one before
         for (uint16_t k : keys) key_queue_put(key_event{k, 0, t++, 0});
     }
     // Text of box row r from column c, as the box showed it.

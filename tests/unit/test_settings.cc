@@ -284,9 +284,12 @@ class SettingsOnScreen : public Settings {
         screen_done();
         con_close();
     }
+    // Typed after the answer before: message boxes take typed keys only.
     static void answer(uint16_t key) {
+        static uint32_t typed_at = 0;
         key_event ev{};
         ev.key = key;
+        ev.time = ++typed_at;
         key_queue_put(ev);
     }
 };

@@ -1,0 +1,112 @@
+// The command line's words and the keys of an ESCDELAY=0 terminal, with the real binary: "--"
+// ends the options, --help and --version answer whatever follows them and report a failed
+// write, and special keys arrive as keys when Esc is not waited for.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+class InputE2E : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void write(const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string read(const std::string &name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(InputE2E, DoubleDashEndsTheOptions) {
+    write("-file", "the dash file\n");
+    write("#3", "the hash file\n");
+    pty_session s;
+    ASSERT_TRUE(s.start({"--", "-file", "#3"}, dir));
+    ASSERT_TRUE(s.wait_for("the hash file")) << s.describe();
+    s.settle();
+    EXPECT_EQ(s.find_row("bad option switch"), -1) << s.describe();
+    s.send("<A-n>");  // the other view: the file named -file
+    ASSERT_TRUE(s.wait_for("the dash file")) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(InputE2E, HelpAndVersionWithFurtherWords) {
+    struct words_case {
+        std::vector<std::string> args;
+        const char *shows;
+    };
+    const words_case cases[] = {
+        {{"--help", "file.txt"}, "usage: tov"},
+        {{"file.txt", "--help"}, "usage: tov"},
+        {{"--version", "-x"}, "tov "},
+        {{"#5", "--version", "more"}, "tov "},
+    };
+    for (const words_case &c : cases) {
+        pty_session s;
+        ASSERT_TRUE(s.start(c.args, dir));
+        EXPECT_EQ(0, s.wait_exit()) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(s.stdout_text().find(c.shows), std::string::npos) << c.args[0];
+        EXPECT_EQ(std::string::npos, s.raw_output().find("\x1b[?1049h")) << c.args[0];
+    }
+    // After "--" the words are file names: "--help" opens a file of that name.
+    pty_session s;
+    ASSERT_TRUE(s.start({"--", "--help"}, dir));
+    ASSERT_TRUE(s.wait_for("--help")) << s.describe();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+TEST_F(InputE2E, HelpAndVersionReportAFailedWrite) {
+    for (const char *word : {"--help", "--version"}) {
+        std::string err = dir + "/err.txt";
+        std::string cmd =
+            std::string("'") + TOV_BINARY + "' " + word + " >/dev/full 2>'" + err + "'";
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << word;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << word;
+        EXPECT_NE(read("err.txt").find("tov: "), std::string::npos) << word << read("err.txt");
+    }
+}
+
+// ESCDELAY=0: a cursor key and Alt-X arrive as keys, not as typed text.
+TEST_F(InputE2E, NoEscDelayKeysStayKeys) {
+    write("a.txt", "one\ntwo\n");
+    pty_session s;
+    ASSERT_TRUE(s.start({"a.txt"}, dir, {{"ESCDELAY", "0"}}));
+    ASSERT_TRUE(s.wait_for("one")) << s.describe();
+    s.settle();
+    s.send("<Down>");
+    s.send("X");
+    s.settle();
+    EXPECT_NE(s.find_row("Xtwo"), -1) << s.describe();
+    s.send("<Esc>");  // a lone Esc: the menu bar
+    s.settle();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_EQ(s.find_row("[B"), -1) << s.describe();
+    s.send("<C-s>");
+    s.settle();
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    EXPECT_EQ(read("a.txt"), "one\nXtwo\n");
+}
+
+}  // namespace
