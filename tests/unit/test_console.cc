@@ -610,9 +610,9 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
 
 // One row of cells from a picture: J and H are 日 and 本 (two cells each), j a first half and t
 // a second half on their own, E is €, anything else a byte of code page 437; all in attribute 07.
-std::vector<con_cell> wide_row(const std::string &spec) {
+std::vector<con_cell> wide_row(const std::string &layout) {
     std::vector<con_cell> row;
-    for (char ch : spec) {
+    for (char ch : layout) {
         if (ch == 'J' || ch == 'H') {
             uint32_t cp = ch == 'J' ? 0x65E5 : 0x672C;
             row.push_back(cell_of_code(0x07, cp, CELL_WIDE));
@@ -667,17 +667,17 @@ TEST(ConsoleEncoder, RandomWideTextReachesTheTerminalExactly) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const char pieces[] = "ab JHE";
     auto random_rows = [&](int rows, int cols) {
-        std::string spec;
+        std::string layout;
         for (int r = 0; r < rows; ++r) {
             int c = 0;
             while (c < cols) {
                 char ch = pieces[pick(6)];
                 if ((ch == 'J' || ch == 'H') && c + 2 > cols) ch = ' ';
-                spec += ch;
+                layout += ch;
                 c += (ch == 'J' || ch == 'H') ? 2 : 1;
             }
         }
-        return wide_row(spec);
+        return wide_row(layout);
     };
     for (int round = 0; round < 300; ++round) {
         int rows = 1 + pick(3), cols = 6 + pick(8);
