@@ -11,33 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
-class FilesE2E : public ::testing::Test {
+class FilesE2E : public e2e_dir_test {
   protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
-    std::string read(const std::string &name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    // Saving takes its time on a loaded machine: look at the file until it holds `want`.
-    std::string read_when(pty_session &s, const std::string &name, const std::string &want) {
-        for (int i = 0; i < 100 && read(name) != want; i++) s.pump(30);
-        return read(name);
-    }
     bool exists(const std::string &name) { return access((dir + "/" + name).c_str(), F_OK) == 0; }
     void start(pty_session &s, const std::vector<std::string> &args) {
         ASSERT_TRUE(s.start(args, dir));

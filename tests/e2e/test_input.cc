@@ -10,29 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
-class InputE2E : public ::testing::Test {
-  protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
-    std::string read(const std::string &name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-};
+class InputE2E : public e2e_dir_test {};
 
 TEST_F(InputE2E, DoubleDashEndsTheOptions) {
     write("-file", "the dash file\n");
