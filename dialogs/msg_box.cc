@@ -27,10 +27,11 @@ constexpr int REDBOX = 2;     // colour slot of message boxes
 const char *const KEY_LABELS[] = {"SPACE-continue", "ESC-abort", "RETURN-retry",
                                   "ESC-cancel",     "Y-yes",     "N-no"};
 
-const char *msg_tail(const char *text) {
+// The end of a text that must fit `max` columns: a long path keeps its file's name in view.
+const char *msg_tail(const char *text, size_t max = TEXT_MAX) {
     if (!text) return "";
     size_t n = std::strlen(text);
-    return n > TEXT_MAX ? text + (n - TEXT_MAX) : text;
+    return n > max ? text + (n - max) : text;
 }
 
 // A box of `cols` columns centred on the screen: blanks and a double frame in the redbox colour,
@@ -217,7 +218,7 @@ int msg_box_file_error(int locus, int err_class, int code, int keys, const char 
     text_window w;
     msg_frame(&w, FILE_ERR_COLS);
     win_puts(&w, 2, 2, "File: ");
-    win_puts(&w, 2, 10, msg_tail(name));
+    win_puts(&w, 2, 10, msg_tail(name, FILE_ERR_COLS - 11));  // from column 10 to the frame
     con_beep();
     win_puts(&w, 1, 2, "ERROR:  Locus");
     msg_number(&w, 1, 18, locus);

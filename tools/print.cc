@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/fs.h"
 #include "base/msg.h"
 #include "base/settings.h"
 #include "block/block.h"
@@ -18,28 +19,45 @@ namespace {
 constexpr char PRINTER_SPOOLER[] = "PRN";
 constexpr unsigned char LINE_FEED = 0x0A, FORM_FEED = 0x0C;
 
+// The name the error box shows: for the spooler, also the programs that were looked for, since
+// "PRN" alone does not tell the user what is missing.
+const char *printer_shown_name() {
+    return printer_is_spooler(settings.printer_file) ? "PRN (lp or lpr)" : settings.printer_file;
+}
+
+// The file error box for the printer file: the system's own explanation and the printer's name,
+// never a save's wording (nothing was being saved). 1 when the user asked to try again.
+int printer_error(int err, int keys) {
+    return show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, printer_shown_name()) ==
+           MSG_RETURN_RETRY;
+}
+
 // Opens the printer file: the spooler's pipe, an existing file or device from its end (a line
-// or form feed goes after what was printed), or a file created anew for a whole sheet. 0 or the
-// errno; a failure has been reported.
+// or form feed goes after what was printed), or a file created anew for a whole sheet. A failure
+// is shown with the choice to try again (a spooler installed, a permission mended); 0, or the
+// errno once the user gave up.
 int printer_open(int whole_sheet, uint32_t *fd) {
     const char *name = settings.printer_file;
-    int e = printer_is_spooler(name) ? proc_spooler_open(fd)
-            : whole_sheet            ? pfile_create(name, fd)
-                                     : pfile_open(name, 2, fd);
-    if (e) {
-        show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_ABORT, name);
-        return e;
+    for (;;) {
+        int e = printer_is_spooler(name) ? proc_spooler_open(fd)
+                : whole_sheet            ? pfile_create(name, fd)
+                                         : pfile_open(name, 2, fd);
+        fs_st.last_rc = e;
+        if (!e) break;
+        if (!printer_error(e, MSG_ESC_ABORT | MSG_RETURN_RETRY)) return e;
     }
     int64_t end;
     if (!whole_sheet && !printer_is_spooler(name)) pfile_seek(*fd, 0, 2, &end);  // devices: no-op
     return 0;
 }
 
-// Closes the printer file; a failing close or spooler reports a write error.
+// Closes the printer file; a failed write, close or spooler is shown once (part of the text may
+// have gone out already, so trying again could print it twice).
 int printer_close(uint32_t fd, int e) {
     int c = printer_is_spooler(settings.printer_file) ? proc_spooler_close(fd) : pfile_close(fd);
     if (!e) e = c;
-    if (e) show_msg(MSG_WRITE_ERROR, MSG_ESC_ABORT, settings.printer_file);
+    fs_st.last_rc = e;
+    if (e) printer_error(e, MSG_ESC_ABORT);
     return e;
 }
 

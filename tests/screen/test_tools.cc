@@ -2,6 +2,7 @@
 // the Print menu's bytes in the printer file, with the sheet's changed flag kept.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,13 +11,16 @@
 
 #include "app/startup.h"
 #include "base/settings.h"
+#include "platform/file.h"
 #include "tests/screen/harness.h"
 #include "text/sheet.h"
 #include "tools/shell.h"
 
 namespace {
 
-constexpr uint16_t ESC = 0x011B, F2 = 0x3C00, SHIFT_F3 = 0x5600, SHIFT_F4 = 0x5700, SHIFT = 0x0002;
+constexpr uint16_t ESC = 0x011B, F2 = 0x3C00, SHIFT_F3 = 0x5600, SHIFT_F4 = 0x5700, SHIFT = 0x0002,
+                   ALT_E = 0x1200, ALT = 0x0208, CTRL_PGUP = 0x8400, CTRL_PGDN = 0x7600,
+                   CTRL = 0x0104;
 
 struct shell_record {
     int calls = 0;
@@ -68,6 +72,11 @@ class tools_screen : public ::testing::Test {
         ed.start({p});
         ed.wait_idle();
         shell().run = record_shell;
+    }
+    std::string screen() {
+        std::string all;
+        for (int r = 0; r < 25; r++) all += ed.row(r) + "\n";
+        return all;
     }
     int find_row(const std::string &text) {
         for (int r = 0; r < 25; r++)
@@ -162,17 +171,89 @@ TEST_F(tools_screen, PrintMenuWritesSetupAndTextAndKeepsTheChangedFlag) {
     EXPECT_EQ(read(out).find("one"), std::string::npos);
 }
 
-TEST_F(tools_screen, AMissingSpoolerIsAPrinterThatCannotBeOpened) {
+// Alt-E in a build log: on a line that is no reference it goes on to the next one naming a file
+// that exists, opens it at the line and column, and past the last reference it says so.
+TEST_F(tools_screen, AltEGoesToTheNextErrorAndSaysWhenThereIsNone) {
+    file("src.c", "int a;\nint b = c;\nint d;\n");
+    std::string log = file("LOG.TXT",
+                           "make: Entering directory\n"
+                           "gone.c:1:1: error: a file that is not there\n"
+                           "src.c:2:9: error: 'c' undeclared\n"
+                           "make: *** [Makefile:2: all] Error 1\n");
+    open(log);
+    keys({CTRL_PGDN}, CTRL);  // the last line: no reference after it
+    keys({ALT_E}, ALT);
+    EXPECT_GE(find_row("No error line found"), 0) << screen();
+    EXPECT_EQ(cur_sheet()->name, log) << "the log stays current";
+    keys({CTRL_PGUP}, CTRL);
+    keys({ALT_E}, ALT);
+    int status = find_row("/src.c");
+    ASSERT_GE(status, 0) << screen();
+    EXPECT_NE(ed.row(status).find("R2 "), std::string::npos) << ed.row(status);
+    EXPECT_NE(ed.row(status).find("C9 "), std::string::npos) << ed.row(status);
+    EXPECT_EQ(cur_sheet()->name, (dir / "src.c").string()) << "gone.c was passed over";
+}
+
+// A printer that cannot be opened or written is shown in the file error box: the system's own
+// words and the printer's name, never the save messages' "File NOT saved".
+TEST_F(tools_screen, PrinterFailuresShowTheSystemsReasonAndThePrinter) {
     open(file("p.txt", "one\n"));
+    std::string missing_dir = (dir / "gone" / "out.prn").string();
+    struct printer_case {
+        const char *what;
+        std::string printer;
+        char item;         // the Print menu's hot key
+        int inject_write;  // an errno the next write fails with, or 0
+        const char *reason;
+        std::string shown;
+    } cases[] = {
+        {"no lp or lpr on PATH", "PRN", 'p', 0, "No such file or directory", "PRN (lp or lpr)"},
+        {"a directory that does not exist", missing_dir, 'p', 0, "No such file or directory",
+         "out.prn"},
+        {"a directory as the printer", dir.string(), 'p', 0, "Is a directory",
+         "ReasonAndThePrinter"},
+        {"a full disk", (dir / "full.prn").string(), 'p', ENOSPC, "No space left on device",
+         "full.prn"},
+        {"Linefeed to a file that is not there", missing_dir, 'l', 0, "No such file or directory",
+         "out.prn"},
+        {"Formfeed to a full disk", (dir / "full.prn").string(), 'f', ENOSPC,
+         "No space left on device", "full.prn"},
+    };
     std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", dir.string().c_str(), 1);  // no lp, no lpr
-    std::snprintf(settings.printer_file, sizeof settings.printer_file, "PRN");
+    for (const printer_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::snprintf(settings.printer_file, sizeof settings.printer_file, "%s", c.printer.c_str());
+        setenv("PATH", dir.string().c_str(), 1);
+        if (c.inject_write) pfile_inject(PFILE_WRITE, c.inject_write, 1);
+        keys({F2});
+        type(std::string(1, c.item).c_str());
+        setenv("PATH", saved.c_str(), 1);
+        EXPECT_GE(find_row(c.reason), 0) << screen();
+        EXPECT_GE(find_row(c.shown), 0) << "the printer's name\n" << screen();
+        EXPECT_LT(find_row("NOT saved"), 0) << "nothing was being saved";
+        EXPECT_LT(find_row("Could not open output file"), 0);
+        keys({ESC});
+        EXPECT_LT(find_row(c.reason), 0) << "Esc gives up";
+        // Linefeed and Formfeed go back to the menu bar.
+        for (int i = 0; i < 3 && find_row("File    Block") >= 0; i++) keys({ESC});
+        pfile_reset();
+    }
+    EXPECT_EQ(cur_sheet()->changed, 0) << "a failed print leaves the sheet as it was";
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST_F(tools_screen, PrinterOpenCanBeTriedAgainOnceTheCauseIsMended) {
+    open(file("p.txt", "one\ntwo"));
+    std::snprintf(settings.printer_file, sizeof settings.printer_file, "%s",
+                  (dir / "later" / "out.prn").c_str());
     keys({F2});
     type("p");
-    setenv("PATH", saved.c_str(), 1);
-    EXPECT_GE(find_row("Could not open output file"), 0);
-    EXPECT_GE(find_row("PRN"), 0);
-    keys({ESC});
+    ASSERT_GE(find_row("No such file or directory"), 0);
+    EXPECT_GE(find_row("RETURN-retry"), 0);
+    std::filesystem::create_directories(dir / "later");
+    keys({0x1C0D});  // Enter: try again
+    EXPECT_LT(find_row("No such file or directory"), 0);
+    EXPECT_EQ(read((dir / "later" / "out.prn").string()), "one\ntwo");
 }
 
 }  // namespace
