@@ -103,9 +103,9 @@ void draw_rows(list_view &v) {
 void reload(list_view &v) {
     int e = fl_read(v.pattern, settings.list_attr_filter, v.m);
     if (e) {
-        char text[300];
-        std::snprintf(text, sizeof text, "Cannot read %s: %s", fl_dir(v.pattern).c_str(),
-                      std::strerror(e));
+        // The header shows which directory; a long path here would push the reason off the line.
+        char text[120];
+        std::snprintf(text, sizeof text, "Cannot read the directory: %s", std::strerror(e));
         status_message(text);
     }
     fl_sort(v.m, settings.list_sort_key, settings.list_sort_dir);
