@@ -1,29 +1,17 @@
-// The shell and the build loop in a real terminal: Shift-F2 to the shell and back, and Shift-F3
-// running make whose recipe fails, LOG.TXT opening, and Alt-E going to the error in the source.
+// The shell and the build loop in a real terminal: Shift-F2 to the shell and back, Shift-F3
+// running make whose recipe fails, LOG.TXT opening, and Alt-E going to the error in the source;
+// the file list from a wildcard at "Load:"; and the Print menu writing to a printer file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/dir_fixture.h"
 
 namespace {
 
-class ToolsE2E : public ::testing::Test {
+class ToolsE2E : public e2e_dir_test {
   protected:
-    std::string dir;
     pty_session s;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
     void start(const std::vector<std::string> &args) {
         ASSERT_TRUE(s.start(args, dir, {{"SHELL", "/bin/sh"}, {"PS1", "$ "}}));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -92,6 +80,46 @@ TEST_F(ToolsE2E, LoadWithAWildcardOpensTheFileListAndAPickedFileOpens) {
     ASSERT_TRUE(s.wait_for("second file")) << s.describe();
     EXPECT_GE(s.find_row("/two words.txt"), 0) << s.describe();
     quit_discarding();
+}
+
+TEST_F(ToolsE2E, PrintMenuWritesTheSheetToThePrinterFileAndKeepsItChanged) {
+    write("crlf.txt", "alpha\r\n  beta\r\n");
+    start({"crlf.txt"});
+    // The printer file and setup string as a user sets them: Options, Editor list.
+    s.send("<F4>e");
+    ASSERT_TRUE(s.wait_for("Printer Setup Str")) << s.describe();
+    s.send("<Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Enter>");
+    ASSERT_TRUE(s.wait_for("Printer file:")) << s.describe();
+    s.send("<F2>" + dir + "/out.prn<Enter>");
+    s.settle();
+    s.send("<Down><Enter>");
+    ASSERT_TRUE(s.wait_for("Printer Setup String:")) << s.describe();
+    s.send("<F2>@R@<Enter><Esc><Esc>");
+    s.settle();
+    s.send("Z");  // a change, which printing must not take for a save
+    ASSERT_TRUE(s.wait_for("Zalpha")) << s.describe();
+    s.send("<F2>");
+    ASSERT_TRUE(s.wait_for("Print file")) << s.describe();
+    s.send("p");
+    const std::string sheet = "@R@Zalpha\r\n  beta\r\n";
+    EXPECT_EQ(read_when(s, "out.prn", sheet), sheet)
+        << "the setup string, then the text with the file's own CR LF line ends";
+    s.settle();
+    EXPECT_LT(s.find_row("Print file"), 0) << "the menus closed";
+    // Linefeed and Formfeed add one byte each after what was printed.
+    s.send("<F2>l");
+    EXPECT_EQ(read_when(s, "out.prn", sheet + "\n"), sheet + "\n");
+    s.settle();
+    EXPECT_LT(s.find_row("Formfeed"), 0) << "F2's menu closed\n" << s.describe();
+    s.send("<F2>f");
+    EXPECT_EQ(read_when(s, "out.prn", sheet + "\n\x0c"), sheet + "\n\x0c");
+    s.settle();
+    EXPECT_EQ(s.find_row("NOT saved"), -1) << s.describe();
+    s.send("<A-x>");
+    ASSERT_TRUE(s.wait_for("Save file?")) << "the sheet is still changed\n" << s.describe();
+    s.send("n");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    EXPECT_EQ(read("crlf.txt"), "alpha\r\n  beta\r\n") << "printing did not save";
 }
 
 }  // namespace
