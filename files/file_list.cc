@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "base/colours.h"
 #include "base/file_names.h"
@@ -43,16 +44,18 @@ int compare_name(const dir_entry &a, const dir_entry &b) {
     return a.name.compare(b.name) < 0 ? -1 : a.name == b.name ? 0 : 1;
 }
 
-std::string extension_key(const std::string &name) {
+// The part after the first dot (a leading dot does not count), viewed in place: sorting 20,000
+// names compares this some 300,000 times, too often to build a key string each time.
+std::string_view extension_of(const std::string &name) {
     size_t dot = name.find('.', 1);
-    return (dot == std::string::npos ? std::string() : name.substr(dot + 1)) + '\0' + name;
+    return dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
 }
 
 int compare(const dir_entry &a, const dir_entry &b, int key) {
     switch (key) {
         case 1: {
-            std::string ka = extension_key(a.name), kb = extension_key(b.name);
-            return ka < kb ? -1 : ka == kb ? 0 : 1;
+            int c = extension_of(a.name).compare(extension_of(b.name));
+            return c < 0 ? -1 : c > 0 ? 1 : compare_name(a, b);
         }
         case 2:
             return a.mtime > b.mtime ? -1 : a.mtime == b.mtime ? compare_name(a, b) : 1;
