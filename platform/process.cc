@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,7 @@ int wait_child(pid_t pid, int *status) {
 struct spooler_child {
     int fd = -1;
     pid_t pid = -1;
+    int said = -1;  // an anonymous file holding what the spooler wrote
 };
 spooler_child spooler;
 
@@ -164,9 +166,18 @@ int proc_spooler_open(uint32_t *fd) {
     signal(SIGPIPE, SIG_IGN);
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) return errno;
+    // What the spooler says (its job number, its complaint) must not land on the editor's
+    // screen: it goes to a file of its own, read when the spooler has ended. A file rather than
+    // a pipe, so a talkative spooler cannot block while the editor still writes to it.
+    int said = memfd_create("tov-spooler", MFD_CLOEXEC);
+    if (said < 0) said = open("/dev/null", O_WRONLY | O_CLOEXEC);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, p[0], 0);
+    if (said >= 0) {
+        posix_spawn_file_actions_adddup2(&fa, said, 1);
+        posix_spawn_file_actions_adddup2(&fa, said, 2);
+    }
     posix_spawnattr_t attr;
     spawn_attr_defaults(&attr);
     const char *argv[] = {found, nullptr};
@@ -177,19 +188,35 @@ int proc_spooler_open(uint32_t *fd) {
     close(p[0]);
     if (e) {
         close(p[1]);
+        if (said >= 0) close(said);
         return e;
     }
     spooler.fd = p[1];
     spooler.pid = pid;
+    spooler.said = said;
     *fd = static_cast<uint32_t>(p[1]);
     return 0;
 }
 
-int proc_spooler_close(uint32_t fd) {
+int proc_spooler_close(uint32_t fd, char *said, int size) {
+    if (said && size > 0) said[0] = '\0';
     close(static_cast<int>(fd));
     if (spooler.fd != static_cast<int>(fd)) return 0;
     int status = 0;
     int ok = wait_child(spooler.pid, &status);
+    if (spooler.said >= 0 && said && size > 1) {
+        // The first line with something on it, control characters made blanks.
+        char buf[512];
+        ssize_t n = pread(spooler.said, buf, sizeof buf - 1, 0);
+        buf[n > 0 ? n : 0] = '\0';
+        const char *line = buf;
+        while (*line == '\n' || *line == '\r' || *line == ' ') ++line;
+        int i = 0;
+        for (; line[i] && line[i] != '\n' && i < size - 1; ++i)
+            said[i] = static_cast<unsigned char>(line[i]) < 0x20 ? ' ' : line[i];
+        said[i] = '\0';
+    }
+    if (spooler.said >= 0) close(spooler.said);
     spooler = spooler_child{};
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }

@@ -29,5 +29,6 @@ int proc_run_shell(const char *command, const char *banner, int *err);
 // The print spooler: a pipe into the first of `lp` or `lpr` found along PATH. 0 with the pipe's
 // write end in *fd, or ENOENT when neither exists (the errno of the start otherwise).
 int proc_spooler_open(uint32_t *fd);
-// Closes the pipe and waits for the spooler: 0, or EIO when it failed.
-int proc_spooler_close(uint32_t fd);
+// Closes the pipe and waits for the spooler: 0, or EIO when it failed. Its first line of output
+// (a job number, or why it failed) goes to `said` when given (size bytes, empty when silent).
+int proc_spooler_close(uint32_t fd, char *said = nullptr, int size = 0);

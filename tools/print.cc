@@ -9,6 +9,7 @@
 #include "base/msg.h"
 #include "base/settings.h"
 #include "block/block.h"
+#include "dialogs/message.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "text/file_io.h"
@@ -25,11 +26,12 @@ const char *printer_shown_name() {
     return printer_is_spooler(settings.printer_file) ? "PRN (lp or lpr)" : settings.printer_file;
 }
 
-// The file error box for the printer file: the system's own explanation and the printer's name,
-// never a save's wording (nothing was being saved). 1 when the user asked to try again.
-int printer_error(int err, int keys) {
-    return show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, printer_shown_name()) ==
-           MSG_RETURN_RETRY;
+// The file error box for the printer file: the system's own explanation and the printer's name
+// (or the spooler's own words), never a save's wording, as nothing was being saved. 1 when the
+// user asked to try again.
+int printer_error(int err, int keys, const char *name = nullptr) {
+    if (!name || !*name) name = printer_shown_name();
+    return show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) == MSG_RETURN_RETRY;
 }
 
 // Opens the printer file: the spooler's pipe, an existing file or device from its end (a line
@@ -52,12 +54,18 @@ int printer_open(int whole_sheet, uint32_t *fd) {
 }
 
 // Closes the printer file; a failed write, close or spooler is shown once (part of the text may
-// have gone out already, so trying again could print it twice).
+// have gone out already, so trying again could print it twice). The spooler's first line is
+// its job number after a success and its reason after a failure.
 int printer_close(uint32_t fd, int e) {
-    int c = printer_is_spooler(settings.printer_file) ? proc_spooler_close(fd) : pfile_close(fd);
+    char said[80] = "";
+    int c = printer_is_spooler(settings.printer_file) ? proc_spooler_close(fd, said, sizeof said)
+                                                      : pfile_close(fd);
     if (!e) e = c;
     fs_st.last_rc = e;
-    if (e) printer_error(e, MSG_ESC_ABORT);
+    if (e)
+        printer_error(e, MSG_ESC_ABORT, said);
+    else if (said[0])
+        status_message(said);
     return e;
 }
 

@@ -12,8 +12,8 @@ namespace {
 class ToolsE2E : public e2e_dir_test {
   protected:
     pty_session s;
-    void start(const std::vector<std::string> &args) {
-        ASSERT_TRUE(s.start(args, dir, {{"SHELL", "/bin/sh"}, {"PS1", "$ "}}));
+    void start(const std::vector<std::string> &args, const std::string &path = "/usr/bin:/bin") {
+        ASSERT_TRUE(s.start(args, dir, {{"SHELL", "/bin/sh"}, {"PS1", "$ "}, {"PATH", path}}));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
         s.settle();
     }
@@ -120,6 +120,35 @@ TEST_F(ToolsE2E, PrintMenuWritesTheSheetToThePrinterFileAndKeepsItChanged) {
     s.send("n");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
     EXPECT_EQ(read("crlf.txt"), "alpha\r\n  beta\r\n") << "printing did not save";
+}
+
+// "PRN" is the spooler: lp gets the sheet on its input, and what it says shows in the editor's
+// own status line or error box, never over the editor's screen.
+TEST_F(ToolsE2E, TheSpoolerGetsTheSheetAndWhatItSaysIsShownInPlace) {
+    write("f.txt", "to the printer\n");
+    std::system(("mkdir '" + dir + "/bin'").c_str());
+    auto spooler = [&](const std::string &body) {
+        write("bin/lp", "#!/bin/sh\ncat > \"$(dirname \"$0\")/../spooled\"\n" + body);
+        std::system(("chmod +x '" + dir + "/bin/lp'").c_str());
+    };
+    spooler("echo 'request id is tov-7 (1 file(s))'\necho 'lp: a warning' >&2\n");
+    start({"f.txt"}, dir + "/bin:/usr/bin:/bin");
+    s.send("<F2>p");
+    ASSERT_TRUE(s.wait_for("request id is tov-7")) << s.describe();
+    EXPECT_EQ(read("spooled"), "to the printer\n");
+    EXPECT_LT(s.find_row("a warning"), 0) << s.describe();
+    EXPECT_NE(s.row(1).find("to the printer"), std::string::npos) << s.describe();
+    spooler("echo 'lp: Error - no default destination available.' >&2\nexit 1\n");
+    s.send("<F2>p");
+    ASSERT_TRUE(s.wait_for("Input/output error")) << s.describe();
+    int box = s.find_row("lp: Error - no default destination available.");
+    ASSERT_GE(box, 0) << s.describe();
+    EXPECT_NE(s.row(box).find("File:"), std::string::npos) << "inside the box\n" << s.describe();
+    EXPECT_LT(s.find_row("NOT saved"), 0) << s.describe();
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_EQ(s.stdout_text(), "") << "nothing of the spooler's on the editor's output";
+    quit_discarding();
 }
 
 }  // namespace
