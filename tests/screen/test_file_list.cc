@@ -20,7 +20,9 @@ class file_list_screen : public ::testing::Test {
     fs::path dir;
     editor_run ed;
     void SetUp() override {
-        dir = fs::temp_directory_path() / "tov_file_list_screen";
+        // One directory per test: ctest runs the cases of a suite side by side.
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / (std::string("tov_file_list_screen_") + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "sub dir");
         std::ofstream(dir / "b.txt") << "bee\n";
@@ -96,7 +98,7 @@ TEST_F(file_list_screen, WalksFiltersEditsAndPicks) {
 }
 
 // A directory that cannot be read says why, and the list stays open for a new pattern.
-TEST_F(file_list_screen, AnUnreadableDirectoryIsSaidAndTheListStaysUsable) {
+TEST_F(file_list_screen, UnreadableDirectory) {
     ed.start({});
     ed.wait_idle();
     keys("<F3>l");

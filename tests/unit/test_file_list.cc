@@ -18,7 +18,9 @@ class file_list_model_test : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / "tov_file_list_model";
+        // One directory per test: ctest runs the cases of a suite side by side.
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / (std::string("tov_file_list_model_") + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "zdir");
         fs::create_directories(dir / "adir");
