@@ -1,6 +1,6 @@
 // The console seam: a logical video buffer of cells (platform/cell.h: a code-page-437 byte or a
-// code point, with the PC attribute) and the few operations the screen layer needs. Two backends sit
-// behind it: the real terminal and an in-memory console for tests.
+// code point, with the PC attribute) and the few operations the screen layer needs. Two backends
+// sit behind it: the real terminal and an in-memory console for tests.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,8 @@ con_cell *con_lvb();
 void con_show(int offset_cells, int count);
 // Writes what differs between the logical video buffer and what the terminal shows, in one write.
 void con_flush();
-// Called during long work (progress updates): flushes only when 50 ms have passed.
+// Called during long work (progress updates): flushes only once the oldest change not yet
+// written has waited 50 ms.
 void con_flush_lazy();
 
 // Whole-screen reads and writes from (0, 0), bypassing the logical video buffer's pending spans
