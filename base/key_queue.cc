@@ -190,7 +190,7 @@ void kq_wait_for_key() {
         // decoded from one read) only every so often, so a long paste still shows progress.
         if (con_is_open()) {
             if (kbd_more_coming())
-                con_flush_lazy();
+                con_flush_paced();
             else
                 con_flush();
         }

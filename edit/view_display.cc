@@ -224,7 +224,8 @@ const key_event &key_cycle() {
     status_fields(c->row + 1, cursor_screen_col() + 1, view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
     views_refresh();
-    if (waiting) con_flush_lazy();
+    // Drawn because the screen lagged too long: shown at once.
+    if (waiting) con_flush();
     const key_event &ev = read_key_at(v->win, row, col, colour);
     // Counted from the key, not from the drawing: a paste that begins after a pause is not
     // drawn half done at once, only once it has taken REFRESH_EVERY_MS.

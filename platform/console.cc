@@ -19,6 +19,7 @@ struct con_state {
     int colour = 1;
     int pending = 0;             // cells were shown or written since the last flush
     uint32_t pending_since = 0;  // sys_millis() when `pending` was set
+    uint32_t last_flush = 0;     // sys_millis() of the last flush
 };
 
 con_state con;
@@ -52,6 +53,7 @@ void con_attach(const con_backend *backend, int rows, int cols, int colour) {
     con.colour = colour;
     con_size_buffers(rows, cols);
     con.cells.cursor_row = con.cells.cursor_col = -1;
+    con.last_flush = sys_millis();
 }
 
 con_cells &con_cells_now() {
@@ -99,12 +101,14 @@ void con_flush() {
         con_fix_wide(c.shown.data() + static_cast<size_t>(r) * static_cast<size_t>(c.cols), c.cols);
     if (!con.backend->present(con.cells)) return;
     con.pending = 0;
+    con.last_flush = sys_millis();
 }
 
 void con_flush_lazy() {
-    // Counted from the first change not yet shown, not from the last flush: work that begins
-    // after a quiet spell shows its first changes after CON_LAZY_MS like any later ones, not
-    // half done at once.
+    if (sys_millis() - con.last_flush >= CON_LAZY_MS) con_flush();
+}
+
+void con_flush_paced() {
     if (con.pending && sys_millis() - con.pending_since >= CON_LAZY_MS) con_flush();
 }
 

@@ -33,9 +33,12 @@ con_cell *con_lvb();
 void con_show(int offset_cells, int count);
 // Writes what differs between the logical video buffer and what the terminal shows, in one write.
 void con_flush();
-// Called during long work (progress updates): flushes only once the oldest change not yet
-// written has waited 50 ms.
+// Called during long work (progress updates): flushes only when 50 ms have passed.
 void con_flush_lazy();
+// Called while keys keep coming: flushes only once the oldest change not yet written has waited
+// 50 ms. Counted from that change, not from the last flush, so a burst of keys after a quiet
+// spell (a paste) is not shown half done at once; it is shown when done, or every 50 ms.
+void con_flush_paced();
 
 // Whole-screen reads and writes from (0, 0), bypassing the logical video buffer's pending spans
 // (the snapshot and the swap of the screen layer use them).
