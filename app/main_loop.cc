@@ -30,9 +30,7 @@ constexpr size_t PASTE_RUN_MAX = 1 << 20;
 // A pasted character and every pasted key queued behind it go in as one text.
 void paste_run(const key_event &first) {
     std::string text(1, static_cast<char>(first.key & 0xFF));
-    key_event ev;
-    while (text.size() < PASTE_RUN_MAX && key_take_pasted(&ev))
-        text.push_back(static_cast<char>(ev.key & 0xFF));
+    key_take_pasted_text(&text, PASTE_RUN_MAX);
     paste_text(text.data(), static_cast<int>(text.size()));
 }
 

@@ -4,8 +4,10 @@
 // Lock order: kbd_read_mutex before queue_mutex; the editor never holds queue_mutex while waiting.
 #include "base/key_queue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "base/key_words.h"
 #include "platform/console.h"
@@ -33,6 +35,11 @@ void kq_unlock(mutex_sem *sem) {
 
 void kq_clear() {
     std::memset(kq.slots, 0, sizeof(kq.slots));
+    std::memset(kq.run_left, 0, sizeof(kq.run_left));
+    delete[] kq.run_words;
+    kq.run_words = nullptr;
+    kq.run_first = 0;
+    kq.run_count = 0;
     kq.head = kq.tail = kq.pending = 0;
     kq.queue_mutex = kq.kbd_read_mutex = kq.kbd_owner_mutex = nullptr;
     kq.taken = nullptr;
@@ -103,6 +110,35 @@ void kq_let_editor_in() {
     kq_wait_editor([] { return !kq.editor_waiting; }, kq.timing.read_wait_ms);
 }
 
+// The pasted keys decoded behind `first` (staged here: the thread's stack is small) go in with it
+// as one run; a full run ring waits for the editor to take some first.
+kbd_key_info kq_run_in[KEY_RUN_MAX];
+uint16_t kq_run_words[KEY_RUN_MAX];
+
+void kq_put_pasted(const key_event &first, int generation) {
+    kq_wait_editor([] { return kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX; }, 10);
+    int n = 0;
+    if (generation == kq_generation && kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX)
+        n = kbd_take_pasted(kq_run_in, KEY_RUN_MAX, first.shift);
+    for (int i = 0; i < n; ++i) kq_run_words[i] = kq_event_from(kq_run_in[i], 0).key;
+    if (n == 0 || !key_queue_put_run(first, kq_run_words, n)) {
+        kq_wait_for_room(generation);
+        key_queue_put(first);
+        for (int i = 0; i < n; ++i) {
+            key_event ev = first;
+            ev.key = kq_run_words[i];
+            kq_wait_for_room(generation);
+            key_queue_put(ev);
+        }
+    }
+}
+
+// A character with the time of the key put before it: the next of a paste.
+int kq_is_pasted(const key_event &ev) {
+    uint8_t chr = ev.key & 0xFF;
+    return !key_is_special(ev.key) && chr != 0 && chr != 0xFF && ev.time == kq.last_put_time;
+}
+
 void kq_thread() {
     int generation = kq_generation;
     mutex_sem *reader = kq.kbd_read_mutex;
@@ -126,7 +162,12 @@ void kq_thread() {
             sem_release(reader);
             break;
         }
-        if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) key_queue_put(ev);
+        if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) {
+            if (kq_is_pasted(ev))
+                kq_put_pasted(ev, generation);
+            else
+                key_queue_put(ev);
+        }
         sem_release(reader);
         kq_let_editor_in();
         if (ev.key == KBD_EVENT_GONE) break;
@@ -149,7 +190,7 @@ void kq_wait_for_key() {
         // decoded from one read) only every so often, so a long paste still shows progress.
         if (con_is_open()) {
             if (kbd_more_coming())
-                con_flush_lazy();
+                con_flush_paced();
             else
                 con_flush();
         }
@@ -164,6 +205,21 @@ void kq_wait_for_key() {
     kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
 }
 
+// Slot head has been read: the next key of its run takes its place, or the slot is free.
+void kq_advance() {
+    key_event &slot = kq.slots[kq.head];
+    if (kq.run_left[kq.head] > 0) {
+        slot.key = kq.run_words[kq.run_first];
+        kq.run_first = (kq.run_first + 1) % KEY_RUN_RING;
+        --kq.run_count;
+        --kq.run_left[kq.head];
+        return;
+    }
+    slot.key = 0;
+    if (kq.pending > 0) --kq.pending;
+    ++kq.head;
+}
+
 // Reads slot head until it holds a key. With no keyboard thread left an empty ring can never
 // fill again, and the reader is told the keyboard is gone.
 void kq_read_head(key_event *out) {
@@ -172,7 +228,6 @@ void kq_read_head(key_event *out) {
         out->key = slot.key;
         out->shift = slot.shift;
         out->time = slot.time;
-        slot.key = 0;
         if (out->key != 0) break;
         if (!kq.thread_running && kq.pending == 0) {
             out->key = KBD_EVENT_GONE;
@@ -188,8 +243,7 @@ void kq_read_head(key_event *out) {
         }
     }
     kq.numlock_shown = out->shift & KBD_NUMLOCK;
-    if (kq.pending > 0) --kq.pending;
-    ++kq.head;
+    kq_advance();
     if (kq.taken) event_post(kq.taken);
 }
 
@@ -210,10 +264,8 @@ int kq_take_pasted_locked(key_event *out) {
         return 0;
     *out = slot;
     out->fresh = 0;
-    slot.key = 0;
     kq.numlock_shown = out->shift & KBD_NUMLOCK;
-    --kq.pending;
-    ++kq.head;
+    kq_advance();
     kq.last_key_time = out->time;
     return 1;
 }
@@ -255,6 +307,28 @@ void key_queue_put(const key_event &ev) {
     bool slow = kq.pending > kq.timing.slow_threshold && !pasted;
     kq_unlock(kq.queue_mutex);
     if (slow) kq_slow_down();
+}
+
+int key_queue_put_run(const key_event &first, const uint16_t *words, int n) {
+    if (n <= 0 || n > KEY_RUN_MAX) return 0;
+    kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+    if (!kq.run_words) kq.run_words = new (std::nothrow) uint16_t[KEY_RUN_RING];
+    if (!kq.run_words || kq.pending >= kq.timing.capacity || kq.run_count > KEY_RUN_RING - n) {
+        kq_unlock(kq.queue_mutex);
+        return 0;
+    }
+    if (kq.tail >= kq.timing.capacity) kq.tail = 0;
+    int at = (kq.run_first + kq.run_count) % KEY_RUN_RING;
+    for (int i = 0; i < n; ++i) kq.run_words[(at + i) % KEY_RUN_RING] = words[i];
+    kq.run_count += n;
+    kq.slots[kq.tail] = first;
+    kq.slots[kq.tail].fresh = 0;
+    kq.run_left[kq.tail] = static_cast<uint16_t>(n);
+    ++kq.pending;
+    ++kq.tail;
+    kq.last_put_time = first.time;
+    kq_unlock(kq.queue_mutex);
+    return 1;
 }
 
 void key_queue_take(key_event *out) {
@@ -326,19 +400,31 @@ int key_waiting() {
     return kq.pending > 0 || kbd_more_coming() || key_macro_playing();
 }
 
-int key_take_pasted(key_event *out) {
+size_t key_take_pasted_text(std::string *text, size_t max) {
     if (key_macro_playing()) return 0;
-    for (;;) {
+    // Taken a batch at a time under one lock; the key hook and the macro recorder then see each
+    // key in turn, as get_key_event shows them keys it has taken. A dialog that a hook might
+    // open on a pasted key answers typed keys only, so it misses none of the batch.
+    static key_event batch[KEY_RUN_MAX];  // the editor thread's
+    size_t taken = 0;
+    while (text->size() < max) {
+        size_t want = std::min(max - text->size(), static_cast<size_t>(KEY_RUN_MAX));
+        size_t n = 0;
         kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
-        int got = kq_take_pasted_locked(&kq.cur_key);
+        while (n < want && kq_take_pasted_locked(&batch[n])) ++n;
         kq_unlock(kq.queue_mutex);
-        if (!got) return 0;
+        if (n == 0) break;
         if (kq.taken) event_post(kq.taken);
-        if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
-        if (seams.macro_recording && seams.macro_recording()) seams.macro_record(&kq.cur_key);
-        *out = kq.cur_key;
-        return 1;
+        int recording = seams.macro_recording && seams.macro_recording();
+        for (size_t i = 0; i < n; ++i) {
+            kq.cur_key = batch[i];
+            if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
+            if (recording) seams.macro_record(&kq.cur_key);
+            text->push_back(static_cast<char>(kq.cur_key.key & 0xFF));
+            ++taken;
+        }
     }
+    return taken;
 }
 
 uint16_t get_key() {

@@ -1,9 +1,12 @@
 // The keyboard thread and the key queue: keystrokes read on a thread of their own and handed to
-// the editor thread through a 1024-slot ring, the key hook that sees every key first, the
+// the editor thread through a 1024-slot ring (a slot holds one key, or a pasted run of keys
+// whose rest waits in the run ring), the key hook that sees every key first, the
 // editor's ways of reading keys (get_key_event, get_key) and the NumLock control.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct mutex_sem;
 struct event_sem;
@@ -37,6 +40,10 @@ struct key_seams {
 void key_set_seams(const key_seams &seams);
 
 constexpr int KEY_QUEUE_SLOTS = 1024;
+// Keys of pasted runs held beyond their slots' first keys: a paste crosses to the editor in runs
+// of up to KEY_RUN_MAX keys per hand-over instead of one key per slot.
+constexpr int KEY_RUN_RING = 65536;
+constexpr int KEY_RUN_MAX = 4096;
 
 // Sizes and waits of the queue and the keyboard thread; tests shrink them.
 struct key_queue_timing {
@@ -53,28 +60,34 @@ struct key_queue_timing {
 };
 
 struct key_queue_state {
-    key_event slots[KEY_QUEUE_SLOTS];  // the ring; a slot whose key is 0 is empty
-    uint16_t head;                     // next slot to take
-    uint16_t tail;                     // next slot to fill
-    std::atomic<uint16_t> pending;     // put and not yet taken; read without the lock by the
-                                       // keyboard thread while it waits for room
-    mutex_sem *queue_mutex;            // guards slots, head, tail, pending
-    mutex_sem *kbd_read_mutex;         // held by the keyboard thread across its read and put
-    mutex_sem *kbd_owner_mutex;        // the keyboard between that thread and a child shell
-    std::atomic<int> owner_wanted;     // a child program is to have the keyboard
-    event_sem *taken;                  // posted by the editor when it has taken a key or got
-                                       // through kbd_read_mutex: the keyboard thread's waits
-                                       // for room and for the editor end on it at once
-    std::atomic<int> kbd_ready;        // the keyboard thread runs
-    std::atomic<int> thread_running;   // the keyboard thread has not ended
-    std::atomic<int> editor_waiting;   // the editor thread waits for kbd_read_mutex
-    uint32_t last_key_time;            // time of the event taken last
-    uint32_t last_put_time;            // time of the event put last (keyboard thread)
-    key_event cur_key;                 // the event most recently handed to the editor thread
-    uint16_t numlock_shown;            // 0x20 while NumLock is on
-    uint16_t numlock_at_start;         // NumLock bit before the first change of the run
-    int numlock_first_pending;         // 1 until numlock_at_start has been recorded
-    key_hook_fn key_hook;              // sees every key first; null when none
+    key_event slots[KEY_QUEUE_SLOTS];    // the ring; a slot whose key is 0 is empty
+    uint16_t run_left[KEY_QUEUE_SLOTS];  // keys of the slot's run still in run_words after
+                                         // slots[i].key (0: a slot of one key)
+    uint16_t *run_words;                 // the run ring's key words; made at the first run
+    int run_first;                       // index of the oldest word in run_words
+    std::atomic<int> run_count;          // words in run_words; read without the lock by the
+                                         // keyboard thread while it waits for room
+    uint16_t head;                       // next slot to take
+    uint16_t tail;                       // next slot to fill
+    std::atomic<uint16_t> pending;       // put and not yet taken; read without the lock by the
+                                         // keyboard thread while it waits for room
+    mutex_sem *queue_mutex;              // guards slots, head, tail, pending
+    mutex_sem *kbd_read_mutex;           // held by the keyboard thread across its read and put
+    mutex_sem *kbd_owner_mutex;          // the keyboard between that thread and a child shell
+    std::atomic<int> owner_wanted;       // a child program is to have the keyboard
+    event_sem *taken;                    // posted by the editor when it has taken a key or got
+                                         // through kbd_read_mutex: the keyboard thread's waits
+                                         // for room and for the editor end on it at once
+    std::atomic<int> kbd_ready;          // the keyboard thread runs
+    std::atomic<int> thread_running;     // the keyboard thread has not ended
+    std::atomic<int> editor_waiting;     // the editor thread waits for kbd_read_mutex
+    uint32_t last_key_time;              // time of the event taken last
+    uint32_t last_put_time;              // time of the event put last (keyboard thread)
+    key_event cur_key;                   // the event most recently handed to the editor thread
+    uint16_t numlock_shown;              // 0x20 while NumLock is on
+    uint16_t numlock_at_start;           // NumLock bit before the first change of the run
+    int numlock_first_pending;           // 1 until numlock_at_start has been recorded
+    key_hook_fn key_hook;                // sees every key first; null when none
     key_queue_timing timing;
 };
 
@@ -93,10 +106,11 @@ int key_macro_playing();
 // 1 when the next key is already there or on its way (queued, decoded and not yet queued, in an
 // open paste, or played by a macro): the screen can be brought up to date after it instead.
 int key_waiting();
-// Takes the next event only when it is already queued and pasted (a character that is not
-// fresh), passing it by the key hook and the macro recorder as get_key_event does: 1 with the
-// event in *out, 0 (nothing taken) otherwise. Never waits. Lets a paste be taken as one text.
-int key_take_pasted(key_event *out);
+// Takes the events already queued and pasted (characters that are not fresh), never waiting,
+// and appends their characters to *text until it holds `max`: answers how many were appended.
+// The key hook and the macro recorder see each key as get_key_event would show it to them.
+// Nothing is taken while a macro plays. Lets a paste be taken as one text.
+size_t key_take_pasted_text(std::string *text, size_t max);
 // The next key word that the key hook lets through.
 uint16_t get_key();
 // The next key word that the key hook lets through and that was typed: keys that arrive with
@@ -117,3 +131,6 @@ void kbd_owner_give();
 void key_queue_put(const key_event &ev);
 // Takes the next event into `out` (with its fresh flag), waiting for one when the ring is empty.
 void key_queue_take(key_event *out);
+// Puts `first` and the `n` key words after it as one pasted run: one slot, every key with the
+// first one's shift state and time. Answers 0 (nothing put) when slot or run ring lacks room.
+int key_queue_put_run(const key_event &first, const uint16_t *words, int n);

@@ -194,8 +194,9 @@ int view_cursor_in_block(view *v) {
 namespace {
 
 constexpr uint32_t REFRESH_EVERY_MS = 50;  // longest the screen lags while keys keep coming
-uint32_t g_last_refresh;                   // sys_millis() of the last full refresh
-int g_draw_next;                           // the next turn draws even with keys waiting
+uint32_t g_behind_since;  // sys_millis() when the first key after the last refresh came: the
+                          // screen has lagged since then
+int g_draw_next;          // the next turn draws even with keys waiting
 
 }  // namespace
 
@@ -214,17 +215,20 @@ const key_event &key_cycle() {
     // brought up to date once no key is waiting, or every so often while keys keep coming.
     int waiting = key_waiting();
     uint32_t now = sys_millis();
-    if (waiting && !g_draw_next &&
-        (key_macro_playing() || now - g_last_refresh < REFRESH_EVERY_MS))
+    if (waiting && !g_draw_next && (key_macro_playing() || now - g_behind_since < REFRESH_EVERY_MS))
         return get_key_event();
     g_draw_next = 0;
-    g_last_refresh = now;
     const mark *c = cursor_mark();
     // C is the screen column, as users read it: a tab or a wide character before the cursor
     // counts its cells.
     status_fields(c->row + 1, cursor_screen_col() + 1, view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
     views_refresh();
-    if (waiting) con_flush_lazy();
-    return read_key_at(v->win, row, col, colour);
+    // Drawn because the screen lagged too long: shown at once.
+    if (waiting) con_flush();
+    const key_event &ev = read_key_at(v->win, row, col, colour);
+    // Counted from the key, not from the drawing: a paste that begins after a pause is not
+    // drawn half done at once, only once it has taken REFRESH_EVERY_MS.
+    g_behind_since = sys_millis();
+    return ev;
 }

@@ -17,11 +17,18 @@ struct con_state {
     const con_backend *backend = nullptr;  // null while closed
     con_cells cells{0, 0, {}, {}, {}, 0, -1, -1};
     int colour = 1;
-    int pending = 0;          // cells were shown or written since the last flush
-    uint32_t last_flush = 0;  // sys_millis() of the last flush
+    int pending = 0;             // cells were shown or written since the last flush
+    uint32_t pending_since = 0;  // sys_millis() when `pending` was set
+    uint32_t last_flush = 0;     // sys_millis() of the last flush
 };
 
 con_state con;
+
+// What the terminal shows is behind from now on (unless it already was).
+void con_mark_pending() {
+    if (!con.pending) con.pending_since = sys_millis();
+    con.pending = 1;
+}
 
 void con_size_buffers(int rows, int cols) {
     con_cells &c = con.cells;
@@ -32,7 +39,7 @@ void con_size_buffers(int rows, int cols) {
     c.shown.assign(n, CON_BLANK);
     c.front.assign(n, CON_BLANK);
     c.front_valid = 0;
-    con.pending = 1;
+    con_mark_pending();
 }
 
 int con_cell_count() {
@@ -83,7 +90,7 @@ void con_show(int offset_cells, int count) {
     if (from >= to) return;
     std::copy(con.cells.lvb.begin() + from, con.cells.lvb.begin() + to,
               con.cells.shown.begin() + from);
-    con.pending = 1;
+    con_mark_pending();
 }
 
 void con_flush() {
@@ -101,6 +108,10 @@ void con_flush_lazy() {
     if (sys_millis() - con.last_flush >= CON_LAZY_MS) con_flush();
 }
 
+void con_flush_paced() {
+    if (con.pending && sys_millis() - con.pending_since >= CON_LAZY_MS) con_flush();
+}
+
 void con_read_cells(con_cell *dst, int count) {
     int n = std::clamp(count, 0, con_cell_count());
     std::copy(con.cells.shown.begin(), con.cells.shown.begin() + n, dst);
@@ -110,7 +121,7 @@ void con_read_cells(con_cell *dst, int count) {
 void con_write_cells(const con_cell *src, int count) {
     int n = std::clamp(count, 0, con_cell_count());
     std::copy(src, src + n, con.cells.shown.begin());
-    con.pending = 1;
+    con_mark_pending();
 }
 
 void con_get_cursor(int *row, int *col) {
@@ -125,7 +136,7 @@ void con_set_cursor(int row, int col) {
     if (c.cursor_row == row && c.cursor_col == col) return;
     c.cursor_row = row;
     c.cursor_col = col;
-    con.pending = 1;  // the next flush moves the cursor even when no cell changed
+    con_mark_pending();  // the next flush moves the cursor even when no cell changed
 }
 
 void con_hide_cursor() {
@@ -138,7 +149,7 @@ void con_show_user_screen(int user) {
     con.backend->show_user(user);
     if (!user) {
         con.cells.front_valid = 0;
-        con.pending = 1;
+        con_mark_pending();
         con_flush();
     }
 }
@@ -153,7 +164,7 @@ void con_resume() {
     if (!con.backend) return;
     con.backend->resume();
     con.cells.front_valid = 0;
-    con.pending = 1;
+    con_mark_pending();
     con_flush();
 }
 

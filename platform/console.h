@@ -1,6 +1,6 @@
 // The console seam: a logical video buffer of cells (platform/cell.h: a code-page-437 byte or a
-// code point, with the PC attribute) and the few operations the screen layer needs. Two backends sit
-// behind it: the real terminal and an in-memory console for tests.
+// code point, with the PC attribute) and the few operations the screen layer needs. Two backends
+// sit behind it: the real terminal and an in-memory console for tests.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,10 @@ void con_show(int offset_cells, int count);
 void con_flush();
 // Called during long work (progress updates): flushes only when 50 ms have passed.
 void con_flush_lazy();
+// Called while keys keep coming: flushes only once the oldest change not yet written has waited
+// 50 ms. Counted from that change, not from the last flush, so a burst of keys after a quiet
+// spell (a paste) is not shown half done at once; it is shown when done, or every 50 ms.
+void con_flush_paced();
 
 // Whole-screen reads and writes from (0, 0), bypassing the logical video buffer's pending spans
 // (the snapshot and the swap of the screen layer use them).

@@ -4,6 +4,7 @@
 // the bytes, then given the word the PC keyboard reports for that combination.
 #include "platform/key_decoder.h"
 
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -658,6 +659,22 @@ long kd_pause(const key_decoder *kd) {
     return KD_SEQ_WAIT_MS;
 }
 
+// A pasted byte below 0x80 other than Esc is a key of its own, with nothing pending before it:
+// it is emitted without going through the pending bytes. The printable ones, most of any
+// paste, take their key record from a table made at the first use.
+void kd_paste_byte(key_decoder *kd, uint8_t byte, uint32_t now) {
+    static const std::array<kbd_key_info, 0x7F - 0x20> printable = [] {
+        std::array<kbd_key_info, 0x7F - 0x20> t{};
+        for (uint8_t b = 0x20; b < 0x7F; ++b) kd_word(kd_plain_byte(b), &t[b - 0x20]);
+        return t;
+    }();
+    if (byte < 0x20 || byte == 0x7F) {
+        kd_emit(kd, kd_plain_byte(byte), now);
+        return;
+    }
+    kd_push(kd, printable[byte - 0x20], now);
+}
+
 // Every paste line end is one Enter: CR, LF and CR LF alike.
 int kd_paste_line_end(key_decoder *kd, uint8_t byte, uint32_t now) {
     if (byte != '\r' && byte != '\n') {
@@ -694,7 +711,13 @@ void kd_feed(key_decoder *kd, uint8_t byte, uint32_t now_ms) {
     // Bytes that arrive together complete a key first: the pause is only looked at once time
     // has passed since the last byte (a read's bytes all carry the same time).
     if (now_ms != kd->pending_since) kd_tick(kd, now_ms);
-    if (kd->in_paste && kd->pending.empty() && kd_paste_line_end(kd, byte, now_ms)) return;
+    if (kd->in_paste && kd->pending.empty()) {
+        if (kd_paste_line_end(kd, byte, now_ms)) return;
+        if (byte < 0x80 && byte != 0x1B) {
+            kd_paste_byte(kd, byte, now_ms);
+            return;
+        }
+    }
     kd->pending.push_back(static_cast<char>(byte));
     kd->pending_since = now_ms;
     kd_drain(kd, now_ms);

@@ -181,6 +181,37 @@ int kbd_more_coming() {
     return kb.more.load();
 }
 
+namespace {
+
+int kbd_continues_paste(const kbd_key_info &k, uint16_t shift) {
+    return k.time == kb.last_out_time && k.chr != 0 && k.chr != 0xFF &&
+           !(k.chr == 0xE0 && k.scan != 0) && (k.shift | kb.numlock) == shift;
+}
+
+}  // namespace
+
+int kbd_take_pasted(kbd_key_info *out, int max, uint16_t shift) {
+    int n = 0;
+    if (kb.source == KBD_TERMINAL) {
+        std::deque<kbd_key_info> &q = kb.decoder.out;
+        while (n < max && !q.empty() && kbd_continues_paste(q.front(), shift)) {
+            out[n] = q.front();
+            out[n++].shift |= kb.numlock;
+            q.pop_front();
+        }
+        kb.more = kb.decoder.in_paste || !q.empty();
+    } else if (kb.source == KBD_SCRIPT) {
+        std::lock_guard<std::mutex> hold(kb.script_lock);
+        while (n < max && !kb.script.empty() && kbd_continues_paste(kb.script.front(), shift)) {
+            out[n] = kb.script.front();
+            out[n++].shift |= kb.numlock;
+            kb.script.pop_front();
+        }
+        kb.more = !kb.script.empty();
+    }
+    return n;
+}
+
 int kbd_char_in(kbd_key_info *out, int nowait) {
     for (;;) {
         uint16_t event;

@@ -27,6 +27,10 @@ enum : uint16_t {
 // another non-zero code when the keyboard is gone (terminal closed, end of script).
 int kbd_char_in(kbd_key_info *out, int nowait);
 enum : int { KBD_RC_KEY = 0, KBD_RC_NONE = 1, KBD_RC_GONE = 2 };  // what kbd_char_in answers
+// Takes, without waiting, the keys already read that continue a paste after the key handed out
+// last: characters (code 1-254, and not a grey key's 0xE0) with that key's time and with shift
+// state `shift`, up to `max` of them into `out`. Answers how many; 0 stops at anything else.
+int kbd_take_pasted(kbd_key_info *out, int max, uint16_t shift);
 // 1 while the keyboard already holds keys it has not handed out yet (bytes decoded in the last
 // read, keys left in a script) or a bracketed paste is still open: more keys are on their way,
 // so the screen can wait for them. Read by the editor thread; kept by the thread that reads.
@@ -50,10 +54,10 @@ void kbd_script_end();
 // loop that reads keys also sees them. The reader of the key queue consumes them; no command or
 // dialog ever receives one.
 enum : uint16_t {
-    KBD_EVENT_RESIZE = 0xFF00, // the terminal changed size or came back from a stop
-    KBD_EVENT_TRAP = 0xFE00,   // an asynchronous trap signal arrived while the editor waited
-    KBD_EVENT_GONE = 0xFD00,   // the terminal went away (hang-up, failing reads)
-    KBD_EVENT_WAKE = 0xFC00,   // only makes a blocked read return (the keyboard is wanted)
+    KBD_EVENT_RESIZE = 0xFF00,  // the terminal changed size or came back from a stop
+    KBD_EVENT_TRAP = 0xFE00,    // an asynchronous trap signal arrived while the editor waited
+    KBD_EVENT_GONE = 0xFD00,    // the terminal went away (hang-up, failing reads)
+    KBD_EVENT_WAKE = 0xFC00,    // only makes a blocked read return (the keyboard is wanted)
 };
 // Makes kbd_char_in answer `event` (one of the above) as soon as possible, waking a blocked read.
 // Async-signal-safe: signal handlers call it.

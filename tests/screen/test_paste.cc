@@ -155,6 +155,43 @@ TEST(Paste, AThousandLinesComeInAsTheyWere) {
     EXPECT_EQ(quit_discarding(ed), APP_EXIT_OK);
 }
 
+// More keys than the key queue holds at once (its slots and the runs behind them): the keyboard
+// thread waits for room, and nothing is lost or reordered.
+TEST(Paste, APasteLargerThanTheKeyQueueComesInWhole) {
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    std::vector<std::string> want;
+    std::string bytes;
+    for (int i = 0; i < 2000; i++) {
+        std::string line =
+            "line " + std::to_string(i) + std::string(44, static_cast<char>('a' + i % 26));
+        want.push_back(line);
+        bytes += line + "\r";
+    }
+    want.push_back("");
+    paste(ed, bytes);
+    ed.wait_idle();
+    EXPECT_EQ(sheet_lines(), want);
+    bool shown = false;
+    for (const std::string &row : screen_rows(ed))
+        shown |= row.find("line 1999" + std::string(44, 'x')) != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(quit_discarding(ed), APP_EXIT_OK);
+}
+
+// A key pressed between two pastes acts between them: it is no part of either text.
+TEST(Paste, AKeyPressedBetweenTwoPastesActsBetweenThem) {
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    // All queued at once: paste, Home as an xterm sends it, paste.
+    send_bytes(ed, "\x1b[200~abc\ndef\x1b[201~\x1b[H\x1b[200~X\n\x1b[201~");
+    ed.wait_idle();
+    EXPECT_EQ(sheet_lines(), (std::vector<std::string>{"abc", "X", "def"}));
+    EXPECT_EQ(quit_discarding(ed), APP_EXIT_OK);
+}
+
 TEST(Paste, NoIndentIsAddedAndTabsStayTabs) {
     struct paste_case {
         const char *what;

@@ -359,6 +359,61 @@ TEST(KeyDecoder, Utf8TerminalHandsOutUtf8Bytes) {
     }
 }
 
+// A paste that a terminal's reads cut anywhere: inside a line, between CR and LF, inside a UTF-8
+// character or inside a marker. Every cut gives the same keys as one read, all with the time of
+// the key before the paste, and the key typed after it is later again.
+TEST(KeyDecoder, PasteSplitAcrossReadsGivesTheSameKeys) {
+    const std::string bytes =
+        "x\x1b[200~ab\tC\r\n\xc3\xa9 \xe2\x82\xac~\x1b[201~"
+        "y";
+    const std::vector<key_out> want = {
+        {0x2D78, 0}, {0x1E61, 0}, {0x3062, 0}, {0x0F09, 0}, {0x2E43, 0}, {0x1C0D, 0}, {0x00C3, 0},
+        {0x00A9, 0}, {0x3920, 0}, {0x00E2, 0}, {0x0082, 0}, {0x00AC, 0}, {0x297E, 0}, {0x1579, 0}};
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+        key_decoder kd;
+        kd_init(&kd, KD_ESC_DELAY_DEFAULT);
+        kd.utf8_text = 1;
+        std::vector<kbd_key_info> keys;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            kd_feed(&kd, static_cast<uint8_t>(bytes[i]), i < cut ? T0 : T0 + 1);
+        kd_tick(&kd, T0 + 1000);
+        kbd_key_info k;
+        while (kd_next(&kd, &k)) keys.push_back(k);
+        std::vector<key_out> got;
+        for (const kbd_key_info &key : keys)
+            got.push_back({static_cast<uint16_t>(key.scan << 8 | key.chr), key.shift});
+        EXPECT_EQ(got, want) << "split at " << cut;
+        ASSERT_EQ(keys.size(), want.size()) << "split at " << cut;
+        for (size_t i = 1; i + 1 < keys.size(); ++i)
+            EXPECT_EQ(keys[i].time, keys[0].time) << "pasted key " << i << ", split at " << cut;
+        EXPECT_GT(keys.back().time, keys[0].time) << "split at " << cut;
+    }
+}
+
+// A paste whose last character was cut short: the broken character is dropped, the end marker
+// still ends the paste, and the next key is typed (later), not pasted.
+TEST(KeyDecoder, PasteEndingInsideAUtf8CharacterStillEnds) {
+    for (int utf8 : {1, 0}) {
+        key_decoder kd;
+        kd_init(&kd, KD_ESC_DELAY_DEFAULT);
+        kd.utf8_text = utf8;
+        kd_feed(&kd, 'x', T0);
+        for (char b : std::string("\x1b[200~a\xe2\x82\x1b[201~"))
+            kd_feed(&kd, static_cast<uint8_t>(b), T0 + 5);
+        EXPECT_EQ(kd.in_paste, 0) << utf8;
+        kd_feed(&kd, 'y', T0 + 6);
+        kbd_key_info k;
+        std::vector<uint16_t> words;
+        std::vector<uint32_t> times;
+        while (kd_next(&kd, &k)) {
+            words.push_back(static_cast<uint16_t>(k.scan << 8 | k.chr));
+            times.push_back(k.time);
+        }
+        EXPECT_EQ(words, (std::vector<uint16_t>{0x2D78, 0x1E61, 0x1579})) << utf8;
+        EXPECT_EQ(times, (std::vector<uint32_t>{T0, T0, T0 + 6})) << utf8;
+    }
+}
+
 // ESCDELAY=0: a read is a unit. Bytes read together, or a begun Esc [ / Esc O finished by the
 // next read, make their key; an Esc that is the last byte of its read is Esc at once.
 TEST(KeyDecoder, NoEscDelay) {

@@ -1,7 +1,8 @@
-// The key queue: order and capacity of the ring, the fresh flag, the key hook, the keyboard
-// thread over scripted keys, events that are not keystrokes, and NumLock.
+// The key queue: order and capacity of the ring, pasted runs, the fresh flag, the key hook, the
+// keyboard thread over scripted keys, events that are not keystrokes, and NumLock.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/reset.h"
@@ -136,6 +137,105 @@ TEST_F(KeyQueue, NumlockAtStartKeepsTheStateBeforeTheFirstChange) {
     ASSERT_EQ(set_numlock(1), 1);
     EXPECT_EQ(key_queue().numlock_shown, KBD_NUMLOCK);
     EXPECT_EQ(key_queue().numlock_at_start, KBD_NUMLOCK);
+}
+
+// Pasted characters: 'a' + i % 26 with the letter keys' scan code left out (only the character
+// matters to the text).
+std::string letters(size_t n, size_t from = 0) {
+    std::string s;
+    for (size_t i = from; i < from + n; ++i) s.push_back(static_cast<char>('a' + i % 26));
+    return s;
+}
+
+std::vector<uint16_t> words_of(const std::string &text) {
+    std::vector<uint16_t> w;
+    for (char c : text) w.push_back(static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(c)));
+    return w;
+}
+
+TEST_F(KeyQueue, APastedRunComesOutKeyByKeyBetweenTypedKeys) {
+    put(0x1E61, 1);
+    key_event first{0x3062, 0, 1, 0};
+    std::vector<uint16_t> rest = {0x2E63, 0x1C0D, 0x0F09, 0x00C3, 0x00A9};
+    ASSERT_EQ(key_queue_put_run(first, rest.data(), static_cast<int>(rest.size())), 1);
+    put(0x2064, 2);
+    const uint16_t keys[] = {0x1E61, 0x3062, 0x2E63, 0x1C0D, 0x0F09, 0x00C3, 0x00A9, 0x2064};
+    const uint16_t fresh[] = {1, 0, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 8; ++i) {
+        key_event &ev = get_key_event();
+        EXPECT_EQ(ev.key, keys[i]) << "event " << i;
+        EXPECT_EQ(ev.fresh, fresh[i]) << "event " << i;
+    }
+    EXPECT_EQ(key_queue().pending, 0);
+}
+
+uint16_t drop_c(uint16_t key) {
+    return (key & 0xFF) == 'c' ? 0 : 1;
+}
+
+TEST_F(KeyQueue, PastedTextStopsAtItsLimitAndAtATypedKey) {
+    put(0x1E61, 1);
+    std::vector<uint16_t> rest = words_of("bcdefg");
+    ASSERT_EQ(key_queue_put_run({0x3078, 0, 1, 0}, rest.data(), 6), 1);
+    put(0x1E7A, 2);  // typed: no part of the paste
+    EXPECT_EQ(get_key_event().key, 0x1E61);
+    std::string text;
+    EXPECT_EQ(key_take_pasted_text(&text, 3), 3u);
+    EXPECT_EQ(text, "xbc");
+    key_queue().key_hook = drop_c;  // sees each pasted key as get_key_event would show it
+    put(0x1E63, 2);                 // pasted after the typed 'z', with its time
+    EXPECT_EQ(key_take_pasted_text(&text, 100), 4u);
+    EXPECT_EQ(text, "xbcdefg");
+    key_event &typed = get_key_event();
+    EXPECT_EQ(typed.key, 0x1E7A);
+    EXPECT_EQ(typed.fresh, 1);
+    EXPECT_EQ(key_take_pasted_text(&text, 100), 0u);  // the hook took the 'c'
+    EXPECT_EQ(text, "xbcdefg");
+    EXPECT_EQ(key_queue().pending, 0);
+}
+
+TEST_F(KeyQueue, AFullRunRingRefusesARunInsteadOfOverwriting) {
+    put(0x1E61, 1);  // typed: the keys with its time after it are pasted
+    EXPECT_EQ(get_key_event().key, 0x1E61);
+    std::string sent;
+    for (int run = 0; run < 100; ++run) {
+        std::string text = letters(4097, sent.size());
+        std::vector<uint16_t> rest = words_of(text.substr(1));
+        key_event first{static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(text[0])), 0, 1, 0};
+        if (!key_queue_put_run(first, rest.data(), static_cast<int>(rest.size()))) break;
+        sent += text;
+    }
+    ASSERT_FALSE(sent.empty());
+    ASSERT_LT(sent.size(), 100u * 4097u);  // some run was refused
+    put(0x1E61, 1);                        // an ordinary slot still has room
+    std::string got;
+    EXPECT_EQ(key_take_pasted_text(&got, 1u << 30), sent.size() + 1);
+    EXPECT_EQ(got, sent + "a");
+}
+
+// A paste far larger than the ring crosses through the keyboard thread whole and in order, and
+// the key typed after it stays a typed key.
+TEST_F(KeyQueue, KeyboardThreadHandsOverAPasteLargerThanTheRing) {
+    key_queue().timing.capacity = 4;
+    scripted_ = true;
+    kbd_use_script();
+    kbd_script_add(0x1E61, 0, 0);
+    const std::string pasted = letters(100000, 1);
+    for (char c : pasted) kbd_script_add(words_of(std::string(1, c))[0], 0, 1);
+    kbd_script_add(0x2C7A, 0, 0);
+    ASSERT_EQ(start_keyboard(), 1);
+    EXPECT_EQ(get_key_event().key, 0x1E61);
+    std::string got;
+    while (got.size() < pasted.size()) {
+        key_event &ev = get_key_event();
+        ASSERT_EQ(ev.fresh, 0) << "after " << got.size() << " pasted keys";
+        got.push_back(static_cast<char>(ev.key & 0xFF));
+        key_take_pasted_text(&got, pasted.size());
+    }
+    EXPECT_EQ(got, pasted);
+    key_event &typed = get_key_event();
+    EXPECT_EQ(typed.key, 0x2C7A);
+    EXPECT_EQ(typed.fresh, 1);
 }
 
 }  // namespace
