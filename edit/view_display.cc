@@ -194,13 +194,22 @@ int view_cursor_in_block(view *v) {
 namespace {
 
 constexpr uint32_t REFRESH_EVERY_MS = 50;  // longest the screen lags while keys keep coming
-uint32_t g_last_refresh;                   // sys_millis() of the last full refresh
-int g_draw_next;                           // the next turn draws even with keys waiting
+
+// The pacing of the key cycle's redraws.
+struct key_cycle_state {
+    uint32_t last_refresh = 0;  // sys_millis() of the last full refresh
+    int draw_next = 0;          // the next turn draws even with keys waiting
+};
+key_cycle_state kc;
 
 }  // namespace
 
+void key_cycle_reset() {
+    kc = key_cycle_state{};
+}
+
 void key_cycle_draw_next() {
-    g_draw_next = 1;
+    kc.draw_next = 1;
 }
 
 const key_event &key_cycle() {
@@ -214,11 +223,11 @@ const key_event &key_cycle() {
     // brought up to date once no key is waiting, or every so often while keys keep coming.
     int waiting = key_waiting();
     uint32_t now = sys_millis();
-    if (waiting && !g_draw_next &&
-        (key_macro_playing() || now - g_last_refresh < REFRESH_EVERY_MS))
+    if (waiting && !kc.draw_next &&
+        (key_macro_playing() || now - kc.last_refresh < REFRESH_EVERY_MS))
         return get_key_event();
-    g_draw_next = 0;
-    g_last_refresh = now;
+    kc.draw_next = 0;
+    kc.last_refresh = now;
     const mark *c = cursor_mark();
     // C is the screen column, as users read it: a tab or a wide character before the cursor
     // counts its cells.
