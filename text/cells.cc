@@ -159,7 +159,9 @@ bool shown_mark(uint32_t cp) {
 
 // The cell code of character c at t[at]: a cluster of its text and the shown marks joined to
 // it, or its own code point when none joins it (or the cluster table is full).
-uint32_t cluster_code(const unsigned char *t, int len, int at, const cell_char &c) {
+// Both are rare and kept out of line, so the drawing loop stays small.
+[[gnu::noinline, gnu::cold]] uint32_t cluster_code(const unsigned char *t, int len, int at,
+                                                   const cell_char &c) {
     int base = utf8_len(c.code);
     unsigned char text[CELL_CLUSTER_BYTES];
     std::memcpy(text, t + at, static_cast<size_t>(base));
@@ -181,7 +183,8 @@ uint32_t cluster_code(const unsigned char *t, int len, int at, const cell_char &
 // A mark with no character to join (start of a line, after a tab or a byte shown raw) in the
 // cell it stands in: a combining mark over a blank, so the terminal has something to put it
 // on; any other zero-width character as the glyph of a missing character.
-con_cell lone_mark_cell(const unsigned char *t, int at, const cell_char &c, uint8_t a) {
+[[gnu::noinline, gnu::cold]] con_cell lone_mark_cell(const unsigned char *t, int at,
+                                                     const cell_char &c, uint8_t a) {
     if (shown_mark(c.code)) {
         unsigned char text[5] = {' '};
         std::memcpy(text + 1, t + at, static_cast<size_t>(utf8_len(c.code)));
@@ -231,13 +234,34 @@ int cells_tab(int tab) {
     return tab < 1 ? 1 : tab;
 }
 
-int cells_code_width(uint32_t cp) {
-    if (cp < 0x300) return 1;
-    // The bulk of wide text, CJK ideographs and Hangul, without a table search.
-    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3)) return 2;
+namespace {
+
+int width_by_tables(uint32_t cp) {
     if (in_table(ZERO, cp)) return 0;
     if (cp >= 0x1100 && in_table(WIDE, cp)) return 2;
     return 1;
+}
+
+// The width of every code point below U+10000, two bits each (16 KB), built on first use:
+// drawing asks for the width of every character beyond ASCII, and a lookup costs less than
+// the two table searches.
+struct bmp_widths {
+    uint8_t bits[0x10000 / 4] = {};
+    bmp_widths() {
+        for (uint32_t cp = 0; cp < 0x10000; cp++)
+            bits[cp / 4] |= static_cast<uint8_t>(width_by_tables(cp) << (cp % 4 * 2));
+    }
+};
+
+}  // namespace
+
+int cells_code_width(uint32_t cp) {
+    if (cp < 0x300) return 1;
+    if (cp < 0x10000) {
+        static const bmp_widths table;
+        return table.bits[cp / 4] >> (cp % 4 * 2) & 3;
+    }
+    return width_by_tables(cp);
 }
 
 uint8_t cells_glyph(uint32_t cp) {
@@ -251,9 +275,9 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
     unsigned b = t[at];
     if (b == '\t') {
         int size = cells_tab(tab);
-        return {1, size - col % size, b, 1};
+        return {1, size - col % size, b, 1, 0};
     }
-    cell_char c{1, 1, b, 0};
+    cell_char c{1, 1, b, 0, 0};
     if (b < 0x20 || b == 0x7F) {
         c.raw = 1;
         return c;
@@ -270,7 +294,7 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
         c.code = cp;
         c.width = cells_code_width(cp);
         // A mark with nothing to join (start of a line) stands in a cell of its own.
-        if (c.width == 0) return c.width = 1, c;
+        if (c.width == 0) return c.width = 1, c.lone = 1, c;
     }
     // Marks that follow join this character.
     while (g_utf8 && at + c.len < len && mark_lead(t[at + c.len])) {
@@ -381,7 +405,7 @@ int cells_render(const unsigned char *t, int len, int left, int width, int tab, 
                 uint8_t g = c.raw ? static_cast<uint8_t>(b) : cells_glyph(c.code);
                 if (g != CELLS_MISSING || c.code == CELLS_MISSING_CODE)
                     cells[from - left] = cell_of_byte(a, g);
-                else if (cells_code_width(c.code) == 0)
+                else if (c.lone)
                     cells[from - left] = lone_mark_cell(t, at, c, a);
                 else
                     cells[from - left] = cell_of_code(a, c.code);

@@ -18,8 +18,9 @@ struct cell_char {
     int len;        // bytes it takes: a sequence and its joined marks, a tab, or one byte
     int width;      // cells it covers: 1, 2 for a wide character, up to the tab size for a tab
     uint32_t code;  // the code point of a sequence, else the byte itself
-    int raw;        // 1 when the byte is shown as its code-page-437 glyph
-};
+    uint8_t raw;    // 1 when the byte is shown as its code-page-437 glyph
+    uint8_t lone;   // 1 for a zero-width character with nothing to join, in a cell of its own
+};                  // 16 bytes: returned in registers
 
 // Whether bytes 0x80-0xFF are read as UTF-8 (a UTF-8 terminal, the default) or each as one
 // glyph of code page 437 (any other terminal).
