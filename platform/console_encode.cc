@@ -109,8 +109,11 @@ void con_append_glyph(const con_encoder &enc, con_cell cell, std::string *out) {
     if (cell_is_code(cell) && enc.utf8) {
         uint32_t code = cell_code_bits(cell);
         int len = 0;
-        // A cluster goes out whole, its marks after its character: the terminal joins them.
-        if (const char *text = cell_cluster_text(code, &len))
+        const char *text = code >= CELL_CLUSTER_FIRST ? cell_cluster_text(code, &len) : nullptr;
+        // A cluster goes out whole, its marks after its character: the terminal joins them. A
+        // number the table no longer knows (it cannot happen while cells come from it) shows
+        // the replacement character.
+        if (text)
             out->append(text, static_cast<size_t>(len));
         else
             out->append(
