@@ -60,9 +60,10 @@ constexpr cp_range ZERO[] = {
 };
 
 // Non-ASCII characters that end a word: spaces, punctuation, symbols and digits of the common
-// scripts (Latin-1's signs, general punctuation, currency, letter-like and number forms,
-// arrows, mathematical and technical signs, box drawing, shapes, dingbats, CJK punctuation,
-// fullwidth signs and digits, private use, emoji). Every other valid character is a letter.
+// scripts (Latin-1's signs, general punctuation, super- and subscripts, currency, letter-like
+// and number forms, arrows, mathematical and technical signs, box drawing, shapes, dingbats,
+// CJK punctuation, fullwidth signs and digits, private use, emoji). Every other valid
+// character is a letter, and so is a combining mark: it belongs to the letter it joins.
 constexpr cp_range NON_WORD[] = {
     {0x00A0, 0x00A9},   {0x00AB, 0x00B4}, {0x00B6, 0x00B9}, {0x00BB, 0x00BF}, {0x00D7, 0x00D7},
     {0x00F7, 0x00F7},   {0x037E, 0x037E}, {0x0387, 0x0387}, {0x055A, 0x055F}, {0x0589, 0x058A},
@@ -158,8 +159,8 @@ bool shown_mark(uint32_t cp) {
 }
 
 // The cell code of character c at t[at]: a cluster of its text and the shown marks joined to
-// it, or its own code point when none joins it (or the cluster table is full).
-// Both are rare and kept out of line, so the drawing loop stays small.
+// it, or its own code point when none joins it (or the cluster table is full). Rare, and kept
+// out of line with the next one so the drawing loop stays small.
 [[gnu::noinline, gnu::cold]] uint32_t cluster_code(const unsigned char *t, int len, int at,
                                                    const cell_char &c) {
     int base = utf8_len(c.code);
@@ -293,7 +294,8 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
         c.len = n;
         c.code = cp;
         c.width = cells_code_width(cp);
-        // A mark with nothing to join (start of a line) stands in a cell of its own.
+        // A mark with nothing to join (at the start of a line, after a tab or a byte shown raw)
+        // stands in a cell of its own.
         if (c.width == 0) return c.width = 1, c.lone = 1, c;
     }
     // Marks that follow join this character.
