@@ -1,16 +1,17 @@
 // Drawing a view: a whole screen of 100-column lines (a 102-column terminal, 50 rows) through
-// the view display, for plain ASCII lines and for lines full of multi-byte characters, wide
-// characters and tabs, also scrolled sideways. The mapping to screen cells works per drawn row,
-// so these must stay close to each other and independent of the sheet's size.
+// the view display, for plain ASCII lines, for lines full of multi-byte characters, wide
+// characters and tabs, also scrolled sideways, and for letters with combining accents. The mapping
+// to screen cells works per drawn row, so these must stay close to each other and independent of
+// the sheet's size.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "base/settings.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "base/settings.h"
 #include "text/cells.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
@@ -46,6 +47,12 @@ view *screen_of(const std::string &kind, int lines) {
         if (i > 0) line_insert_empty(static_cast<uint32_t>(i));
         std::string text =
             kind == "ascii" ? std::string(100, static_cast<char>('a' + i % 26)) : mixed_line(i);
+        if (kind == "marks") {
+            // 100 columns of letters, every other one with a combining accent (a cluster).
+            text.clear();
+            for (int k = 0; k < 50; k++)
+                text += std::string(1, static_cast<char>('a' + (i + k) % 26)) + "\xCC\x81x";
+        }
         if (kind == "wide300") text = text + text + text;
         *mark_at(m) = {static_cast<uint32_t>(i), 0};
         chars_insert(m, text.data(), static_cast<int>(text.size()));
@@ -76,6 +83,13 @@ void BM_DrawScreenMultibyteAndTabs(benchmark::State &state) {
     draw_screen(state, "mixed");
 }
 BENCHMARK(BM_DrawScreenMultibyteAndTabs)->Unit(benchmark::kMicrosecond);
+
+// Lines of letters with combining accents: every other cell is a cluster looked up in the
+// console's table.
+void BM_DrawScreenCombiningMarks(benchmark::State &state) {
+    draw_screen(state, "marks");
+}
+BENCHMARK(BM_DrawScreenCombiningMarks)->Unit(benchmark::kMicrosecond);
 
 // Lines of 300 columns shown from column 150: each row walks its first half to find the left
 // column.

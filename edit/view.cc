@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "edit/status.h"
+#include "edit/view_display.h"
 #include "edit/view_internal.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -133,6 +134,7 @@ views_state &views() {
 
 void views_reset() {
     typing_reset();
+    key_cycle_reset();
     for (view *v : vs.table) {
         if (!v) continue;
         view_windows_destroy(v);

@@ -194,14 +194,23 @@ int view_cursor_in_block(view *v) {
 namespace {
 
 constexpr uint32_t REFRESH_EVERY_MS = 50;  // longest the screen lags while keys keep coming
-uint32_t g_behind_since;  // sys_millis() when the first key after the last refresh came: the
-                          // screen has lagged since then
-int g_draw_next;          // the next turn draws even with keys waiting
+
+// The pacing of the key cycle's redraws.
+struct key_cycle_state {
+    uint32_t behind_since = 0;  // sys_millis() when the first key after the last refresh came:
+                                // the screen has lagged since then
+    int draw_next = 0;          // the next turn draws even with keys waiting
+};
+key_cycle_state kc;
 
 }  // namespace
 
+void key_cycle_reset() {
+    kc = key_cycle_state{};
+}
+
 void key_cycle_draw_next() {
-    g_draw_next = 1;
+    kc.draw_next = 1;
 }
 
 const key_event &key_cycle() {
@@ -215,9 +224,10 @@ const key_event &key_cycle() {
     // brought up to date once no key is waiting, or every so often while keys keep coming.
     int waiting = key_waiting();
     uint32_t now = sys_millis();
-    if (waiting && !g_draw_next && (key_macro_playing() || now - g_behind_since < REFRESH_EVERY_MS))
+    if (waiting && !kc.draw_next &&
+        (key_macro_playing() || now - kc.behind_since < REFRESH_EVERY_MS))
         return get_key_event();
-    g_draw_next = 0;
+    kc.draw_next = 0;
     const mark *c = cursor_mark();
     // C is the screen column, as users read it: a tab or a wide character before the cursor
     // counts its cells.
@@ -229,6 +239,6 @@ const key_event &key_cycle() {
     const key_event &ev = read_key_at(v->win, row, col, colour);
     // Counted from the key, not from the drawing: a paste that begins after a pause is not
     // drawn half done at once, only once it has taken REFRESH_EVERY_MS.
-    g_behind_since = sys_millis();
+    kc.behind_since = sys_millis();
     return ev;
 }

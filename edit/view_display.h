@@ -22,3 +22,5 @@ int view_cursor_in_block(view *v);
 const key_event &key_cycle();
 // The next key_cycle brings the screen up to date even when keys are waiting.
 void key_cycle_draw_next();
+// Forgets the key cycle's pacing (views_reset calls it).
+void key_cycle_reset();

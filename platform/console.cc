@@ -178,6 +178,7 @@ int con_check_resize() {
 void con_reset() {
     con_close();
     con = con_state{};
+    cell_clusters_reset();
     con_term_reset();
     con_mem_reset();
 }

@@ -72,6 +72,10 @@ long con_mem_cells_written();
 // show it: 0 for the second column of a wide character, U+0020 for half of one whose other
 // half is missing (a window covering it), -1 outside the screen.
 int32_t con_mem_code(int row, int col);
+// Memory backend only: the UTF-8 text the visible cell (row, col) shows, as the terminal
+// backend would send it: a cluster's character with its marks, "" for the second column of a
+// wide character or outside the screen.
+std::string con_mem_text(int row, int col);
 // Memory backend only: pretend the terminal is now this size (a SIGWINCH): the resize event
 // is posted to the keyboard and con_check_resize answers 1.
 void con_mem_resize(int rows, int cols);

@@ -107,7 +107,17 @@ void con_append_sgr(const con_encoder &enc, uint8_t attr, std::string *out) {
 void con_append_glyph(const con_encoder &enc, con_cell cell, std::string *out) {
     char buf[4];
     if (cell_is_code(cell) && enc.utf8) {
-        out->append(buf, static_cast<size_t>(utf8_put(cell_code_bits(cell), buf)));
+        uint32_t code = cell_code_bits(cell);
+        int len = 0;
+        const char *text = code >= CELL_CLUSTER_FIRST ? cell_cluster_text(code, &len) : nullptr;
+        // A cluster goes out whole, its marks after its character: the terminal joins them. A
+        // number the table no longer knows (it cannot happen while cells come from it) shows
+        // the replacement character.
+        if (text)
+            out->append(text, static_cast<size_t>(len));
+        else
+            out->append(
+                buf, static_cast<size_t>(utf8_put(code < CELL_CLUSTER_FIRST ? code : 0xFFFD, buf)));
     } else if (enc.utf8) {
         out->append(buf, static_cast<size_t>(cp437_utf8(static_cast<uint8_t>(cell), buf)));
     } else {
@@ -123,7 +133,7 @@ int con_fold_codes(con_cell *cells, size_t n) {
         con_cell c = cells[i];
         if (!(c & (CELL_CODE | CELL_WIDE | CELL_TAIL))) continue;
         int byte = (c & CELL_TAIL)   ? ' '
-                   : cell_is_code(c) ? cp437_from_unicode(cell_code_bits(c))
+                   : cell_is_code(c) ? cp437_from_unicode(cell_code_point(c))
                                      : static_cast<int>(c & 0xFF);
         cells[i] = cell_of_byte(cell_attr(c), static_cast<uint8_t>(byte < 0 ? '?' : byte));
         changed = 1;

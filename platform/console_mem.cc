@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/console_backend.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -79,6 +80,21 @@ int32_t con_mem_code(int row, int col) {
         c.front[static_cast<size_t>(row) * static_cast<size_t>(c.cols) + static_cast<size_t>(col)];
     if (cell & CELL_TAIL) return 0;
     return static_cast<int32_t>(cell_code_point(cell));
+}
+
+std::string con_mem_text(int row, int col) {
+    int32_t code = con_mem_code(row, col);
+    if (code <= 0) return std::string();
+    const con_cells &c = con_cells_now();
+    con_cell cell =
+        c.front[static_cast<size_t>(row) * static_cast<size_t>(c.cols) + static_cast<size_t>(col)];
+    int len = 0;
+    if (cell_is_cluster(cell)) {
+        const char *text = cell_cluster_text(cell_code_bits(cell), &len);
+        return text ? std::string(text, static_cast<size_t>(len)) : std::string();
+    }
+    char buf[4];
+    return std::string(buf, static_cast<size_t>(utf8_put(static_cast<uint32_t>(code), buf)));
 }
 
 const std::string &con_mem_control() {

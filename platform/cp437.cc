@@ -189,7 +189,21 @@ int utf8_put(uint32_t cp, char *out) {
 }
 
 uint32_t cell_code_point(con_cell c) {
-    return cell_is_code(c) ? cell_code_bits(c) : cp437_to_unicode(static_cast<uint8_t>(c));
+    if (!cell_is_code(c)) return cp437_to_unicode(static_cast<uint8_t>(c));
+    uint32_t code = cell_code_bits(c);
+    if (code < CELL_CLUSTER_FIRST) return code;
+    // A cluster shows its first character, the one its marks join.
+    int len = 0;
+    const char *t = cell_cluster_text(code, &len);
+    if (!t) return 0xFFFD;
+    auto b = [t](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(t[i])); };
+    uint32_t lead = b(0);
+    if (lead < 0x80) return lead;
+    if (lead < 0xE0 && len >= 2) return (lead & 0x1F) << 6 | (b(1) & 0x3F);
+    if (lead < 0xF0 && len >= 3) return (lead & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    if (len >= 4)
+        return (lead & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    return 0xFFFD;
 }
 
 char cp437_ascii(uint8_t byte) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "search/search_engine.h"
+#include "text/cells.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,9 +20,18 @@ inline unsigned fold(unsigned c) {
     return is_lower(c) ? c - 32 : c;
 }
 // Letters and the underscore: the word test of whole-word searches. Digits are not letters
-// here, unlike the word motions of the editing commands.
+// here, unlike the word motions of the editing commands. A byte above 127 is part of a
+// character, which the display mapping reads whole (é and 日 are letters, « and € are not).
 inline int word_letter(unsigned c) {
     return (c | 0x20) - 'a' < 26u || c == '_';
+}
+inline int word_before(const unsigned char *row, int row_len, int pos) {
+    unsigned c = row[pos - 1];
+    return c < 0x80 ? word_letter(c) : cells_word_before(row, row_len, pos);
+}
+inline int word_at(const unsigned char *row, int row_len, int pos) {
+    unsigned c = row[pos];
+    return c < 0x80 ? word_letter(c) : cells_word_at(row, row_len, pos);
 }
 
 // A guess at how common a byte is in text, to choose the bytes worth scanning for: blanks and
@@ -50,9 +60,9 @@ int match_at(const search_pattern &p, const unsigned char *row, int row_len, int
         return 0;
     }
     if (!p.whole_words) return 1;
-    if (pos > left && word_letter(row[pos - 1])) return 0;
+    if (pos > left && word_before(row, row_len, pos)) return 0;
     int after = pos + p.len;
-    return after >= row_len || !word_letter(row[after]);
+    return after >= row_len || !word_at(row, row_len, after);
 }
 
 #if defined(__SSE2__)

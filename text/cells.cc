@@ -4,6 +4,7 @@
 #include "text/cells.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "platform/cp437.h"
@@ -56,6 +57,25 @@ constexpr cp_range ZERO[] = {
     {0x202A, 0x202E},   {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0x302A, 0x302D},   {0x3099, 0x309A},
     {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE007F},
     {0xE0100, 0xE01EF},
+};
+
+// Non-ASCII characters that end a word: spaces, punctuation, symbols and digits of the common
+// scripts (Latin-1's signs, general punctuation, super- and subscripts, currency, letter-like
+// and number forms, arrows, mathematical and technical signs, box drawing, shapes, dingbats,
+// CJK punctuation, fullwidth signs and digits, private use, emoji). Every other valid
+// character is a letter, and so is a combining mark: it belongs to the letter it joins.
+constexpr cp_range NON_WORD[] = {
+    {0x00A0, 0x00A9},   {0x00AB, 0x00B4}, {0x00B6, 0x00B9}, {0x00BB, 0x00BF}, {0x00D7, 0x00D7},
+    {0x00F7, 0x00F7},   {0x037E, 0x037E}, {0x0387, 0x0387}, {0x055A, 0x055F}, {0x0589, 0x058A},
+    {0x05BE, 0x05BE},   {0x05C0, 0x05C0}, {0x05C3, 0x05C3}, {0x05C6, 0x05C6}, {0x05F3, 0x05F4},
+    {0x0600, 0x060F},   {0x061B, 0x061F}, {0x0660, 0x066D}, {0x06D4, 0x06D4}, {0x06F0, 0x06F9},
+    {0x0964, 0x096F},   {0x0970, 0x0970}, {0x09E6, 0x09EF}, {0x0E3F, 0x0E3F}, {0x0E4F, 0x0E5B},
+    {0x10FB, 0x10FB},   {0x1680, 0x1680}, {0x2000, 0x200B}, {0x200E, 0x209F}, {0x20A0, 0x20CF},
+    {0x2100, 0x27FF},   {0x2900, 0x2BFF}, {0x2E00, 0x2E7F}, {0x3000, 0x3004}, {0x3008, 0x3020},
+    {0x3030, 0x3030},   {0x303D, 0x303F}, {0x30FB, 0x30FB}, {0xE000, 0xF8FF}, {0xFD3E, 0xFD3F},
+    {0xFE10, 0xFE19},   {0xFE30, 0xFE6F}, {0xFEFF, 0xFEFF}, {0xFF01, 0xFF1F}, {0xFF20, 0xFF20},
+    {0xFF3B, 0xFF3E},   {0xFF40, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFE0, 0xFFEE}, {0xFFF9, 0xFFFD},
+    {0x1F000, 0x1FAFF},
 };
 
 template <size_t N>
@@ -125,6 +145,71 @@ bool mark_lead(unsigned b) {
     }
 }
 
+// Bytes of the UTF-8 form of code point cp.
+int utf8_len(uint32_t cp) {
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Whether a joined mark goes to the terminal with its character. Combining marks do; zero-width
+// spaces, joiners, direction marks, variation selectors, skin tones and tags stay out: each
+// terminal gives the result a width of its own, and the cells would no longer line up.
+bool shown_mark(uint32_t cp) {
+    return cp < 0x2000 || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0x302A && cp <= 0x309A) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
+// The cell code of character c at t[at]: a cluster of its text and the shown marks joined to
+// it, or its own code point when none joins it (or the cluster table is full). Rare, and kept
+// out of line with the next one so the drawing loop stays small.
+[[gnu::noinline, gnu::cold]] uint32_t cluster_code(const unsigned char *t, int len, int at,
+                                                   const cell_char &c) {
+    int base = utf8_len(c.code);
+    unsigned char text[CELL_CLUSTER_BYTES];
+    std::memcpy(text, t + at, static_cast<size_t>(base));
+    int n = base;
+    for (int k = at + base; k < at + c.len;) {
+        uint32_t cp = 0;
+        int m = decode(t, len, k, &cp);
+        if (m == 0) break;
+        if (shown_mark(cp) && n + m <= CELL_CLUSTER_BYTES) {
+            std::memcpy(text + n, t + k, static_cast<size_t>(m));
+            n += m;
+        }
+        k += m;
+    }
+    uint32_t code = n > base ? cell_cluster(text, n) : 0;
+    return code ? code : c.code;
+}
+
+// A mark with no character to join (start of a line, after a tab or a byte shown raw) in the
+// cell it stands in: a combining mark over a blank, so the terminal has something to put it
+// on; any other zero-width character as the glyph of a missing character.
+[[gnu::noinline, gnu::cold]] con_cell lone_mark_cell(const unsigned char *t, int at,
+                                                     const cell_char &c, uint8_t a) {
+    if (shown_mark(c.code)) {
+        unsigned char text[5] = {' '};
+        std::memcpy(text + 1, t + at, static_cast<size_t>(utf8_len(c.code)));
+        if (uint32_t code = cell_cluster(text, 1 + utf8_len(c.code))) return cell_of_code(a, code);
+    }
+    return cell_of_byte(a, CELLS_MISSING);
+}
+
+// The start of the valid UTF-8 sequence that holds byte `at` (its code point in *cp, its
+// length in *n), or -1 when the byte belongs to none and shows raw. Valid UTF-8 resynchronises
+// within three bytes, so this never needs the start of the line.
+int seq_start(const unsigned char *t, int len, int at, uint32_t *cp, int *n) {
+    for (int s = at; s >= 0 && s > at - 4; s--) {
+        if ((t[s] & 0xC0) == 0x80) continue;  // a continuation byte: look further left
+        *n = decode(t, len, s, cp);
+        return *n > 0 && s + *n > at ? s : -1;
+    }
+    return -1;
+}
+
+int ascii_word(unsigned b) {
+    return (b | 0x20) - 'a' < 26u || b == '_';
+}
+
 // The code-page-437 byte of each code point below U+2600 (0: none), built on first use.
 struct glyph_table {
     uint8_t byte[0x2600] = {};
@@ -150,13 +235,34 @@ int cells_tab(int tab) {
     return tab < 1 ? 1 : tab;
 }
 
-int cells_code_width(uint32_t cp) {
-    if (cp < 0x300) return 1;
-    // The bulk of wide text, CJK ideographs and Hangul, without a table search.
-    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7A3)) return 2;
+namespace {
+
+int width_by_tables(uint32_t cp) {
     if (in_table(ZERO, cp)) return 0;
     if (cp >= 0x1100 && in_table(WIDE, cp)) return 2;
     return 1;
+}
+
+// The width of every code point below U+10000, two bits each (16 KB), built on first use:
+// drawing asks for the width of every character beyond ASCII, and a lookup costs less than
+// the two table searches.
+struct bmp_widths {
+    uint8_t bits[0x10000 / 4] = {};
+    bmp_widths() {
+        for (uint32_t cp = 0; cp < 0x10000; cp++)
+            bits[cp / 4] |= static_cast<uint8_t>(width_by_tables(cp) << (cp % 4 * 2));
+    }
+};
+
+}  // namespace
+
+int cells_code_width(uint32_t cp) {
+    if (cp < 0x300) return 1;
+    if (cp < 0x10000) {
+        static const bmp_widths table;
+        return table.bits[cp / 4] >> (cp % 4 * 2) & 3;
+    }
+    return width_by_tables(cp);
 }
 
 uint8_t cells_glyph(uint32_t cp) {
@@ -170,9 +276,9 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
     unsigned b = t[at];
     if (b == '\t') {
         int size = cells_tab(tab);
-        return {1, size - col % size, b, 1};
+        return {1, size - col % size, b, 1, 0};
     }
-    cell_char c{1, 1, b, 0};
+    cell_char c{1, 1, b, 0, 0};
     if (b < 0x20 || b == 0x7F) {
         c.raw = 1;
         return c;
@@ -188,8 +294,9 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
         c.len = n;
         c.code = cp;
         c.width = cells_code_width(cp);
-        // A mark with nothing to join (start of a line) stands in a cell of its own.
-        if (c.width == 0) return c.width = 1, c;
+        // A mark with nothing to join (at the start of a line, after a tab or a byte shown raw)
+        // stands in a cell of its own.
+        if (c.width == 0) return c.width = 1, c.lone = 1, c;
     }
     // Marks that follow join this character.
     while (g_utf8 && at + c.len < len && mark_lead(t[at + c.len])) {
@@ -285,18 +392,55 @@ int cells_render(const unsigned char *t, int len, int left, int width, int tab, 
         if (c.code == '\t' || (c.width == 2 && to - from < 2)) {
             // A tab's span, and a wide character only half of which is in the columns.
             for (int i = from; i < to; i++) cells[i - left] = blank;
-        } else if (from < to && c.width == 2) {
-            cells[from - left] = cell_of_code(a, c.code, CELL_WIDE);
-            cells[from + 1 - left] = cell_of_code(a, c.code, CELL_TAIL);
         } else if (from < to) {
-            // A character of code page 437 keeps its byte cell, as the rest of the screen has.
-            uint8_t g = c.raw ? static_cast<uint8_t>(b) : cells_glyph(c.code);
-            cells[from - left] = g != CELLS_MISSING || c.code == CELLS_MISSING_CODE
-                                     ? cell_of_byte(a, g)
-                                     : cell_of_code(a, c.code);
+            // Marks joined to the character go with it into one cell (a cluster).
+            uint32_t code =
+                !c.raw && c.len > utf8_len(c.code) ? cluster_code(t, len, at, c) : c.code;
+            if (c.width == 2) {
+                cells[from - left] = cell_of_code(a, code, CELL_WIDE);
+                cells[from + 1 - left] = cell_of_code(a, code, CELL_TAIL);
+            } else if (code >= CELL_CLUSTER_FIRST) {
+                cells[from - left] = cell_of_code(a, code);
+            } else {
+                // A character of code page 437 keeps its byte cell, as the rest of the screen
+                // has.
+                uint8_t g = c.raw ? static_cast<uint8_t>(b) : cells_glyph(c.code);
+                if (g != CELLS_MISSING || c.code == CELLS_MISSING_CODE)
+                    cells[from - left] = cell_of_byte(a, g);
+                else if (c.lone)
+                    cells[from - left] = lone_mark_cell(t, at, c, a);
+                else
+                    cells[from - left] = cell_of_code(a, c.code);
+            }
         }
         at += c.len;
         col += c.width;
     }
     return std::max(std::min(col, end) - left, 0);
+}
+
+int cells_code_is_word(uint32_t cp) {
+    if (cp < 0x80) return ascii_word(cp);
+    return cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) &&
+           !in_table(NON_WORD, cp);
+}
+
+int cells_word_at(const unsigned char *t, int len, int at) {
+    if (at < 0 || at >= len) return 0;
+    if (t[at] < 0x80) return ascii_word(t[at]);
+    uint32_t cp = 0;
+    int n = 0, s = g_utf8 ? seq_start(t, len, at, &cp, &n) : -1;
+    if (s < 0) return 0;   // shown raw, as its code-page-437 glyph
+    if (s < at) return 1;  // inside a character: no edge here
+    return cells_code_is_word(cp);
+}
+
+int cells_word_before(const unsigned char *t, int len, int at) {
+    if (at <= 0 || at > len) return 0;
+    if (t[at - 1] < 0x80) return ascii_word(t[at - 1]);
+    uint32_t cp = 0;
+    int n = 0, s = g_utf8 ? seq_start(t, len, at - 1, &cp, &n) : -1;
+    if (s < 0) return 0;
+    if (s + n > at) return 1;
+    return cells_code_is_word(cp);
 }

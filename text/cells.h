@@ -18,8 +18,9 @@ struct cell_char {
     int len;        // bytes it takes: a sequence and its joined marks, a tab, or one byte
     int width;      // cells it covers: 1, 2 for a wide character, up to the tab size for a tab
     uint32_t code;  // the code point of a sequence, else the byte itself
-    int raw;        // 1 when the byte is shown as its code-page-437 glyph
-};
+    uint8_t raw;    // 1 when the byte is shown as its code-page-437 glyph
+    uint8_t lone;   // 1 for a zero-width character with nothing to join, in a cell of its own
+};                  // 16 bytes: returned in registers
 
 // Whether bytes 0x80-0xFF are read as UTF-8 (a UTF-8 terminal, the default) or each as one
 // glyph of code page 437 (any other terminal).
@@ -73,3 +74,17 @@ int cells_render(const unsigned char *t, int len, int left, int width, int tab, 
 constexpr uint8_t CELLS_MISSING = 0xFE;          // a small square
 constexpr uint32_t CELLS_MISSING_CODE = 0x25A0;  // the square's own code point
 uint8_t cells_glyph(uint32_t cp);
+
+// Whole words, as the search sees them. A word character is an ASCII letter or the underscore
+// (ASCII digits are not), or a valid non-ASCII character that is no space, punctuation, symbol
+// or digit: é, ß, ж, 日 and combining marks are, « », €, ・, fullwidth digits and emoji are not.
+// A byte shown as its code-page-437 glyph (invalid UTF-8, C1 controls, every byte 0x80-0xFF of
+// a terminal without UTF-8) is never one, as no byte above 127 was before.
+int cells_code_is_word(uint32_t cp);
+// Whether the character at byte `at` is a word character, or `at` lies inside a character (a
+// byte after its first, or a mark joined to the character before): either way no word ends
+// before `at`. 0 at or past the end.
+int cells_word_at(const unsigned char *t, int len, int at);
+// Whether the character that ends just before byte `at` is a word character, or `at` lies
+// inside a character: either way no word starts at `at`. 0 at the start of the line.
+int cells_word_before(const unsigned char *t, int len, int at);

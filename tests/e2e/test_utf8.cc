@@ -86,3 +86,27 @@ TEST_F(Utf8E2E, MakefileKeepsItsTabAfterAnEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Utf8E2E, ALetterWithACombiningMarkReachesTheTerminalWhole) {
+    // cafe + U+0301, a blank, 日本, a tab and more text.
+    write("m.txt", "cafe\xCC\x81 \xE6\x97\xA5\xE6\x9C\xAC\ttab\n");
+    pty_session s;
+    start(s, {"m.txt"});
+    int r = s.find_row("caf");
+    ASSERT_GE(r, 0) << s.describe();
+    int c = 0;
+    while (c < 80 && s.cell(r, c).text != "c") c++;
+    ASSERT_LT(c, 76) << s.describe();
+    EXPECT_EQ(s.cell(r, c + 3).text, "e\xCC\x81") << s.describe();
+    // Everything after it stands where the editor put it: the mark took no column.
+    EXPECT_EQ(s.cell(r, c + 4).text, " ");
+    EXPECT_EQ(s.cell(r, c + 5).text, "\xE6\x97\xA5");
+    EXPECT_EQ(s.cell(r, c + 7).text, "\xE6\x9C\xAC");
+    EXPECT_EQ(s.cell(r, c + 9).text, " ") << "the tab shows as blanks";
+    s.send("<A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
+}  // namespace

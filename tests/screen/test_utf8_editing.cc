@@ -174,6 +174,30 @@ TEST_F(Utf8Editing, CharactersBeyondCodePage437ShowAsThemselves) {
     EXPECT_EQ(screen_codes(1, 1, 9), U"yx\u65E5\0\u672C\0 5\u20AC"s);
 }
 
+TEST_F(Utf8Editing, ACharacterAndItsMarksShowInOneCellAndMoveAsOne) {
+    // c a f e+acute blank x: the e and its mark are one character in one cell.
+    setup_view({"cafe" + ACUTE + " x"}, 0, 3, 0);
+    settle();
+    EXPECT_EQ(con_mem_text(1, 4), "e" + ACUTE);
+    EXPECT_EQ(con_mem_code(1, 4), 'e');
+    EXPECT_EQ(con_mem_text(1, 5), " ");
+    EXPECT_EQ(con_mem_text(1, 6), "x");
+    press({RIGHT});
+    EXPECT_EQ(cursor(), std::make_pair(0u, 6));
+    settle();
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_C, 3), "C5 ");
+    press({LEFT});
+    EXPECT_EQ(cursor(), std::make_pair(0u, 3));
+    // Typing in front of it moves it along whole; another mark is another cluster.
+    press({HOME, ch('y')});
+    *cursor_mark() = {0, 8};
+    press(typed("\xCC\x80"));
+    settle();
+    EXPECT_EQ(lines(), std::vector<std::string>{"ycafe" + ACUTE + " \xCC\x80x"});
+    EXPECT_EQ(con_mem_text(1, 5), "e" + ACUTE);
+    EXPECT_EQ(con_mem_text(1, 6), " \xCC\x80");
+}
+
 TEST_F(Utf8Editing, ScrollingSidewaysCountsScreenColumns) {
     std::string wide;
     for (int i = 0; i < 100; i++) wide += J;  // 300 bytes, 200 cells

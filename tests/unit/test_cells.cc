@@ -181,6 +181,84 @@ TEST_F(CellsTest, RenderShowsGlyphsFromTheLeftColumn) {
     EXPECT_EQ(edge, (std::vector<con_cell>{0x1761, 0x1782, 0x1720}));
 }
 
+// The text a rendered cell sends: a cluster's whole text, else the code point.
+std::string cell_text(con_cell c) {
+    int len = 0;
+    if (const char *t = cell_is_cluster(c) ? cell_cluster_text(cell_code_bits(c), &len) : nullptr)
+        return std::string(t, static_cast<size_t>(len));
+    uint32_t cp = cell_code_point(c);
+    return cp < 0x80 ? std::string(1, static_cast<char>(cp)) : "U+" + std::to_string(cp);
+}
+
+TEST_F(CellsTest, JoinedMarksShowInTheCellOfTheirCharacter) {
+    struct {
+        const char *what;
+        std::string text;
+        std::vector<std::string> cells;  // what each cell sends
+    } cases[] = {
+        {"e and an acute accent", "e\xCC\x81x", {"e\xCC\x81", "x"}},
+        {"two marks", "a\xCC\x81\xCC\xA3", {"a\xCC\x81\xCC\xA3"}},
+        {"a mark on a letter beyond code page 437", "\xC5\x8D\xCC\x81", {"\xC5\x8D\xCC\x81"}},
+        {"a mark alone at the start stands on a blank",
+         "\xCC\x81"
+         "a",
+         {" \xCC\x81", "a"}},
+        {"a mark after a tab stands on a blank", "\t\xCC\x81", {" ", " ", " ", " ", " \xCC\x81"}},
+        {"a zero-width space joins but is not sent",
+         "a\xE2\x80\x8B"
+         "b",
+         {"a", "b"}},
+        {"a byte order mark alone shows the missing glyph",
+         "\xEF\xBB\xBF"
+         "a",
+         {"U+" + std::to_string(0x25A0), "a"}},
+    };
+    for (const auto &k : cases) {
+        std::vector<con_cell> row(k.cells.size() + 1, 0x0777);
+        int covered = cells_render(u(k.text), n(k.text), 0, n(k.text) + 4, 4, 0x0700, row.data());
+        EXPECT_EQ(covered, static_cast<int>(k.cells.size())) << k.what;
+        for (size_t i = 0; i < k.cells.size(); i++)
+            EXPECT_EQ(cell_text(row[i]), k.cells[i]) << k.what << " " << i;
+    }
+    // A wide character with a mark: both halves carry the cluster.
+    std::string ji = "\xE6\x97\xA5\xCC\x81";
+    con_cell row[2];
+    cells_render(u(ji), n(ji), 0, 2, 8, 0x0700, row);
+    EXPECT_EQ(row[0] & (CELL_WIDE | CELL_TAIL), CELL_WIDE);
+    EXPECT_EQ(row[1], row[0] ^ CELL_WIDE ^ CELL_TAIL);
+    EXPECT_EQ(cell_text(row[0]), ji);
+    EXPECT_EQ(cell_code_point(row[0]), 0x65E5u);
+}
+
+TEST_F(CellsTest, WordCharactersForWholeWordSearch) {
+    struct {
+        uint32_t cp;
+        int word;
+    } code_cases[] = {
+        {'a', 1},    {'Z', 1},   {'_', 1},     {'1', 0},    {' ', 0},    {0xE9, 1},  // é
+        {0xDF, 1},   {0x436, 1}, {0x65E5, 1},  {0x301, 1},  {0xAA, 1},   {0xA0, 0},
+        {0xAB, 0},   {0xD7, 0},  {0x20AC, 0},  {0x2014, 0}, {0x3001, 0}, {0x30FB, 0},
+        {0xFF11, 0}, {0x663, 0}, {0x1F600, 0}, {0x200B, 0}, {0xFEFF, 0}, {0x85, 0},
+    };
+    for (const auto &k : code_cases)
+        EXPECT_EQ(cells_code_is_word(k.cp), k.word) << std::hex << k.cp;
+    // Over bytes: 'x' é(1-2) 日(3-5) e(6) mark(7-8) lone 0x80(9) '!'(10)
+    std::string t =
+        "x\xC3\xA9\xE6\x97\xA5"
+        "e\xCC\x81\x80!";
+    const int at[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11};
+    const int word_at[] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    const int before[] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    for (size_t i = 0; i < std::size(at); i++) {
+        EXPECT_EQ(cells_word_at(u(t), n(t), at[i]), word_at[i]) << "at " << at[i];
+        EXPECT_EQ(cells_word_before(u(t), n(t), at[i]), before[i]) << "before " << at[i];
+    }
+    // Without UTF-8 every byte above 127 is a glyph of its own and ends a word.
+    cells_set_utf8(0);
+    EXPECT_EQ(cells_word_at(u(t), n(t), 1), 0);
+    EXPECT_EQ(cells_word_before(u(t), n(t), 3), 0);
+}
+
 TEST_F(CellsTest, WithoutUtf8EveryByteIsOneCell) {
     cells_set_utf8(0);
     std::string s = "\xC3\xA9\xE6\x97\xA5";

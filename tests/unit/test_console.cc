@@ -136,7 +136,8 @@ TEST_F(MemoryConsole, CellsShowTheirCodePointsAndAWideCharacterIsNeverHalfShown)
 // on it): a glyph written or a relative move made from such a state is recorded as an error, and
 // so is a scroll region left set. CJK ideographs (U+4E00-U+9FFF) take two columns, as in
 // xterm: a write over either half of one blanks the other half, and a wide character that
-// does not fit, or a shift that splits one, is an error.
+// does not fit, or a shift that splits one, is an error. A combining mark (U+0300-U+036F) joins
+// the glyph written just before it and takes no column; one that has no such glyph is an error.
 struct term_model {
     static constexpr uint32_t TAIL = 0xFFFFFFFF;  // the second column of a wide character
     struct look {
@@ -149,8 +150,10 @@ struct term_model {
     struct cell {
         uint32_t glyph = 0;  // 0: unknown
         look lk;
+        uint32_t mark = 0;  // a combining mark joined to the glyph
     };
     int rows, cols, row = 0, col = 0, col_known = 1;
+    int last_put = -1;    // column of the glyph just written, while nothing else came since
     int top = 0, bottom;  // the scroll region
     look pen;
     std::vector<cell> cells;
@@ -239,7 +242,15 @@ struct term_model {
         if (c + 1 < cols && at(row, c + 1).glyph == TAIL) at(row, c + 1) = cell{' ', {}};
     }
     void put(uint32_t glyph) {
+        if (glyph >= 0x300 && glyph <= 0x36F) {
+            if (last_put < 0)
+                errors.push_back("a mark with no glyph to join");
+            else
+                at(row, last_put).mark = glyph;
+            return;
+        }
         if (!col_known) errors.push_back("glyph written at an unknown column");
+        last_put = col;
         int width = glyph >= 0x4E00 && glyph <= 0x9FFF ? 2 : 1;
         if (col + width > cols) {
             errors.push_back("a wide character at the last column");
@@ -309,6 +320,7 @@ struct term_model {
     void feed(const std::string &s) {
         for (size_t i = 0; i < s.size();) {
             unsigned char ch = static_cast<unsigned char>(s[i]);
+            if (ch < 0x20) last_put = -1;
             if (ch == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
                 size_t j = i + 2;
                 bool priv = j < s.size() && (s[j] == '?' || s[j] == '>' || s[j] == '<');
@@ -347,11 +359,23 @@ struct term_model {
             }
         }
     }
+    // The mark a cluster cell shows joined to its character (its second code point).
+    static uint32_t mark_of(const con_encoder &enc, con_cell w) {
+        int len = 0;
+        const char *t = enc.utf8 && !(w & CELL_TAIL) && cell_is_cluster(w)
+                            ? cell_cluster_text(cell_code_bits(w), &len)
+                            : nullptr;
+        if (!t) return 0;
+        int base = static_cast<unsigned char>(t[0]) < 0x80 ? 1 : 2;  // the tests' bases
+        if (len < base + 2) return 0;
+        return (static_cast<uint32_t>(t[base]) & 0x1F) << 6 |
+               (static_cast<uint32_t>(t[base + 1]) & 0x3F);
+    }
     // Where the model differs from the cells `want` (empty: none).
     std::string differs(const con_encoder &enc, const std::vector<con_cell> &want) {
         auto glyph = [&](con_cell w) {
             if (enc.utf8 && (w & CELL_TAIL)) return TAIL;
-            if (enc.utf8 && cell_is_code(w)) return cell_code_bits(w);
+            if (enc.utf8 && cell_is_code(w)) return cell_code_point(w);
             return enc.utf8 ? cp437_to_unicode(static_cast<uint8_t>(w))
                             : static_cast<uint32_t>(cp437_ascii(static_cast<uint8_t>(w)));
         };
@@ -359,7 +383,7 @@ struct term_model {
             for (int c = 0; c < cols; ++c) {
                 con_cell w = want[static_cast<size_t>(r * cols + c)];
                 const cell &got = at(r, c);
-                if (got.glyph != glyph(w) ||
+                if (got.glyph != glyph(w) || got.mark != mark_of(enc, w) ||
                     !(got.lk == look_of(enc, static_cast<uint8_t>(w >> 8))))
                     return "cell " + std::to_string(r) + "," + std::to_string(c);
             }
@@ -609,11 +633,16 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
 }
 
 // One row of cells from a picture: J and H are 日 and 本 (two cells each), j a first half and t
-// a second half on their own, E is €, anything else a byte of code page 437; all in attribute 07.
+// a second half on their own, E is €, C and G are e with a combining acute and a combining
+// grave accent (clusters), anything else a byte of code page 437; all in attribute 07.
 std::vector<con_cell> wide_row(const std::string &layout) {
     std::vector<con_cell> row;
     for (char ch : layout) {
-        if (ch == 'J' || ch == 'H') {
+        if (ch == 'C' || ch == 'G') {
+            const char *text = ch == 'C' ? "e\xCC\x81" : "e\xCC\x80";
+            row.push_back(
+                cell_of_code(0x07, cell_cluster(reinterpret_cast<const unsigned char *>(text), 3)));
+        } else if (ch == 'J' || ch == 'H') {
             uint32_t cp = ch == 'J' ? 0x65E5 : 0x672C;
             row.push_back(cell_of_code(0x07, cp, CELL_WIDE));
             row.push_back(cell_of_code(0x07, cp, CELL_TAIL));
@@ -648,6 +677,12 @@ TEST(ConsoleEncoder, WideCharactersAreWrittenWholeAndNeverHalf) {
         {"the last two columns", "        ", "      J", "      J", 6, "\xE6\x97\xA5"},
         {"a first half alone in the last column is a blank", "        ", "       j", "        ", 0,
          ""},
+        {"a character with its mark goes out whole", "        ", "  Cx    ", "  Cx    ", 2,
+         "e\xCC\x81x"},
+        {"another mark on the same letter is a change", "  C     ", "  G     ", "  G     ", 2,
+         "e\xCC\x80"},
+        {"the same cluster again is no change", "  C     ", "  Cx    ", "  Cx    ", 3, "x"},
+        {"a cluster in the last column", "        ", "       C", "       C", 7, "e\xCC\x81"},
     };
     for (const auto &k : cases) {
         painted p(1, 8, 0, 0);
@@ -665,13 +700,13 @@ TEST(ConsoleEncoder, WideCharactersAreWrittenWholeAndNeverHalf) {
 TEST(ConsoleEncoder, RandomWideTextReachesTheTerminalExactly) {
     std::mt19937 rng(437);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const char pieces[] = "ab JHE";
+    const char pieces[] = "ab JHECG";
     auto random_rows = [&](int rows, int cols) {
         std::string layout;
         for (int r = 0; r < rows; ++r) {
             int c = 0;
             while (c < cols) {
-                char ch = pieces[pick(6)];
+                char ch = pieces[pick(8)];
                 if ((ch == 'J' || ch == 'H') && c + 2 > cols) ch = ' ';
                 layout += ch;
                 c += (ch == 'J' || ch == 'H') ? 2 : 1;
@@ -701,9 +736,39 @@ TEST(ConsoleEncoder, RandomWideTextReachesTheTerminalExactly) {
 
 TEST(ConsoleEncoder, WithoutUtf8CodePointsGoOutAsStandIns) {
     con_encoder enc = con_encoder_new(0, CON_MONO);
-    std::vector<con_cell> back = wide_row("JEa");
+    std::vector<con_cell> back = wide_row("JEaC");
     back.push_back(cell_of_code(0x07, 0xE9));  // é, which code page 437 has
-    EXPECT_EQ(encode(&enc, back, back, 1, 5, 1), "\x1b[r\x1b[H\x1b[0m? ?a?");
+    // A cluster shows its letter without the mark.
+    EXPECT_EQ(encode(&enc, back, back, 1, 6, 1), "\x1b[r\x1b[H\x1b[0m? ?ae?");
+}
+
+TEST(CellClusters, OneNumberPerTextBoundedAndForgottenOnReset) {
+    con_reset();
+    auto text = [](const std::string &s) {
+        return reinterpret_cast<const unsigned char *>(s.data());
+    };
+    const std::string acute = "e\xCC\x81", grave = "e\xCC\x80";
+    uint32_t a = cell_cluster(text(acute), 3), g = cell_cluster(text(grave), 3);
+    EXPECT_GT(a, 0x10FFFFu);
+    EXPECT_NE(a, g);
+    EXPECT_EQ(cell_cluster(text(acute), 3), a) << "the same text, the same number";
+    int len = 0;
+    const char *t = cell_cluster_text(g, &len);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t, static_cast<size_t>(len)), grave);
+    EXPECT_EQ(cell_code_point(cell_of_code(0x07, a)), 0x65u) << "a cluster shows its letter";
+    EXPECT_EQ(cell_cluster_text(0x65, &len), nullptr);
+    EXPECT_EQ(cell_cluster(text(std::string(33, 'e')), 33), 0u) << "longer than a cluster";
+    // Full: a new text gets no number, the old ones keep theirs.
+    for (int i = cell_clusters_count(); i < 16384; i++) {
+        std::string t = "x" + std::to_string(i);
+        ASSERT_NE(cell_cluster(text(t), static_cast<int>(t.size())), 0u) << i;
+    }
+    EXPECT_EQ(cell_cluster(text("y\xCC\x81"), 3), 0u);
+    EXPECT_EQ(cell_cluster(text(acute), 3), a);
+    con_reset();
+    EXPECT_EQ(cell_clusters_count(), 0);
+    EXPECT_EQ(cell_cluster_text(a, &len), nullptr);
 }
 
 TEST(ConsoleEncoder, Cp437Glyphs) {
