@@ -446,9 +446,18 @@ con_row con_row_before(const con_frame &f, const con_screen &s, int r) {
     return rw;
 }
 
+int con_row_changed(const con_frame &f, const con_screen &s, int r) {
+    size_t base = static_cast<size_t>(r) * static_cast<size_t>(f.cols);
+    for (size_t i = base; i < base + static_cast<size_t>(f.cols); ++i)
+        if (!s.known[i] || s.shows[i] != f.back[i]) return 1;
+    return 0;
+}
+
 // Writes row r by the shorter of rewriting its changed cells and shifting it first.
 void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, int r,
                     std::string *out) {
+    // Most rows of a screen after a key are as the terminal shows them: nothing to build.
+    if (!con_row_changed(f, s, r)) return;
     con_row rw = con_row_before(f, s, r);
     int first = 0, end = f.cols;
     while (first < f.cols && !con_needs(rw, first)) ++first;
@@ -479,13 +488,6 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
     }
     out->append(plain_out);
     *enc = plain_enc;
-}
-
-int con_row_changed(const con_frame &f, const con_screen &s, int r) {
-    size_t base = static_cast<size_t>(r) * static_cast<size_t>(f.cols);
-    for (size_t i = base; i < base + static_cast<size_t>(f.cols); ++i)
-        if (!s.known[i] || s.shows[i] != f.back[i]) return 1;
-    return 0;
 }
 
 // The rows from `start` on, round to the row before it, and then the cursor.
