@@ -1,7 +1,7 @@
-// The key queue and the keyboard thread. The thread blocks in the keyboard layer holding
-// kbd_read_mutex and puts each keystroke into the ring under queue_mutex; the editor thread
-// takes events out and, when the ring is empty, sleeps on kbd_read_mutex until the next put.
-// Lock order: kbd_read_mutex before queue_mutex; the editor never holds queue_mutex while waiting.
+// The key queue and the keyboard thread. The thread blocks in the keyboard layer and puts each
+// keystroke into the ring under queue_mutex, then posts `put`; the editor thread takes events
+// out and, when the ring is empty, sleeps on `put` until the next one. The post wakes the editor
+// at once: a key never waits for a poll period between the two threads.
 #include "base/key_queue.h"
 
 #include <algorithm>
@@ -41,8 +41,8 @@ void kq_clear() {
     kq.run_first = 0;
     kq.run_count = 0;
     kq.head = kq.tail = kq.pending = 0;
-    kq.queue_mutex = kq.kbd_read_mutex = kq.kbd_owner_mutex = nullptr;
-    kq.taken = nullptr;
+    kq.queue_mutex = kq.kbd_owner_mutex = nullptr;
+    kq.taken = kq.put = nullptr;
     kq.kbd_ready = 0;
     kq.owner_wanted = 0;
     kq.thread_running = 0;
@@ -104,12 +104,6 @@ void kq_wait_for_room(int generation) {
         kq_wait_editor([] { return kq.pending < kq.timing.capacity; }, 10);
 }
 
-// The semaphores are not fair: a thread that gives one back and asks again at once usually gets
-// it again. An editor waiting for the key just put must get kbd_read_mutex first.
-void kq_let_editor_in() {
-    kq_wait_editor([] { return !kq.editor_waiting; }, kq.timing.read_wait_ms);
-}
-
 // The pasted keys decoded behind `first` (staged here: the thread's stack is small) go in with it
 // as one run; a full run ring waits for the editor to take some first.
 kbd_key_info kq_run_in[KEY_RUN_MAX];
@@ -141,12 +135,9 @@ int kq_is_pasted(const key_event &ev) {
 
 void kq_thread() {
     int generation = kq_generation;
-    mutex_sem *reader = kq.kbd_read_mutex;
     kbd_flush_buffer();
-    kq_lock(reader, kq.timing.read_wait_ms);
     sem_request(kq.kbd_owner_mutex, SEM_WAIT_FOREVER);
     kq.kbd_ready = 1;
-    sem_release(reader);
     for (;;) {
         kq_wait_for_room(generation);
         if (kq.owner_wanted) {
@@ -154,38 +145,31 @@ void kq_thread() {
             if (generation != kq_generation) break;
             continue;
         }
-        kq_lock(reader, kq.timing.read_wait_ms);
         kbd_key_info info{};
         int rc = kbd_char_in(&info, 0);
         key_event ev = kq_event_from(info, rc);
-        if (generation != kq_generation) {
-            sem_release(reader);
-            break;
-        }
+        if (generation != kq_generation) break;
         if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) {
             if (kq_is_pasted(ev))
                 kq_put_pasted(ev, generation);
             else
                 key_queue_put(ev);
         }
-        sem_release(reader);
-        kq_let_editor_in();
         if (ev.key == KBD_EVENT_GONE) break;
     }
     sem_release(kq.kbd_owner_mutex);  // a no-op unless this thread still holds it
     if (generation == kq_generation) kq.thread_running = 0;
 }
 
-// Waits for the next put with the ring empty: queue_mutex is given back first. The keyboard
-// thread holds kbd_read_mutex while it reads, so taking it means a put has happened. The
-// semaphores are not fair and the emptiness was seen before the wait began, so the wait is
-// bounded and the caller looks at the ring again after it.
+// Waits for the next put with the ring empty; queue_mutex is held on entry and on return, and
+// given back meanwhile. The count of `put` is read before the lock is given back, so a put
+// from then on ends the wait. The wait is bounded all the same, and the caller looks at the
+// ring again after it.
 void kq_wait_for_key() {
-    // Said while the ring is still locked, so a key put from now on makes the keyboard thread
-    // leave kbd_read_mutex to us instead of taking it straight back.
+    uint32_t seen = kq.put ? event_count(kq.put) : 0;
     kq.editor_waiting = 1;
     kq_unlock(kq.queue_mutex);
-    if (kq.kbd_read_mutex && kq.thread_running) {
+    if (kq.put && kq.thread_running) {
         // What the user sees before waiting; while more keys are on their way (a paste, keys
         // decoded from one read) only every so often, so a long paste still shows progress.
         if (con_is_open()) {
@@ -195,10 +179,7 @@ void kq_wait_for_key() {
                 con_flush();
         }
         trap_set_waiting(1);
-        int got = sem_request(kq.kbd_read_mutex, kq.timing.recheck_ms) == SEM_OK;
-        kq.editor_waiting = 0;
-        if (kq.taken) event_post(kq.taken);
-        if (got) sem_release(kq.kbd_read_mutex);
+        event_wait(kq.put, seen, kq.timing.recheck_ms);
         trap_set_waiting(0);
     }
     kq.editor_waiting = 0;
@@ -235,8 +216,9 @@ void kq_read_head(key_event *out) {
             return;
         }
         kq_wait_for_key();
-        if (kq.slots[kq.head].key == 0) {
-            // The keyboard thread was between two reads: give it time to take its semaphore.
+        if (!kq.put && kq.slots[kq.head].key == 0) {
+            // No keyboard thread was ever started (a test fills the ring itself): nothing
+            // wakes this reader, so it looks again a moment later.
             kq_unlock(kq.queue_mutex);
             sys_sleep(1);
             kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
@@ -280,10 +262,12 @@ void key_queue_reset() {
     for (int i = 0; i < 300 && kq.thread_running; ++i) sys_sleep(10);
     ++kq_generation;
     if (!kq.thread_running) {
-        for (mutex_sem *sem : {kq.queue_mutex, kq.kbd_read_mutex, kq.kbd_owner_mutex}) {
+        for (mutex_sem *sem : {kq.queue_mutex, kq.kbd_owner_mutex}) {
             if (sem) sem_destroy(sem);
         }
-        if (kq.taken) event_destroy(kq.taken);
+        for (event_sem *ev : {kq.taken, kq.put}) {
+            if (ev) event_destroy(ev);
+        }
     }
     kq_clear();
 }
@@ -306,6 +290,7 @@ void key_queue_put(const key_event &ev) {
     kq.last_put_time = ev.time;
     bool slow = kq.pending > kq.timing.slow_threshold && !pasted;
     kq_unlock(kq.queue_mutex);
+    if (kq.put) event_post(kq.put);
     if (slow) kq_slow_down();
 }
 
@@ -328,6 +313,7 @@ int key_queue_put_run(const key_event &first, const uint16_t *words, int n) {
     ++kq.tail;
     kq.last_put_time = first.time;
     kq_unlock(kq.queue_mutex);
+    if (kq.put) event_post(kq.put);
     return 1;
 }
 
@@ -347,14 +333,14 @@ void key_queue_take(key_event *out) {
 }
 
 int start_keyboard() {
-    kq.kbd_read_mutex = sem_create();
-    if (!kq.kbd_read_mutex) return 0;
     kq.queue_mutex = sem_create();
     if (!kq.queue_mutex) return 0;
     kq.kbd_owner_mutex = sem_create();
     if (!kq.kbd_owner_mutex) return 0;
     kq.taken = event_create();
     if (!kq.taken) return 0;
+    kq.put = event_create();
+    if (!kq.put) return 0;
     kq.thread_running = 1;
     if (!thread_start(kq_thread, KBD_STACK_BYTES)) {
         kq.thread_running = 0;

@@ -51,12 +51,12 @@ struct key_queue_timing {
     int slow_threshold = 512;        // above this many pending events the thread slows down
     long slow_ms = 700;              // its pause per key then
     long queue_wait_ms = 500;        // time-out on queue_mutex
-    long read_wait_ms = 200;         // the keyboard thread's time-out on kbd_read_mutex
     long ready_poll_ms = 1;          // start_keyboard's look at kbd_ready: the thread is up
                                      // within a millisecond, a longer poll only delays the
                                      // first screen
     long handover_ms = 100;          // the keyboard hand-over's pause and time-out
-    long recheck_ms = 20;            // longest wait for a key before the ring is looked at again
+    long recheck_ms = 1000;          // longest wait for a key before the ring is looked at
+                                     // again; every put ends the wait at once
 };
 
 struct key_queue_state {
@@ -72,15 +72,14 @@ struct key_queue_state {
     std::atomic<uint16_t> pending;       // put and not yet taken; read without the lock by the
                                          // keyboard thread while it waits for room
     mutex_sem *queue_mutex;              // guards slots, head, tail, pending
-    mutex_sem *kbd_read_mutex;           // held by the keyboard thread across its read and put
     mutex_sem *kbd_owner_mutex;          // the keyboard between that thread and a child shell
     std::atomic<int> owner_wanted;       // a child program is to have the keyboard
-    event_sem *taken;                    // posted by the editor when it has taken a key or got
-                                         // through kbd_read_mutex: the keyboard thread's waits
-                                         // for room and for the editor end on it at once
+    event_sem *taken;                    // posted by the editor when it has taken a key: the
+                                         // keyboard thread's waits for room end on it at once
+    event_sem *put;                      // posted by every put: wakes the editor waiting for a key
     std::atomic<int> kbd_ready;          // the keyboard thread runs
     std::atomic<int> thread_running;     // the keyboard thread has not ended
-    std::atomic<int> editor_waiting;     // the editor thread waits for kbd_read_mutex
+    std::atomic<int> editor_waiting;     // the editor thread waits for a key (on `put`)
     uint32_t last_key_time;              // time of the event taken last
     uint32_t last_put_time;              // time of the event put last (keyboard thread)
     key_event cur_key;                   // the event most recently handed to the editor thread

@@ -456,9 +456,24 @@ con_row con_row_before(const con_frame &f, const con_screen &s, int r) {
     return rw;
 }
 
+int con_row_changed(const con_frame &f, const con_screen &s, int r) {
+    size_t cols = static_cast<size_t>(f.cols), base = static_cast<size_t>(r) * cols;
+    return std::memchr(s.known.data() + base, 0, cols) != nullptr ||
+           std::memcmp(s.shows.data() + base, f.back + base, cols * sizeof(con_cell)) != 0;
+}
+
+// The shift plan of each row over one screen-before: it does not depend on where the cursor
+// stands, so the orders con_encode_rows tries share it.
+struct con_plans {
+    std::vector<con_plan> plan;
+    std::vector<uint8_t> made;
+};
+
 // Writes row r by the shorter of rewriting its changed cells and shifting it first.
 void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, int r,
-                    std::string *out) {
+                    con_plans *plans, std::string *out) {
+    // Most rows of a screen after a key are as the terminal shows them: nothing to build.
+    if (!con_row_changed(f, s, r)) return;
     con_row rw = con_row_before(f, s, r);
     int first = 0, end = f.cols;
     while (first < f.cols && !con_needs(rw, first)) ++first;
@@ -470,8 +485,14 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
     con_encoder plain_enc = *enc;
     std::string plain_out;
     con_write_row(&plain_enc, plain, &plain_out);
-    int any_known = std::find(rw.known.begin(), rw.known.end(), 1) != rw.known.end();
-    con_plan plan = any_known ? con_best_plan(rw, first, end, con_count_needs(rw)) : con_plan{};
+    size_t ri = static_cast<size_t>(r);
+    if (!plans->made[ri]) {
+        int any_known = std::find(rw.known.begin(), rw.known.end(), 1) != rw.known.end();
+        plans->plan[ri] =
+            any_known ? con_best_plan(rw, first, end, con_count_needs(rw)) : con_plan{};
+        plans->made[ri] = 1;
+    }
+    const con_plan &plan = plans->plan[ri];
     if (plan.count > 0) {
         con_encoder shift_enc = *enc;
         std::string shift_out;
@@ -491,17 +512,10 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
     *enc = plain_enc;
 }
 
-int con_row_changed(const con_frame &f, const con_screen &s, int r) {
-    size_t base = static_cast<size_t>(r) * static_cast<size_t>(f.cols);
-    for (size_t i = base; i < base + static_cast<size_t>(f.cols); ++i)
-        if (!s.known[i] || s.shows[i] != f.back[i]) return 1;
-    return 0;
-}
-
 // The rows from `start` on, round to the row before it, and then the cursor.
 void con_encode_from(con_encoder *enc, const con_frame &f, const con_screen &s, int start,
-                     std::string *out) {
-    for (int k = 0; k < f.rows; ++k) con_encode_row(enc, f, s, (start + k) % f.rows, out);
+                     con_plans *plans, std::string *out) {
+    for (int k = 0; k < f.rows; ++k) con_encode_row(enc, f, s, (start + k) % f.rows, plans, out);
     if (f.cursor_row < 0 || f.cursor_row >= f.rows || f.cursor_col < 0 || f.cursor_col >= f.cols)
         return;
     // Everything is written: the terminal shows the back buffer.
@@ -518,7 +532,9 @@ constexpr int CON_ORDERS_TRIED = 4;  // changed rows up to which every starting 
 void con_encode_rows(con_encoder *enc, const con_frame &f, const con_screen &s, std::string *out) {
     std::string best;
     con_encoder best_enc = *enc;
-    con_encode_from(&best_enc, f, s, 0, &best);
+    size_t rows = static_cast<size_t>(f.rows);
+    con_plans plans{std::vector<con_plan>(rows), std::vector<uint8_t>(rows, 0)};
+    con_encode_from(&best_enc, f, s, 0, &plans, &best);
     int changed = 0;
     for (int r = 0; r < f.rows && changed <= CON_ORDERS_TRIED; ++r)
         changed += con_row_changed(f, s, r);
@@ -526,7 +542,7 @@ void con_encode_rows(con_encoder *enc, const con_frame &f, const con_screen &s, 
         if (!con_row_changed(f, s, r)) continue;
         con_encoder trial_enc = *enc;
         std::string trial;
-        con_encode_from(&trial_enc, f, s, r, &trial);
+        con_encode_from(&trial_enc, f, s, r, &plans, &trial);
         if (trial.size() < best.size()) {
             best.swap(trial);
             best_enc = trial_enc;

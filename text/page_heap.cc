@@ -4,6 +4,7 @@
 // and the index of the next run; a chunk holds its length in its first word.
 #include "text/page_heap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,22 +14,30 @@ constexpr uint32_t START_PAGES = 6;
 constexpr uint16_t EMPTY_RUN_START = 1;
 constexpr uint16_t EMPTY_RUN_WORDS = PAGE_WORDS - 1;
 
-struct heap_state {
-    unsigned char *page_table[PAGE_SLOTS];  // memory of each slot, or null
-    uint16_t page_chain[PAGE_SLOTS];        // entry 0: free-list head; else next page in list
-    uint32_t mem_count;                     // slots from 0 on that have memory
-    uint32_t fresh;                         // next page never handed out
-    uint32_t page_limit;                    // slots that may ever receive memory
-    uint16_t bulk_page;                     // page being filled by bulk_alloc, or 0
-    uint16_t bulk_pool;                     // pool the bulk pages join, 0 outside a load
-    uint32_t bulk_pos;                      // byte offset of the next chunk's size word
-    uint32_t bulk_free;                     // bytes still free in the bulk page
+// The two tables by slot. All zero at start, so they take no memory until slots are used; a reset
+// clears only the entries that can have been written.
+struct heap_tables {
+    unsigned char *page_table[PAGE_SLOTS];  // memory of each slot, or null from mem_count on
+    uint16_t page_chain[PAGE_SLOTS];        // entry 0: free-list head; else next page in list;
+                                            // 0 from fresh on
 };
 
-heap_state heap = {{}, {}, 0, 0, PAGE_SLOTS, 0, 0, 0, 0};
+heap_tables ht;
+
+struct heap_state {
+    uint32_t mem_count;   // slots from 0 on that have memory
+    uint32_t fresh;       // next page never handed out
+    uint32_t page_limit;  // slots that may ever receive memory
+    uint16_t bulk_page;   // page being filled by bulk_alloc, or 0
+    uint16_t bulk_pool;   // pool the bulk pages join, 0 outside a load
+    uint32_t bulk_pos;    // byte offset of the next chunk's size word
+    uint32_t bulk_free;   // bytes still free in the bulk page
+};
+
+heap_state heap = {0, 0, PAGE_SLOTS, 0, 0, 0, 0};
 
 uint16_t *page_words(uint16_t page) {
-    return reinterpret_cast<uint16_t *>(heap.page_table[page]);
+    return reinterpret_cast<uint16_t *>(ht.page_table[page]);
 }
 
 // Gives memory to the next slot; 0 when the cap is reached or the system refuses.
@@ -36,7 +45,7 @@ int slot_give_memory() {
     if (heap.mem_count >= heap.page_limit) return 0;
     void *mem = std::malloc(PAGE_BYTES);
     if (!mem) return 0;
-    heap.page_table[heap.mem_count++] = static_cast<unsigned char *>(mem);
+    ht.page_table[heap.mem_count++] = static_cast<unsigned char *>(mem);
     return 1;
 }
 
@@ -49,8 +58,8 @@ void page_format_pool(uint16_t page) {
 
 // Links a page into a pool directly after its head.
 void pool_link(uint16_t pool, uint16_t page) {
-    heap.page_chain[page] = heap.page_chain[pool];
-    heap.page_chain[pool] = page;
+    ht.page_chain[page] = ht.page_chain[pool];
+    ht.page_chain[pool] = page;
 }
 
 // Whether some free run of the page holds n words.
@@ -85,8 +94,8 @@ uint32_t page_carve(uint16_t page, uint32_t n) {
 // the one page that no chain entry links to, and it stays until its pool is released.
 void page_emptied(uint16_t page) {
     for (uint32_t q = 0; q < heap.mem_count; q++) {
-        if (heap.page_chain[q] != page) continue;
-        heap.page_chain[q] = heap.page_chain[page];
+        if (ht.page_chain[q] != page) continue;
+        ht.page_chain[q] = ht.page_chain[page];
         page_release(page);
         return;
     }
@@ -126,9 +135,11 @@ void heap_init() {
 }
 
 void heap_reset() {
-    for (uint32_t i = 0; i < heap.mem_count; i++) std::free(heap.page_table[i]);
-    std::memset(heap.page_table, 0, sizeof heap.page_table);
-    std::memset(heap.page_chain, 0, sizeof heap.page_chain);
+    for (uint32_t i = 0; i < heap.mem_count; i++) std::free(ht.page_table[i]);
+    // Slots past these were never given memory or linked: they are still zero.
+    uint32_t used = std::min(std::max(std::max(heap.mem_count, heap.fresh), 1u), PAGE_SLOTS);
+    std::memset(ht.page_table, 0, used * sizeof ht.page_table[0]);
+    std::memset(ht.page_chain, 0, used * sizeof ht.page_chain[0]);
     heap.mem_count = 0;
     heap.fresh = 1;
     heap.page_limit = PAGE_SLOTS;
@@ -142,19 +153,19 @@ void heap_set_page_limit(uint32_t slots) {
 }
 
 void *handle_ptr(mem_handle h) {
-    return heap.page_table[handle_page(h)] + handle_offset(h);
+    return ht.page_table[handle_page(h)] + handle_offset(h);
 }
 
 void *page_ptr(uint16_t page) {
-    return heap.page_table[page];
+    return ht.page_table[page];
 }
 
 uint16_t page_take() {
     if (heap.fresh == 0) heap.fresh = 1;  // a heap used before heap_init
-    uint16_t page = heap.page_chain[0];
+    uint16_t page = ht.page_chain[0];
     if (page) {
-        heap.page_chain[0] = heap.page_chain[page];
-        heap.page_chain[page] = 0;
+        ht.page_chain[0] = ht.page_chain[page];
+        ht.page_chain[page] = 0;
     } else {
         if (heap.fresh >= PAGE_SLOTS) return 0;
         if (heap.fresh >= heap.mem_count && !slot_give_memory()) return 0;
@@ -166,8 +177,8 @@ uint16_t page_take() {
 }
 
 void page_release(uint16_t page) {
-    heap.page_chain[page] = heap.page_chain[0];
-    heap.page_chain[0] = page;
+    ht.page_chain[page] = ht.page_chain[0];
+    ht.page_chain[0] = page;
 }
 
 uint16_t pool_new() {
@@ -179,9 +190,9 @@ uint16_t pool_new() {
 void pool_release(uint16_t pool) {
     if (!pool) return;
     uint16_t last = pool;
-    while (heap.page_chain[last]) last = heap.page_chain[last];
-    heap.page_chain[last] = heap.page_chain[0];
-    heap.page_chain[0] = pool;
+    while (ht.page_chain[last]) last = ht.page_chain[last];
+    ht.page_chain[last] = ht.page_chain[0];
+    ht.page_chain[0] = pool;
 }
 
 void *heap_alloc(uint16_t pool, uint32_t bytes, mem_handle *out) {
@@ -192,7 +203,7 @@ void *heap_alloc(uint16_t pool, uint32_t bytes, mem_handle *out) {
     if (n < 2) n = 2;
     // The lowest-numbered page of the pool that fits wins, whatever the chain order.
     uint16_t best = 0;
-    for (uint16_t p = pool; p; p = heap.page_chain[p])
+    for (uint16_t p = pool; p; p = ht.page_chain[p])
         if ((!best || p < best) && page_fits(p, n)) best = p;
     if (!best) {
         best = page_take();
@@ -202,7 +213,7 @@ void *heap_alloc(uint16_t pool, uint32_t bytes, mem_handle *out) {
     }
     uint32_t data = page_carve(best, n);
     *out = handle_make(best, static_cast<uint16_t>(2 * data));
-    return heap.page_table[best] + 2 * data;
+    return ht.page_table[best] + 2 * data;
 }
 
 void heap_free(mem_handle h) {
@@ -252,7 +263,7 @@ void *bulk_alloc(uint32_t bytes, mem_handle *out) {
     }
     // No remainder smaller than a run may be left behind.
     if (heap.bulk_free < b + 4) b = heap.bulk_free;
-    unsigned char *base = heap.page_table[heap.bulk_page];
+    unsigned char *base = ht.page_table[heap.bulk_page];
     page_words(heap.bulk_page)[heap.bulk_pos / 2] = static_cast<uint16_t>(b / 2);
     *out = handle_make(heap.bulk_page, static_cast<uint16_t>(heap.bulk_pos + 2));
     void *addr = base + heap.bulk_pos + 2;
@@ -271,7 +282,7 @@ uint16_t bulk_pool_open() {
 }
 
 uint16_t page_link(uint16_t page) {
-    return heap.page_chain[page];
+    return ht.page_chain[page];
 }
 
 uint32_t heap_pages_with_memory() {
@@ -284,6 +295,6 @@ uint32_t heap_fresh_index() {
 
 uint16_t pool_page_count(uint16_t pool) {
     uint16_t count = 0;
-    for (uint16_t p = pool; p; p = heap.page_chain[p]) count++;
+    for (uint16_t p = pool; p; p = ht.page_chain[p]) count++;
     return count;
 }

@@ -119,8 +119,8 @@ void editor_run::keys(const std::string &names) {
 }
 
 void editor_run::wait_idle() {
-    // Idle: the editor waits for the keyboard with nothing queued, seen twice a while apart
-    // (longer than its bounded wait), so keys still in the script have been read.
+    // Idle: the editor waits for the keyboard with nothing queued, seen three times 15 ms apart
+    // (every put wakes it at once), so keys still in the script have been read.
     int calm = 0;
     for (int i = 0; i < 2000 && calm < 3 && !hs.done; ++i) {
         key_queue_state &q = key_queue();

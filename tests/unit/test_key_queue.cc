@@ -2,7 +2,9 @@
 // keyboard thread over scripted keys, events that are not keystrokes, and NumLock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/reset.h"
@@ -99,6 +101,29 @@ TEST_F(KeyQueue, KeyboardThreadQueuesScriptedKeys) {
     start_script({0x1E61, 0x48E0, 0x4800, 0x1C0D, 0x00E0});
     EXPECT_EQ(take(5), (std::vector<uint16_t>{0x1E61, 0x4800, 0x4800, 0x1C0D, 0x00E0}));
     EXPECT_EQ(key_queue().kbd_ready, 1);
+}
+
+TEST_F(KeyQueue, AKeyPutWhileTheEditorWaitsWakesIt) {
+    // No time-out to fall back on: only the put itself can end the editor's wait (were it
+    // lost, this test would hang).
+    key_queue().timing.recheck_ms = SEM_WAIT_FOREVER;
+    start_script({});
+    const std::vector<uint16_t> keys{0x1E61, 0x3062};
+    std::atomic<int> taken{0};
+    std::thread typist([&] {
+        // Each key only once the editor has taken the one before and waits again.
+        for (int i = 0; i < 2; ++i) {
+            while (taken != i || !key_queue().editor_waiting) sys_sleep(1);
+            kbd_script_add(keys[static_cast<size_t>(i)], 0, 0);
+        }
+    });
+    std::vector<uint16_t> got;
+    for (int i = 0; i < 2; ++i) {
+        got.push_back(get_key_event().key);
+        ++taken;
+    }
+    EXPECT_EQ(got, keys);
+    typist.join();
 }
 
 TEST_F(KeyQueue, FullRingMakesTheThreadWaitInsteadOfOverwriting) {

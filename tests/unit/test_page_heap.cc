@@ -212,6 +212,28 @@ TEST_F(PageHeap, EmptiedPageLeavesItsPoolButTheHeadStays) {
     EXPECT_EQ(runs(pool), (run_list{{1, 4095}}));
 }
 
+TEST_F(PageHeap, ResetAfterHeavyUseStartsAsNew) {
+    // Pages well past the first ones, chained into pools and onto the free list, then a reset:
+    // none of those links may survive into the next run's pages.
+    uint16_t pool = pool_new();
+    mem_handle h;
+    for (int i = 0; i < 40; i++) heap_alloc(pool, CHUNK_MAX_BYTES, &h);
+    std::vector<uint16_t> loose;
+    for (int i = 0; i < 30; i++) loose.push_back(page_take());
+    for (uint16_t p : loose) page_release(p);
+    ASSERT_GT(heap_fresh_index(), 70u);
+    heap_reset();
+    EXPECT_EQ(heap_pages_with_memory(), 6u);
+    EXPECT_EQ(heap_fresh_index(), 1u);
+    EXPECT_EQ(page_link(0), 0);
+    for (uint16_t p = 1; p < 80; p++) EXPECT_EQ(page_link(p), 0) << "page " << p;
+    uint16_t again = pool_new();
+    EXPECT_EQ(again, 1);
+    for (int i = 0; i < 3; i++) heap_alloc(again, CHUNK_MAX_BYTES, &h);
+    EXPECT_EQ(pool_page_count(again), 3);
+    EXPECT_EQ(page_take(), 4);
+}
+
 TEST_F(PageHeap, PoolReleaseChainsEveryPageOntoTheFreeList) {
     uint16_t old_free = page_take();
     page_release(old_free);
