@@ -212,7 +212,6 @@ uint16_t counting_hook(uint16_t key) {
 TEST(HelpHook, SectionZeroDropsTheKeyAndOtherKeysPassOn) {
     key_queue_reset();
     help_reset();
-    help_context_reset();  // an editor run before this one leaves its main-loop context
     seen_count = 0;
     key_queue().key_hook = counting_hook;
     help_install(F1);
