@@ -7,23 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
-class ToolsE2E : public ::testing::Test {
+class ToolsE2E : public e2e_dir_test {
   protected:
-    std::string dir;
     pty_session s;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
     void start(const std::vector<std::string> &args) {
         ASSERT_TRUE(s.start(args, dir, {{"SHELL", "/bin/sh"}, {"PS1", "$ "}}));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
