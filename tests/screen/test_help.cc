@@ -3,6 +3,7 @@
 // missing subject, a truncated file and a corrupted one. The help files are compiled from small
 // sources for each case.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -35,7 +36,8 @@ class HelpViewer : public ::testing::Test {
     }
     void write(const std::vector<uint8_t> &b) {
         path = ::testing::TempDir() + "tov_help_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hlp";
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(getpid()) + ".hlp";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
     }

@@ -2,6 +2,7 @@
 // sort key and direction, the attribute filter, walking up and down the pattern, and the rows'
 // text for long and non-ASCII names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@ class file_list_model_test : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / "tov_file_list_model";
+        dir = fs::temp_directory_path() / ("tov_file_list_model_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "zdir");
         fs::create_directories(dir / "adir");
