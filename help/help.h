@@ -16,6 +16,7 @@ struct help_state {
 };
 
 help_state &help_st();
+// Forgets the viewer's state, the installed help key and the context the key answers.
 void help_reset();
 
 // With a key word: makes it the help key and installs the help hook (once). With 0: puts back

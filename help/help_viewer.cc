@@ -302,6 +302,9 @@ help_state &help_st() {
 
 void help_reset() {
     state = help_state{};
+    // The context the help key answers goes with it: an editor run that ended leaves its main
+    // loop's context set, and a help key pressed later must not show that run's topic.
+    help_context_reset();
 }
 
 void help_install(uint16_t key) {

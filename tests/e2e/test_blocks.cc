@@ -9,19 +9,13 @@
 #include <iterator>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
-class BlocksE2E : public ::testing::Test {
+class BlocksE2E : public e2e_dir_test {
   protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     void start(pty_session &s, const std::vector<std::string> &args) {
         ASSERT_TRUE(s.start(args, dir));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -39,7 +33,7 @@ class BlocksE2E : public ::testing::Test {
 };
 
 TEST_F(BlocksE2E, StreamBlockIsHighlightedCopiedAndPasted) {
-    std::ofstream(dir + "/t.txt", std::ios::binary) << "hello world\nsecond\nthird\n";
+    write("t.txt", "hello world\nsecond\nthird\n");
     pty_session s;
     start(s, {"t.txt"});
     int r = s.find_row("hello world");
@@ -76,7 +70,7 @@ TEST_F(BlocksE2E, RecordedMacroTypesItsKeysAgain) {
 }
 
 TEST_F(BlocksE2E, ModeColumnsFromTheBlockMenuThenAltUCutsARectangle) {
-    std::ofstream(dir + "/r.txt", std::ios::binary) << "abcdef\nghijkl\nmnopqr\n";
+    write("r.txt", "abcdef\nghijkl\nmnopqr\n");
     pty_session s;
     start(s, {"r.txt"});
     s.send("<F7>");
@@ -100,13 +94,12 @@ TEST_F(BlocksE2E, ModeColumnsFromTheBlockMenuThenAltUCutsARectangle) {
     s.send("<A-s>");  // saved, the file holds what the screen shows
     s.settle();
     quit_discarding(s);
-    std::ifstream in(dir + "/r.txt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = read("r.txt");
     EXPECT_EQ(text.rfind("adef\ngjkl\nmpqr", 0), 0u) << text;
 }
 
 TEST_F(BlocksE2E, BlockWriteToAFileThenBlockReadItIntoAnotherView) {
-    std::ofstream(dir + "/a.txt", std::ios::binary) << "one\ntwo\nthree\n";
+    write("a.txt", "one\ntwo\nthree\n");
     pty_session s;
     start(s, {"a.txt"});
     // A Lines block of the first two lines (the second mark's line is not in it), written
@@ -117,8 +110,7 @@ TEST_F(BlocksE2E, BlockWriteToAFileThenBlockReadItIntoAnotherView) {
     ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
     s.send("out.txt<Enter>");
     s.settle();
-    std::ifstream in(dir + "/out.txt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = read_when(s, "out.txt", "one\ntwo");
     // Line ends go between the lines, none after the last.
     EXPECT_EQ(text, "one\ntwo");
     // A new window (the current view has the double frame), and Read there: the prompt

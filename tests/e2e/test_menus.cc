@@ -9,29 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
-class MenusE2E : public ::testing::Test {
+class MenusE2E : public e2e_dir_test {
   protected:
-    std::string dir;
     pty_session s;
-    void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    }
-    std::string read(const std::string &name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     void start(const std::vector<std::string> &args = {}) {
         ASSERT_TRUE(s.start(args, dir));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -94,8 +79,7 @@ TEST_F(MenusE2E, SaveAsSavesUnderANewName) {
     s.send("X<Esc><Enter><Down><Down><Down><Enter>");
     ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
     s.send("b.txt<Enter>");
-    for (int i = 0; i < 100 && read("b.txt") != "Xalpha\n"; i++) s.pump(30);
-    EXPECT_EQ("Xalpha\n", read("b.txt")) << s.describe();
+    EXPECT_EQ("Xalpha\n", read_when(s, "b.txt", "Xalpha\n")) << s.describe();
     EXPECT_EQ("alpha\n", read("a.txt"));
     EXPECT_TRUE(s.wait_for("b.txt")) << "the strip names the new file\n" << s.describe();
     quit_discarding();

@@ -9,20 +9,18 @@
 #include <iterator>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
 
-class OptionsE2E : public ::testing::Test {
+class OptionsE2E : public e2e_dir_test {
   protected:
-    std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-        std::ofstream(dir + "/t.txt", std::ios::binary) << "\tX\n";
+        e2e_dir_test::SetUp();
+        if (HasFatalFailure()) return;
+        write("t.txt", "\tX\n");
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     void start(pty_session &s, const std::vector<std::string> &args = {}) {
         ASSERT_TRUE(s.start(args, dir));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -116,8 +114,7 @@ TEST_F(OptionsE2E, OnAMonochromeTerminalTheChosenAttributeIsShownAndSaved) {
     s.send(dir + "/mono.ini<Enter>");
     s.settle();
     quit(s);
-    std::ifstream in(dir + "/mono.ini", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes = read("mono.ini");
     ASSERT_EQ(1593u, bytes.size());
     // Colour set 1 (slot 8), role A: signature 22 + window positions 64 + 8 slots of 6.
     EXPECT_EQ(0x4E, static_cast<unsigned char>(bytes[22 + 64 + 48]));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -30,16 +31,13 @@ bool status_becomes(pty_session &s, int line, int col) {
     return status_shows(s, line, col);
 }
 
-class SearchE2E : public ::testing::Test {
+class SearchE2E : public e2e_dir_test {
   protected:
-    std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-        std::ofstream(dir + "/words.txt") << "alpha beta\ngamma delta\nbeta gamma beta\nend\n";
+        e2e_dir_test::SetUp();
+        if (HasFatalFailure()) return;
+        write("words.txt", "alpha beta\ngamma delta\nbeta gamma beta\nend\n");
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
     void start(pty_session &s) {
         ASSERT_TRUE(s.start({"words.txt"}, dir));
         ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -73,7 +71,7 @@ TEST_F(SearchE2E, FindNextPreviousAndNotFound) {
 }
 
 TEST_F(SearchE2E, ReplaceFromTheMenuAnsweredYesNoAll) {
-    std::ofstream(dir + "/q.txt") << "cat cat cat cat\n";
+    write("q.txt", "cat cat cat cat\n");
     pty_session s;
     ASSERT_TRUE(s.start({"q.txt"}, dir));
     ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();

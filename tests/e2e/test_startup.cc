@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -24,21 +25,15 @@ std::string text_row(const pty_session &s, int r) {
     return line;
 }
 
-class StartupE2E : public ::testing::Test {
+class StartupE2E : public e2e_dir_test {
   protected:
-    std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
+        e2e_dir_test::SetUp();
+        if (HasFatalFailure()) return;
         // One name, three files: which one shows tells which default extension was used.
         write("notes.C", "from notes.C\n");
         write("notes.txt", "from notes.txt\n");
         write("notes.doc", "from notes.doc\n");
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
     }
     // A settings file whose only change from the defaults is the default extension.
     void write_settings(const std::string &name, const char *ext) {

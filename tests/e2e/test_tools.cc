@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/dir_fixture.h"
+#include "tests/e2e/pty_session.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -43,7 +44,10 @@ void quit_discarding(pty_session &s) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
-TEST(ViewsE2E, EmptyViewShowsFrameAndStatus) {
+// Each case may put its files in a scratch directory of its own.
+class ViewsE2E : public e2e_dir_test {};
+
+TEST_F(ViewsE2E, EmptyViewShowsFrameAndStatus) {
     pty_session s;
     start_and_wait(s);
     EXPECT_TRUE(status_becomes(s, 1, 1)) << s.describe();
@@ -53,7 +57,7 @@ TEST(ViewsE2E, EmptyViewShowsFrameAndStatus) {
     quit_discarding(s);
 }
 
-TEST(ViewsE2E, TypingTwoLinesKeepsTheIndent) {
+TEST_F(ViewsE2E, TypingTwoLinesKeepsTheIndent) {
     pty_session s;
     start_and_wait(s);
     s.send("  abc<Enter>def");
@@ -68,7 +72,7 @@ TEST(ViewsE2E, TypingTwoLinesKeepsTheIndent) {
     quit_discarding(s);
 }
 
-TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
+TEST_F(ViewsE2E, CursorKeysMoveOverALongerText) {
     pty_session s;
     start_and_wait(s);
     for (int i = 1; i <= 60; i++) {
@@ -101,11 +105,8 @@ TEST(ViewsE2E, CursorKeysMoveOverALongerText) {
     quit_discarding(s);
 }
 
-TEST(ViewsE2E, F10ListsTheViews) {
-    char tmpl[] = "/tmp/tov-e2e-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    std::string dir = tmpl;
-    for (const char *name : {"alpha.txt", "bravo.txt"}) std::ofstream(dir + "/" + name) << "";
+TEST_F(ViewsE2E, F10ListsTheViews) {
+    for (const char *name : {"alpha.txt", "bravo.txt"}) write(name, "");
     pty_session s;
     ASSERT_TRUE(s.start({"alpha.txt", "bravo.txt"}, dir));
     ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
@@ -121,10 +122,9 @@ TEST(ViewsE2E, F10ListsTheViews) {
     s.settle();
     EXPECT_LT(s.find_row("alpha.txt"), 0) << "Esc leaves the list\n" << s.describe();
     quit_discarding(s);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-TEST(ViewsE2E, TheViewFollowsTheTerminalSize) {
+TEST_F(ViewsE2E, TheViewFollowsTheTerminalSize) {
     pty_session s;
     start_and_wait(s);
     s.send("hello<Enter>world");

@@ -2,6 +2,7 @@
 // save goes to, the question before another file is replaced, one sheet per file, refused
 // arguments, Save All on a full disk, and the rescue of every changed sheet before a trap waits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -30,7 +31,8 @@ class FileSafety : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("tov_safety_") + info->name());
+        dir = fs::temp_directory_path() /
+              (std::string("tov_safety_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         cwd = fs::current_path();

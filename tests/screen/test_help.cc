@@ -3,6 +3,7 @@
 // missing subject, a truncated file and a corrupted one. The help files are compiled from small
 // sources for each case.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -35,7 +36,8 @@ class HelpViewer : public ::testing::Test {
     }
     void write(const std::vector<uint8_t> &b) {
         path = ::testing::TempDir() + "tov_help_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hlp";
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(getpid()) + ".hlp";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
     }
@@ -212,7 +214,6 @@ uint16_t counting_hook(uint16_t key) {
 TEST(HelpHook, SectionZeroDropsTheKeyAndOtherKeysPassOn) {
     key_queue_reset();
     help_reset();
-    help_context_reset();  // an editor run before this one leaves its main-loop context
     seen_count = 0;
     key_queue().key_hook = counting_hook;
     help_install(F1);

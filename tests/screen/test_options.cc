@@ -3,6 +3,7 @@
 // the Colors list storing and copying colour sets, Esc at each level, the colour editor's
 // Restore and the picker's keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -261,9 +262,7 @@ TEST_F(Options, ColourEditorKeepsChangesAndRestoreBringsBackTheOpeningOnes) {
 
 TEST_F(Options, SaveWithoutASettingsFileGoesToTheUserConfigAndIsFoundAtStart) {
     namespace fsys = std::filesystem;
-    fsys::path dir =
-        fsys::temp_directory_path() /
-        ("tov_xdg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fsys::path dir = fsys::temp_directory_path() / ("tov_xdg_" + std::to_string(getpid()));
     fsys::remove_all(dir);
     fsys::create_directories(dir / "bin");
     const std::string path_was = std::getenv("PATH") ? std::getenv("PATH") : "";

@@ -1,6 +1,7 @@
 // The Shell menu's switches and what "Run!" hands the shell (a recorder stands in for it), and
 // the Print menu's bytes in the printer file, with the sheet's changed flag kept.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,7 +43,8 @@ class tools_screen : public ::testing::Test {
     editor_run ed;
     void SetUp() override {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / (std::string("tov_tools_") + info->name());
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("tov_tools_") + info->name() + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         recorded = shell_record{};

@@ -2,6 +2,7 @@
 // program: a typed word, Enter with auto-indent and a deleted line each undone in one step, the
 // message past the history's bound, and the questions before overwriting or loading again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,8 @@ class UndoRun : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("tov_undo_") + info->name());
+        dir = fs::temp_directory_path() /
+              (std::string("tov_undo_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

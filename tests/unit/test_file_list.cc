@@ -2,6 +2,7 @@
 // sort key and direction, the attribute filter, walking up and down the pattern, and the rows'
 // text for long and non-ASCII names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,11 @@ class file_list_model_test : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        // One directory per test: ctest runs the cases of a suite side by side.
+        // One directory per test and process: ctest runs the cases of a suite side by side, and
+        // another tree's suite may run at the same time.
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("tov_file_list_model_") + info->name());
+        dir = fs::temp_directory_path() /
+              (std::string("tov_file_list_model_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "zdir");
         fs::create_directories(dir / "adir");

@@ -116,15 +116,6 @@ TEST_F(Fs, ErrorPathQuestionsAndHardError) {
     }
 }
 
-TEST_F(Fs, MissingFileFailsQuietly) {
-    answers({});
-    uint32_t h = 77;
-    EXPECT_EQ(fs_open(at("none").c_str(), &h, FS_READ), 0);
-    EXPECT_EQ(h, 0u);
-    EXPECT_EQ(fs_st.last_rc.load(), ENOENT);
-    EXPECT_EQ(asked(0), 0);
-}
-
 TEST_F(Fs, WriteReadSeekTellRoundTrip) {
     uint32_t h;
     ASSERT_EQ(fs_create(at("f").c_str(), &h), 1);
@@ -141,65 +132,92 @@ TEST_F(Fs, WriteReadSeekTellRoundTrip) {
     EXPECT_EQ(slurp(at("f")), "hello world");
 }
 
-TEST_F(Fs, InjectedFailuresAreRetriedOnEnter) {
-    spit(at("f"), "data");
-    uint32_t h;
-    ASSERT_EQ(fs_open(at("f").c_str(), &h, FS_READ_WRITE), 1);
-    answers({ENTER, ENTER});  // a hardware failure asks twice
-    pfile_inject(PFILE_READ, EIO, 1);
+// The calls of the failure table. Each answers what the caller got, or -1 when it also broke
+// the promise that goes with a failure (a handle left set, a file made after all).
+int open_missing(const fsys::path &dir, uint32_t &) {
+    uint32_t none = 77;
+    int r = fs_open((dir / "none").c_str(), &none, FS_READ);
+    return none == 0 ? r : -1;
+}
+int read_all(const fsys::path &, uint32_t &h) {
     char buf[8] = {};
-    EXPECT_EQ(fs_read(h, buf, 8), 4);
-    EXPECT_EQ(asked(2), 2);
-    EXPECT_EQ(fs_st.hard_error, 1);
-
-    key_queue_reset();
-    fs_st.hard_error = 0;
-    answers({ENTER});  // disk full: one question, then the write goes through
-    pfile_inject(PFILE_WRITE, ENOSPC, 1);
-    EXPECT_EQ(fs_write(h, "more", 4), 1);
-    EXPECT_EQ(asked(1), 1);
-    EXPECT_EQ(fs_close(h), 1);
-    EXPECT_EQ(slurp(at("f")), "datamore");
+    int32_t got = fs_read(h, buf, 8);
+    return std::string(buf, 4) == "data" ? got : -1;
 }
-
-TEST_F(Fs, GivingUpFailsTheCall) {
-    uint32_t h;
-    answers({ESC});
-    pfile_inject(PFILE_CREATE, EACCES, 1);
-    EXPECT_EQ(fs_create(at("f").c_str(), &h), 0);
-    EXPECT_EQ(h, 0u);
-    EXPECT_EQ(fs_st.last_rc.load(), EACCES);
-    EXPECT_FALSE(fsys::exists(at("f")));
-    EXPECT_EQ(asked(1), 1);
+int append_more(const fsys::path &, uint32_t &h) {
+    fs_seek(h, 0, FS_FROM_END);
+    return fs_write(h, "more", 4);
 }
-
-TEST_F(Fs, OpeningADirectoryIsAnError) {
-    answers({ESC});
-    uint32_t h;
-    EXPECT_EQ(fs_open(dir.c_str(), &h, FS_READ), 0);
-    EXPECT_EQ(h, 0u);
-    EXPECT_EQ(fs_st.last_rc.load(), EISDIR);
-    EXPECT_EQ(asked(1), 1);
+int create_g(const fsys::path &dir, uint32_t &) {
+    uint32_t g = 77;
+    int r = fs_create((dir / "g").c_str(), &g);
+    return g == 0 && !fsys::exists(dir / "g") ? r : -1;
 }
-
-TEST_F(Fs, ShortWriteFailsWithoutAQuestion) {
-    uint32_t h;
-    ASSERT_EQ(fs_create(at("f").c_str(), &h), 1);
-    answers({});
-    pfile_st.short_write = 3;
-    EXPECT_EQ(fs_write(h, "abcdef", 6), 0);
-    EXPECT_EQ(asked(0), 0);
-    fs_close(h);
+int open_dir(const fsys::path &dir, uint32_t &) {
+    uint32_t d = 77;
+    int r = fs_open(dir.c_str(), &d, FS_READ);
+    return d == 0 ? r : -1;
 }
-
-TEST_F(Fs, FailedSyncIsNotReportedAsSuccess) {
-    uint32_t h;
-    ASSERT_EQ(fs_create(at("f").c_str(), &h), 1);
+int write_six(const fsys::path &, uint32_t &h) {
+    return fs_write(h, "abcdef", 6);
+}
+int write_and_close(const fsys::path &, uint32_t &h) {
     fs_write(h, "x", 1);
-    answers({ESC});
-    pfile_inject(PFILE_SYNC, EIO, 1);
-    EXPECT_EQ(fs_close(h), 0);
-    EXPECT_EQ(asked(1), 1);
+    int r = fs_close(h);
+    h = 0;
+    return r;
+}
+int delete_missing(const fsys::path &dir, uint32_t &) {
+    return file_delete((dir / "none").c_str());
+}
+
+// A call that fails: the questions it asks, what the caller gets, and what is on disk after.
+// Each case works on "f" (holding "data", open for reading and writing as `h`).
+TEST_F(Fs, FailingCallsAskAsTheirErrorDeservesAndReportTheOutcome) {
+    constexpr int ANY = -1;  // last_rc not looked at
+    struct {
+        const char *what;
+        int (*call)(const fsys::path &dir, uint32_t &h);
+        int op, err;      // the failure injected into the file layer (PFILE_ANY: none)
+        int short_write;  // > 0: the next write stops after this many bytes
+        std::vector<uint16_t> keys;
+        int result, questions, last_rc, hard_error;
+        const char *f_after;  // null: not looked at
+    } cases[] = {
+        {"missing file: quiet", open_missing, PFILE_ANY, 0, 0, {}, 0, 0, ENOENT, 0, "data"},
+        {"read: asked twice", read_all, PFILE_READ, EIO, 0, {ENTER, ENTER}, 4, 2, ANY, 1, "data"},
+        {"disk full: once", append_more, PFILE_WRITE, ENOSPC, 0, {ENTER}, 1, 1, ANY, 0, "datamore"},
+        {"create: Esc", create_g, PFILE_CREATE, EACCES, 0, {ESC}, 0, 1, EACCES, 0, "data"},
+        {"a directory", open_dir, PFILE_ANY, 0, 0, {ESC}, 0, 1, EISDIR, 0, "data"},
+        {"short write: quiet", write_six, PFILE_ANY, 0, 3, {}, 0, 0, ANY, 0, nullptr},
+        {"sync fails", write_and_close, PFILE_SYNC, EIO, 0, {ESC}, 0, 1, ANY, 0, nullptr},
+        {"delete missing: quiet", delete_missing, PFILE_ANY, 0, 0, {}, 0, 0, ANY, 0, "data"},
+    };
+    for (const auto &c : cases) {
+        key_queue_reset();
+        fs_reset();
+        spit(at("f"), "data");
+        uint32_t h = 0;
+        ASSERT_EQ(fs_open(at("f").c_str(), &h, FS_READ_WRITE), 1) << c.what;
+        if (c.op != PFILE_ANY) pfile_inject(c.op, c.err, 1);
+        pfile_st.short_write = c.short_write;
+        for (uint16_t k : c.keys) put(k);
+        for (int i = 0; i < SENTINELS; i++) put(ESC);
+        int given = static_cast<int>(c.keys.size());
+        EXPECT_EQ(c.call(dir, h), c.result) << c.what;
+        EXPECT_EQ(asked(given), c.questions) << c.what;
+        if (c.last_rc != ANY) {
+            EXPECT_EQ(fs_st.last_rc.load(), c.last_rc) << c.what;
+        }
+        EXPECT_EQ(fs_st.hard_error, c.hard_error) << c.what;
+        pfile_st.short_write = 0;
+        if (h) {
+            EXPECT_EQ(fs_close(h), 1) << c.what;
+        }
+        if (c.f_after) {
+            EXPECT_EQ(slurp(at("f")), c.f_after) << c.what;
+        }
+    }
 }
 
 TEST_F(Fs, CreateReplacesInPlaceKeepingModeAndLink) {
@@ -264,12 +282,6 @@ TEST_F(Fs, MoveFallsBackToCopyAndDelete) {
     EXPECT_EQ(fs_st.last_rc.load(), 0);
     EXPECT_FALSE(fsys::exists(at("c")));
     EXPECT_EQ(slurp(at("d")), "two");
-    EXPECT_EQ(asked(0), 0);
-}
-
-TEST_F(Fs, DeleteOfAMissingFileFailsQuietly) {
-    answers({});
-    EXPECT_EQ(file_delete(at("none").c_str()), 0);
     EXPECT_EQ(asked(0), 0);
 }
 

@@ -112,6 +112,32 @@ TEST_F(SafeWrite, RandomFailuresNeverDamageTheFile) {
     EXPECT_GT(failed, 100) << "the failures must really happen";
 }
 
+// A file written in place (here: hard-linked) is cut short before its new text goes in, so
+// without a whole rescue copy of the old text there is nothing to put back: the save is refused
+// before the file is touched.
+TEST_F(SafeWrite, ASaveInPlaceWithoutItsRescueCopyLeavesTheFileAlone) {
+    sheet *s = sheet_of(NEW_TEXT);
+    struct {
+        int op, err, count;
+        const char *what;
+    } cases[] = {
+        {PFILE_COPY, EIO, 1, "the rescue copy fails, the write would succeed"},
+        {PFILE_WRITE, ENOSPC, 100, "the disk is full: the copy, the write and the put-back fail"},
+    };
+    for (const auto &c : cases) {
+        put("f.txt", OLD_TEXT);
+        fs::remove(path("twin.txt"));
+        fs::create_hard_link(path("f.txt"), path("twin.txt"));
+        pfile_inject(c.op, c.err, c.count);
+        EXPECT_EQ(write(s, "f.txt"), c.err) << c.what;
+        pfile_inject(PFILE_ANY, 0, 0);
+        EXPECT_EQ(get("f.txt"), OLD_TEXT) << c.what;
+        EXPECT_EQ(get("twin.txt"), OLD_TEXT) << c.what;
+        EXPECT_EQ(file_io().rescue_left[0], 0) << c.what;
+        EXPECT_EQ(files_in_dir(), 2u) << c.what << ": no rescue copy left behind";
+    }
+}
+
 TEST_F(SafeWrite, BitsOwnerAndHardLinksAreKept) {
     sheet *s = sheet_of("new");
     put("f.txt", "old");

@@ -55,18 +55,6 @@ TEST_F(Save, SafeSaveReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(files_in_dir(), 1u);
 }
 
-TEST_F(Save, ATemporaryThatCannotBeMadeLeavesTheFileAsItWas) {
-    put("f.txt", "old");
-    load_and_change("f.txt");
-    pfile_inject(PFILE_CREATE, EIO, 1);
-    answer(KEY_ESC);  // file error box for the temporary
-    answer(KEY_ESC);  // "Could not open output file"
-    EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0);
-    EXPECT_EQ(get("f.txt"), "old");
-    EXPECT_EQ(cur_sheet()->changed, 1);
-    EXPECT_EQ(files_in_dir(), 1u);
-}
-
 TEST_F(Save, BackupReceivesTheSavedText) {
     for (int safe : {0, 1}) {
         settings.file_flags = FILE_BACKUP | (safe ? FILE_SAFE_SAVE : 0);
@@ -91,23 +79,35 @@ TEST_F(Save, PermissionBitsAndLinksAreKept) {
     EXPECT_EQ(files_in_dir(), 2u) << "no temporary left behind";
 }
 
-TEST_F(Save, FullDiskLeavesTheOriginalIntact) {
+// A save that fails, with Safe Save and without: the file stays byte for byte as it was, nothing
+// is left beside it, and the text still counts as changed.
+TEST_F(Save, AFailedSaveLeavesTheFileAsItWasAndTheTextChanged) {
     std::string big;
     for (int n = 0; n < 40; n++) big += std::string(1000, 'x') + "\n";
-    for (int safe : {1, 0}) {
-        settings.file_flags = safe ? FILE_SAFE_SAVE : 0;
-        put("f.txt", big);
+    struct {
+        const char *what;
+        int flags, op, err;
+        int boxes;  // message boxes to answer with Esc
+        std::string text;
+    } cases[] = {
+        // The file error box, then "Could not open output file".
+        {"Safe Save, no temporary", FILE_SAFE_SAVE, PFILE_CREATE, EIO, 2, "old"},
+        // The file error box, then "Error writing to file".
+        {"Safe Save, disk full", FILE_SAFE_SAVE, PFILE_WRITE, ENOSPC, 2, big},
+        // The rescue copy of the old file cannot be written, so the file is never opened for
+        // writing; after the two boxes, "Could not move file to backup" is cancelled.
+        {"without Safe Save, disk full", 0, PFILE_WRITE, ENOSPC, 3, big},
+    };
+    for (const auto &c : cases) {
+        settings.file_flags = c.flags;
+        put("f.txt", c.text);
         load_and_change("f.txt");
-        pfile_inject(PFILE_WRITE, ENOSPC, 1);
-        // With Safe Save the temporary cannot be written; without it, the rescue copy of the
-        // old file cannot, so the file is never opened for writing.
-        answer(KEY_ESC);             // file error box: give up
-        answer(KEY_ESC);             // "Error writing to file" / "Could not open output file"
-        if (!safe) answer(KEY_ESC);  // "Could not move file to backup": cancel
-        EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0) << safe;
-        EXPECT_EQ(get("f.txt"), big) << safe;
-        EXPECT_EQ(files_in_dir(), 1u) << safe;
-        EXPECT_EQ(cur_sheet()->changed, 1) << safe;
+        pfile_inject(c.op, c.err, 1);
+        for (int i = 0; i < c.boxes; i++) answer(KEY_ESC);
+        EXPECT_EQ(sheet_save(path("f.txt").c_str()), 0) << c.what;
+        EXPECT_EQ(get("f.txt"), c.text) << c.what;
+        EXPECT_EQ(files_in_dir(), 1u) << c.what;
+        EXPECT_EQ(cur_sheet()->changed, 1) << c.what;
     }
 }
 

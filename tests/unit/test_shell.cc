@@ -38,7 +38,7 @@ TEST(ShellExpand, PercentSequences) {
 // What a real shell makes of the expansion: exactly one argument, the name byte for byte, and
 // nothing run on the way.
 TEST(ShellExpand, AShellSeesTheNameAsOneHarmlessWord) {
-    auto dir = std::filesystem::temp_directory_path() / "tov_shell_quote";
+    auto dir = std::filesystem::temp_directory_path() / ("tov_shell_quote_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string names[] = {dir.string() + "/a b.c", dir.string() + "/it's \"q\".c",
