@@ -53,14 +53,16 @@ int main_turn(const key_event &ev) {
     return 0;
 }
 
-// Typed characters join the undo step of the characters typed before them; so does every
-// character of a pasted burst (not fresh), Enter included. A typed Enter or Backspace, and any
-// command, is a step of its own.
+// Typed characters join the undo step of the characters typed before them. A pasted burst (keys
+// not fresh, Enter included) is a step of its own, joined only by the rest of the same paste when
+// it arrives in several turns: undoing a paste leaves what was typed before it. A typed Enter or
+// Backspace, and any command, is a step of its own.
 int turn_joinable(const key_event &ev) {
     uint8_t chr = ev.key & 0xFF;
-    if (ev.key == KEY_ESC || chr == 0 || chr == 255) return 0;
-    if (ev.fresh == 1 && (ev.shift & SHIFT_ANY_CTRL)) return 0;
-    return ev.fresh != 1 || (chr != '\r' && chr != '\b');
+    if (ev.key == KEY_ESC || chr == 0 || chr == 255) return UNDO_JOIN_NONE;
+    if (ev.fresh != 1) return UNDO_JOIN_PASTED;
+    if (ev.shift & SHIFT_ANY_CTRL) return UNDO_JOIN_NONE;
+    return chr != '\r' && chr != '\b' ? UNDO_JOIN_TYPED : UNDO_JOIN_NONE;
 }
 
 // Every turn is one undo step of the sheets it changes, except that the keys a macro plays

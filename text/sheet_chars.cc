@@ -115,6 +115,7 @@ int chars_insert_run(int m, const char *chars, int count) {
     int fit = LINE_MAX_CHARS - from;
     if (fit <= 0) return 0;
     if (count > fit) count = fit;
+    undo_note_text(s, mk->row);  // the line as it was before the run
     if (from + count > rec->capacity)
         rec = line_regrow(s, mk->row, line_grown_capacity(from + count));
     if (!rec) return 0;

@@ -37,7 +37,7 @@ struct undo_group {
     cursor_pos before;  // where the command's cursor stood before the step
     cursor_pos after;
     uint64_t step;  // the step that may still add notes to it, 0 when closed
-    int joinable;   // typed characters may still join it
+    int joinable;   // UNDO_JOIN_*: what may still join it
     int overflow;   // grew past the bound: its notes are gone
     size_t bytes;
     std::vector<undo_rec> recs;
@@ -310,8 +310,9 @@ void undo_step_begin(mem_handle sh, int cursor, int joinable) {
     if (it == us.sheets_h.end() || it->second.undo.empty()) return;
     history &h = it->second;
     undo_group &top = h.undo.back();
-    // A typed character joins the typing before it when nothing happened in between.
-    if (top.joinable && h.redo.empty() && top.id != h.saved_id && !top.overflow &&
+    // A typed character joins the typing before it, and a paste's next part the part before,
+    // when nothing happened in between.
+    if (top.joinable == joinable && h.redo.empty() && top.id != h.saved_id && !top.overflow &&
         top.after.row == us.step_pos.row && top.after.col == us.step_pos.col) {
         top.step = us.step;
         us.touched.push_back(us.step_sheet);

@@ -19,8 +19,14 @@ void undo_set_limits(size_t bytes, uint32_t steps);
 // A step is one command. Changes made between undo_step_begin and undo_step_end form one undo
 // step per sheet they touch. `cursor` is the mark of the current sheet that the command works
 // at (-1 none): undo brings it back where it stood before the step, redo where it stood after.
-// A `joinable` step (a typed character) continues the sheet's previous step when that was
-// joinable too and the cursor has not moved since, so a typed word is undone at once.
+// A `joinable` step continues the sheet's previous step when that was joinable the same way (typed
+// after typed, pasted after pasted) and the cursor has not moved since, so a typed word, or a paste
+// taken in several turns, is undone at once.
+enum : int {
+    UNDO_JOIN_NONE = 0,
+    UNDO_JOIN_TYPED = 1,
+    UNDO_JOIN_PASTED = 2,
+};
 void undo_step_begin(mem_handle sh, int cursor, int joinable);
 void undo_step_end();
 

@@ -72,12 +72,21 @@ TEST_F(UndoRun, TypedWordIsOneStepAndRedoBringsItBack) {
     EXPECT_EQ(get("a.txt"), "hello\n");
 }
 
-TEST_F(UndoRun, PastedBurstWithLineEndsIsOneStep) {
+// The keys of a paste carry the time of the key typed before them: that key is typing, the
+// paste a step of its own.
+TEST_F(UndoRun, PastedBurstWithLineEndsIsOneStepApartFromTheTyping) {
     put("a.txt", "end\n");
     editor_run ed;
     ed.start({path("a.txt")});
     ed.type("p");
     for (uint16_t k : {0x1E61, 0x1C0D, 0x2062}) ed.key_same_time(k);  // a, Enter, b
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "pa"));
+    EXPECT_TRUE(screen_has(ed, "bend"));
+    ed.key(KEY_ALT_Z, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(screen_has(ed, "pend"));
+    EXPECT_FALSE(screen_has(ed, "bend"));
     ed.key(KEY_ALT_Z, ALT);
     save_and_quit(ed);
     EXPECT_EQ(get("a.txt"), "end\n");

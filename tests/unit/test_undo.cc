@@ -103,6 +103,8 @@ const op_case cases[] = {
      [](int) { lines_insert_copy(cur_sheet(), 0, 1, 2); },
      {"a", "a", "b", "b"}},
     {"typed run", {""}, {0, 0}, [](int m) { chars_insert(m, "word", 4); }, {"word"}},
+    {"pasted run inside", {"ab"}, {0, 1}, [](int m) { chars_insert_run(m, "xyz", 3); }, {"axyzb"}},
+    {"pasted run past end", {"ab"}, {0, 3}, [](int m) { chars_insert_run(m, "xy", 2); }, {"ab xy"}},
     // Pieces of a long line: Enter makes a real line end, a deleted boundary joins them.
     {"split a piece", {"abcd\\", "ef"}, {0, 2}, [](int m) { line_split(m); }, {"ab", "cd\\", "ef"}},
     {"Enter at a piece's end",
