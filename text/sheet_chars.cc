@@ -116,7 +116,7 @@ int chars_insert_run(int m, const char *chars, int count) {
     if (fit <= 0) return 0;
     if (count > fit) count = fit;
     undo_note_text(s, mk->row);  // the line as it was before the run
-    if (from + count > rec->capacity)
+    if (from + count > line_room(rec))
         rec = line_regrow(s, mk->row, line_grown_capacity(from + count));
     if (!rec) return 0;
     unsigned char *text = line_chars(rec);

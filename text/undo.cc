@@ -194,9 +194,14 @@ void apply_rec(sheet *s, const undo_rec &r) {
         case REC_TEXT:
             line_restore(s, r.n, r.text.data(), static_cast<int>(r.text.size()), r.cont);
             break;
-        case REC_INSERTED:
+        case REC_INSERTED: {
+            // Only the inserted lines go: a piece of a long line before them still continues
+            // into what followed them, as it did before they came.
+            int cont = r.n > 0 && line_continues(line_text(s, r.n - 1));
             lines_delete(r.n, r.k);
+            if (r.n > 0) line_set_continues(s, r.n - 1, cont);
             break;
+        }
         case REC_DELETED:
             lines_insert_texts(s, r.n, r.text.data(), r.lens.data(), r.k);
             break;

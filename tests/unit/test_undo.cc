@@ -113,6 +113,16 @@ const op_case cases[] = {
      [](int m) { line_split(m); },
      {"ab", "\\", "cd"}},
     {"join pieces", {"ab\\", "cd\\", "ef"}, {1, 0}, [](int m) { line_join(m); }, {"abcd\\", "ef"}},
+    {"pasted run into a piece",
+     {"ab\\", "cd"},
+     {0, 1},
+     [](int m) { chars_insert_run(m, "xyz", 3); },
+     {"axyzb\\", "cd"}},
+    {"lines inserted after a piece",
+     {"ab\\", "cd"},
+     {0, 0},
+     [](int) { lines_insert_copy(cur_sheet(), 1, 1, 1); },
+     {"ab\\", "cd", "cd"}},
     {"delete last piece",
      {"ab\\", "cd", "e"},
      {1, 0},
@@ -194,7 +204,7 @@ TEST_F(Undo, RandomEditsUndoneAndRedoneWhole) {
     for (int n = 0; n < 400; n++) {
         uint32_t rows = s->line_count;
         at(rng() % rows, static_cast<int>(rng() % 20));
-        int kind = static_cast<int>(rng() % 8);
+        int kind = static_cast<int>(rng() % 9);
         uint32_t steps_before = undo_steps(s);
         step([&] {
             switch (kind) {
@@ -220,6 +230,9 @@ TEST_F(Undo, RandomEditsUndoneAndRedoneWhole) {
                 }
                 case 6:
                     lines_insert_copy(s, 0, mark_at(cur)->row, 1 + rng() % 4);
+                    break;
+                case 7:
+                    chars_insert_run(cur, "run", 3);
                     break;
                 default:
                     line_set_text(mark_at(cur)->row, "set", 3);
