@@ -738,7 +738,8 @@ const con_cell *con_fit(const con_encoder &enc, const con_cell *cells, int rows,
     if (!enc.utf8) {
         con_fold_codes(copy->data(), n);
     } else {
-        for (int r = 0; r < rows; ++r)
+        // The rows above the first wide or code cell have nothing to fix.
+        for (int r = static_cast<int>(i / static_cast<size_t>(cols)); r < rows; ++r)
             con_fix_wide(copy->data() + static_cast<size_t>(r) * static_cast<size_t>(cols), cols);
     }
     return copy->data();
