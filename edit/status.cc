@@ -3,6 +3,7 @@
 // that really changed.
 #include "edit/status.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -94,8 +95,9 @@ void status_fields(uint32_t line, int col, int changed) {
         st.last_line = line;
     }
     if (col != st.last_col) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%-5d", col);
+        // Left-aligned in five cells; a key typed changes it each time, so no printf here.
+        char buf[16] = "     ";
+        std::to_chars(buf, buf + sizeof buf, col);
         win_write(w, 0, STATUS_COL_COLUMN, buf, 5);
         st.last_col = col;
     }

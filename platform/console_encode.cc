@@ -332,14 +332,22 @@ constexpr int CON_SHIFT_STARTS = 4;  // columns tried for the shift, from the fi
 // leaves unknown blanks at the right end.
 void con_apply_shift(con_row *rw, const con_shift &sh) {
     int cols = static_cast<int>(rw->shows.size());
-    std::vector<con_cell> shows = rw->shows;
-    std::vector<uint8_t> known = rw->known;
-    for (int x = sh.at; x < cols; ++x) {
-        int src =
-            sh.insert ? (x < sh.at + sh.n ? -1 : x - sh.n) : (x + sh.n < cols ? x + sh.n : -1);
-        size_t i = static_cast<size_t>(x), s = static_cast<size_t>(src);
-        rw->shows[i] = src < 0 ? CON_BLANK_CELL : shows[s];
-        rw->known[i] = src < 0 ? 0 : known[s];
+    int n = std::min(sh.n, cols - sh.at);  // cells that leave (or come in), at most the rest
+    if (n <= 0) return;
+    auto at = static_cast<std::ptrdiff_t>(sh.at), end = static_cast<std::ptrdiff_t>(cols),
+         k = static_cast<std::ptrdiff_t>(n);
+    auto shows = rw->shows.begin();
+    auto known = rw->known.begin();
+    if (sh.insert) {
+        std::copy_backward(shows + at, shows + end - k, shows + end);
+        std::copy_backward(known + at, known + end - k, known + end);
+        std::fill(shows + at, shows + at + k, CON_BLANK_CELL);
+        std::fill(known + at, known + at + k, uint8_t{0});
+    } else {
+        std::copy(shows + at + k, shows + end, shows + at);
+        std::copy(known + at + k, known + end, known + at);
+        std::fill(shows + end - k, shows + end, CON_BLANK_CELL);
+        std::fill(known + end - k, known + end, uint8_t{0});
     }
 }
 
@@ -365,8 +373,12 @@ int con_shift_splits(const con_row &rw, const con_shift &sh) {
 
 // Cells still to write after `plan`; more than the row has when the plan splits a wide
 // character.
-int con_plan_needs(const con_row &rw, const con_plan &plan) {
-    con_row trial = rw;
+int con_plan_needs(const con_row &rw, const con_plan &plan, con_row *scratch) {
+    con_row &trial = *scratch;  // its buffers are reused from one trial to the next
+    trial.r = rw.r;
+    trial.back = rw.back;
+    trial.shows.assign(rw.shows.begin(), rw.shows.end());
+    trial.known.assign(rw.known.begin(), rw.known.end());
     for (int i = 0; i < plan.count; ++i) {
         if (con_shift_splits(trial, plan.op[i])) return static_cast<int>(rw.shows.size()) + 1;
         con_apply_shift(&trial, plan.op[i]);
@@ -397,6 +409,15 @@ constexpr int CON_SHIFT_MIN_GAIN = 3;  // an ICH or DCH costs at least this much
 con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
     int cols = static_cast<int>(rw.shows.size());
     con_plan best{};
+    // A shift gains at most the cells of first..end-1 that are wrong now; with fewer than it
+    // takes to pay for one (a status field, a cell or two), no shift is worth a trial.
+    int wrong = 0;
+    for (int x = first; x < end && wrong < CON_SHIFT_MIN_GAIN; ++x) {
+        size_t i = static_cast<size_t>(x);
+        wrong += !rw.known[i] || rw.shows[i] != rw.back[x];
+    }
+    if (wrong < CON_SHIFT_MIN_GAIN) return best;
+    con_row scratch;
     for (int insert = 1; insert >= 0; --insert) {
         for (int n = 1; n <= CON_MAX_SHIFT; ++n) {
             for (int at = first; at < first + CON_SHIFT_STARTS && at + n < cols; ++at) {
@@ -412,7 +433,7 @@ con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
                     plans[1].count = 2;
                 }
                 for (int k = 0; k <= bounded; ++k) {
-                    int needs = con_plan_needs(rw, plans[k]);
+                    int needs = con_plan_needs(rw, plans[k], &scratch);
                     if (needs < limit) {
                         limit = needs;
                         best = plans[k];
@@ -538,7 +559,11 @@ void con_encode_rows(con_encoder *enc, const con_frame &f, const con_screen &s, 
     int changed = 0;
     for (int r = 0; r < f.rows && changed <= CON_ORDERS_TRIED; ++r)
         changed += con_row_changed(f, s, r);
-    for (int r = 1; r < f.rows && changed <= CON_ORDERS_TRIED; ++r) {
+    // Starting at the first changed row writes the rows in the same order as starting at the
+    // top, so that order is not tried again.
+    int first_changed = 0;
+    while (first_changed < f.rows && !con_row_changed(f, s, first_changed)) ++first_changed;
+    for (int r = first_changed + 1; r < f.rows && changed <= CON_ORDERS_TRIED; ++r) {
         if (!con_row_changed(f, s, r)) continue;
         con_encoder trial_enc = *enc;
         std::string trial;
@@ -644,6 +669,22 @@ void con_vshift_scan(const con_rows &h, int n, int down,
     }
 }
 
+// Whether some changed row of the back equals another row of the front: the only rows a move
+// can put right. A move's gain counts such rows less the unchanged rows it spoils, so without one
+// no move gains.
+int con_vshift_could_gain(const con_frame &f) {
+    size_t cols = static_cast<size_t>(f.cols), bytes = cols * sizeof(con_cell);
+    for (int r = 0; r < f.rows; ++r) {
+        const con_cell *back = f.back + static_cast<size_t>(r) * cols;
+        if (std::memcmp(back, f.front + static_cast<size_t>(r) * cols, bytes) == 0) continue;
+        for (int src = 0; src < f.rows; ++src)
+            if (src != r &&
+                std::memcmp(back, f.front + static_cast<size_t>(src) * cols, bytes) == 0)
+                return 1;
+    }
+    return 0;
+}
+
 // The CSI sequences that carry out `v`: DECSTBM, a move to the region's top row, IL or DL, and
 // DECSTBM again for the whole screen. DECSTBM takes the cursor home.
 void con_vshift_emit(con_encoder *enc, const con_frame &f, const con_vshift &v, std::string *out) {
@@ -697,7 +738,8 @@ const con_cell *con_fit(const con_encoder &enc, const con_cell *cells, int rows,
     if (!enc.utf8) {
         con_fold_codes(copy->data(), n);
     } else {
-        for (int r = 0; r < rows; ++r)
+        // The rows above the first wide or code cell have nothing to fix.
+        for (int r = static_cast<int>(i / static_cast<size_t>(cols)); r < rows; ++r)
             con_fix_wide(copy->data() + static_cast<size_t>(r) * static_cast<size_t>(cols), cols);
     }
     return copy->data();
@@ -744,6 +786,13 @@ void con_encode(con_encoder *enc, const con_frame &frame, std::string *out) {
     con_encoder best_enc = *enc;
     con_encode_rows(&best_enc, f, s, &best);
     if (f.all || f.rows < 2) {
+        out->append(best);
+        *enc = best_enc;
+        return;
+    }
+    // A move puts a row right only where a changed row is to show what another row shows now;
+    // without one, every move spoils at least as many rows as it mends and none is tried.
+    if (!con_vshift_could_gain(f)) {
         out->append(best);
         *enc = best_enc;
         return;

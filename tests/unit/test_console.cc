@@ -576,8 +576,12 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const uint16_t attrs[] = {0x07, 0x1E, 0x00, 0x70, 0x4E, 0x87};  // 0x0020: what a shift leaves
     const uint8_t glyphs[] = {' ', 'a', 'b', 'Z', '0', 0xBA, 0xCD, 0xB3};
+    // Some trials draw from two glyphs only, so that rows repeat (like an editor's blank rows)
+    // and a changed row often equals another row of the screen: a move may then pay or not.
+    bool sparse = false;
     auto random_cell = [&] {
-        return static_cast<con_cell>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 | glyphs[pick(8)]);
+        return static_cast<con_cell>(attrs[pick(3) == 0 ? pick(6) : 1] << 8 |
+                                     glyphs[sparse ? pick(4) / 3 : pick(8)]);
     };
     // Rows top..bottom moved by n (either way), the rows coming in new or repeated.
     auto move_rows = [&](std::vector<con_cell> *cells, int rows, int cols) {
@@ -596,6 +600,7 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
         }
     };
     for (int trial = 0; trial < 400; ++trial) {
+        sparse = trial % 4 == 3;
         int rows = 1 + pick(9), cols = 1 + pick(30);
         con_encoder enc = con_encoder_new(pick(2), pick(3));
         std::vector<con_cell> front(static_cast<size_t>(rows * cols));
@@ -619,6 +624,10 @@ TEST(ConsoleEncoder, RandomChangesReachTheTerminalExactly) {
             }
             for (int k = pick(4); k > 0; --k)
                 back[static_cast<size_t>(pick(rows * cols))] = random_cell();
+            if (sparse && pick(2)) {  // a row comes to show what another row shows now
+                int to = pick(rows), from = pick(rows);
+                std::copy_n(front.begin() + from * cols, cols, back.begin() + to * cols);
+            }
             int crow = pick(rows + 1) - 1, ccol = pick(cols);
             std::string out = encode(&enc, front, back, rows, cols, 0, crow, ccol);
             m.feed(out);
