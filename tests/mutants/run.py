@@ -142,9 +142,10 @@ def suite():
 
 
 def plant(m, files):
-    (path, n), why = locate(m, files)
+    where, why = locate(m, files)
     if why:
         return None, why
+    path, n = where
     full = os.path.join(SRC, path)
     with open(full, encoding="utf-8") as f:
         lines = f.readlines()
