@@ -14,23 +14,6 @@
 
 namespace {
 
-// The status strip's line and column fields, "R<line>" and "C<col>".
-bool status_shows(const pty_session &s, int line, int col) {
-    char want_r[32], want_c[32];
-    snprintf(want_r, sizeof want_r, "R%-7d", line);
-    snprintf(want_c, sizeof want_c, "C%-5d", col);
-    int r = s.find_row("ESC=menus F1=Help");
-    if (r < 0) return false;
-    std::string text = s.row(r) + "        ";
-    return text.find(want_r) != std::string::npos && text.find(want_c) != std::string::npos;
-}
-
-// On a loaded machine the editor may pause longer than a settle: look again for a while.
-bool status_becomes(pty_session &s, int line, int col) {
-    for (int i = 0; i < 100 && !status_shows(s, line, col); i++) s.pump(30);
-    return status_shows(s, line, col);
-}
-
 class SearchE2E : public e2e_dir_test {
   protected:
     void SetUp() override {

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/trap.h"
 #include "tests/screen/harness.h"
+#include "tests/screen/scratch_dir.h"
 #include "text/sheet.h"
 
 namespace fs = std::filesystem;
@@ -27,34 +28,16 @@ constexpr uint16_t KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_F2 = 0x3C00, KEY_AL
                    KEY_CTRL_S = 0x1F13, KEY_Y = 0x1579, KEY_N = 0x316E, KEY_SPACE = 0x3920,
                    ALT = 0x0208, CTRL = 0x0104;
 
-class FileSafety : public ::testing::Test {
+class FileSafety : public scratch_dir_test {
   protected:
+    FileSafety() : scratch_dir_test("tov_safety_") {}
     void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              (std::string("tov_safety_") + info->name() + "_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch_dir_test::SetUp();
         cwd = fs::current_path();
     }
     void TearDown() override {
         fs::current_path(cwd);
-        fs::remove_all(dir);
-    }
-    std::string path(const std::string &name) const { return (dir / name).string(); }
-    void put(const std::string &name, const std::string &text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string get(const std::string &name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    bool screen_has(editor_run &ed, const std::string &text) const {
-        for (int r = 0; r < 25; r++)
-            if (ed.row(r).find(text) != std::string::npos) return true;
-        return false;
+        scratch_dir_test::TearDown();
     }
     static int view_count() {
         int n = 0;
@@ -65,7 +48,7 @@ class FileSafety : public ::testing::Test {
         }
         return n;
     }
-    fs::path dir, cwd;
+    fs::path cwd;
 };
 
 TEST_F(FileSafety, SaveFileYesGoesToExactlyTheNameTyped) {

@@ -24,30 +24,8 @@ namespace {
 constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, DOWN = 0x5000, RIGHT = 0x4D00, END = 0x4F00,
                    F2 = 0x3C00;
 
-// Every screen shown while a key was being read, as text.
-std::vector<std::string> screens;
-uint16_t record_screen(uint16_t key) {
-    std::string s;
-    for (int r = 0; r < video.rows; r++) {
-        for (int c = 0; c < video.cols; c++)
-            s += static_cast<char>(video.lvb[r * video.cols + c] & 0xFF);
-        s += "\n";
-    }
-    screens.push_back(s);
-    return key;
-}
-
-class Options : public ViewFixture {
+class Options : public RecordingViewFixture {
   protected:
-    void SetUp() override {
-        ViewFixture::SetUp();
-        screens.clear();
-        key_queue().key_hook = record_screen;
-    }
-    void TearDown() override {
-        key_queue().key_hook = nullptr;
-        ViewFixture::TearDown();
-    }
     void queue(std::initializer_list<uint16_t> ks) {
         for (uint16_t k : ks) key_queue_put(key_event{k, 0, ++time_, 1});
     }

@@ -14,30 +14,8 @@ namespace {
 constexpr uint16_t CTRL_F = 0x2106, CTRL_N = 0x310E, CTRL_M = 0x320D;
 constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, SPACE = 0x3920;
 
-// Every screen shown while a key was being read, as text.
-std::vector<std::string> screens;
-uint16_t record_screen(uint16_t key) {
-    std::string s;
-    for (int r = 0; r < video.rows; r++) {
-        for (int c = 0; c < video.cols; c++)
-            s += static_cast<char>(video.lvb[r * video.cols + c] & 0xFF);
-        s += "\n";
-    }
-    screens.push_back(s);
-    return key;
-}
-
-class Search : public ViewFixture {
+class Search : public RecordingViewFixture {
   protected:
-    void SetUp() override {
-        ViewFixture::SetUp();
-        screens.clear();
-        key_queue().key_hook = record_screen;
-    }
-    void TearDown() override {
-        key_queue().key_hook = nullptr;
-        ViewFixture::TearDown();
-    }
     // Keys waiting for the dialogs of a command called directly.
     void queue(const std::string &text) {
         for (unsigned char c : text) key_queue_put(key_event{uint16_t(0x1000 | c), 0, ++time_, 1});

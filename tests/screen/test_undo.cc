@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/screen/harness.h"
+#include "tests/screen/scratch_dir.h"
 #include "text/undo.h"
 
 namespace fs = std::filesystem;
@@ -22,38 +23,15 @@ constexpr uint16_t KEY_ALT_Z = 0x2C00, KEY_ALT_Y = 0x1500, KEY_ALT_S = 0x1F00, K
                    KEY_HOME = 0x4700, KEY_Y = 0x1579, KEY_N = 0x316E, KEY_ALT_N = 0x3100,
                    KEY_ALT_X = 0x2D00;
 
-class UndoRun : public ::testing::Test {
+class UndoRun : public scratch_dir_test {
   protected:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              (std::string("tov_undo_") + info->name() + "_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const std::string &name) const { return (dir / name).string(); }
-    void put(const std::string &name, const std::string &text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string get(const std::string &name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    bool screen_has(editor_run &ed, const std::string &text) const {
-        for (int r = 0; r < 25; r++)
-            if (ed.row(r).find(text) != std::string::npos) return true;
-        return false;
-    }
+    UndoRun() : scratch_dir_test("tov_undo_") {}
     void save_and_quit(editor_run &ed) {
         ed.key(KEY_ALT_S, ALT);
         ed.key(KEY_ALT_X, ALT);
         ed.wait_idle();
         ed.finish();
     }
-    fs::path dir;
 };
 
 TEST_F(UndoRun, TypedWordIsOneStepAndRedoBringsItBack) {

@@ -14,7 +14,6 @@
 #include "dialogs/message.h"
 #include "edit/status.h"
 #include "edit/view.h"
-#include "tools/macro.h"
 #include "edit/view_internal.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -22,6 +21,7 @@
 #include "tests/screen/harness.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
+#include "tools/macro.h"
 
 constexpr uint16_t CTRL_SHIFT = 0x0104;
 
@@ -160,4 +160,31 @@ class ViewFixture : public ::testing::Test {
     }
 
     uint32_t time_ = 0;
+};
+
+// A ViewFixture that keeps every screen shown while a key was being read, as text, for tests of
+// dialogs that come and go between two keys.
+class RecordingViewFixture : public ViewFixture {
+  public:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        screens.clear();
+        key_queue().key_hook = record_screen;
+    }
+    void TearDown() override {
+        key_queue().key_hook = nullptr;
+        ViewFixture::TearDown();
+    }
+
+    static inline std::vector<std::string> screens;
+    static uint16_t record_screen(uint16_t key) {
+        std::string s;
+        for (int r = 0; r < video.rows; r++) {
+            for (int c = 0; c < video.cols; c++)
+                s += static_cast<char>(video.lvb[r * video.cols + c] & 0xFF);
+            s += "\n";
+        }
+        screens.push_back(s);
+        return key;
+    }
 };
