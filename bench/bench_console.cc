@@ -56,6 +56,35 @@ std::vector<cell_t> typed(const std::vector<cell_t> &s) {
     return t;
 }
 
+// A framed screen of text rows that share nothing (lines of a program or a log), each cut at
+// its own length, and the same screen after the view scrolled one column to the right: every
+// row's text moves one cell left and the status line changes.
+std::vector<cell_t> random_screen() {
+    std::vector<cell_t> s(ROWS * COLS, byte_cell(0x17, ' '));
+    uint32_t seed = 12345;
+    for (int r = 1; r < ROWS - 1; ++r) {
+        s[r * COLS] = s[r * COLS + COLS - 1] = byte_cell(0x1F, 0xBA);
+        seed = seed * 1103515245u + 12345u;
+        int len = 20 + static_cast<int>(seed >> 16) % (COLS + 20);
+        for (int c = 1; c < COLS - 1 && c <= len; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            s[r * COLS + c] = byte_cell(0x17, 33 + static_cast<int>(seed >> 16) % 94);
+        }
+    }
+    for (int c = 0; c < COLS; ++c) s[(ROWS - 1) * COLS + c] = byte_cell(0x70, "R12  C84 "[c % 9]);
+    return s;
+}
+
+std::vector<cell_t> scrolled(const std::vector<cell_t> &s) {
+    std::vector<cell_t> t = s;
+    for (int r = 1; r < ROWS - 1; ++r) {
+        for (int c = 1; c < COLS - 2; ++c) t[r * COLS + c] = s[r * COLS + c + 1];
+        t[r * COLS + COLS - 2] = byte_cell(0x17, r % 3 ? 'q' : ' ');
+    }
+    t[(ROWS - 1) * COLS + 7] = byte_cell(0x70, '5');
+    return t;
+}
+
 void run(benchmark::State &state, const std::vector<cell_t> &front, const std::vector<cell_t> &back,
          int all) {
     size_t bytes = 0;
@@ -81,6 +110,12 @@ void BM_TypedKey(benchmark::State &state) {
     run(state, s, typed(s), 0);
 }
 BENCHMARK(BM_TypedKey)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrolledKey(benchmark::State &state) {
+    std::vector<cell_t> s = random_screen();
+    run(state, s, scrolled(s), 0);
+}
+BENCHMARK(BM_ScrolledKey)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstScreenWide(benchmark::State &state) {
     if (sizeof(cell_t) < 4) return state.SkipWithError("cells carry no code points");

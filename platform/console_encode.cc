@@ -301,13 +301,18 @@ void con_put_cell(con_encoder *enc, con_row &rw, int c, std::string *out) {
     }
 }
 
-void con_write_row(con_encoder *enc, con_row &rw, std::string *out) {
+// Writes every cell of the row that needs it. With a `limit`, gives up as soon as the output has
+// grown past it (answering 0): another way to write the row is known to be shorter.
+int con_write_row(con_encoder *enc, con_row &rw, std::string *out,
+                  size_t limit = std::string::npos) {
     int cols = static_cast<int>(rw.shows.size());
     for (int c = 0; c < cols; ++c) {
         if (!con_needs(rw, c)) continue;
         con_move(enc, rw, c, out);
         con_put_cell(enc, rw, c, out);
+        if (out->size() > limit) return 0;
     }
+    return 1;
 }
 
 // A shift of the row from column `at` on: `n` cells inserted (ICH) or deleted (DCH).
@@ -386,23 +391,40 @@ int con_plan_needs(const con_row &rw, const con_plan &plan, con_row *scratch) {
     return con_count_needs(trial);
 }
 
-// How many more cells of at..end-1 a shift would put right than are right now, counted without
-// building the shifted row. Most rows of a redrawn screen share nothing with their shifted
-// selves, and this lets them skip the trials at once.
-int con_shift_gain(const con_row &rw, int insert, int n, int at, int end) {
-    int cols = static_cast<int>(rw.shows.size()), gain = 0;
-    for (int x = at; x < end; ++x) {
-        size_t i = static_cast<size_t>(x);
-        int src = insert ? x - n : x + n;
-        if (rw.known[i] && rw.shows[i] == rw.back[x]) --gain;
-        if (src < at || src >= cols) continue;
-        size_t j = static_cast<size_t>(src);
-        if (rw.known[j] && rw.shows[j] == rw.back[x]) ++gain;
-    }
-    return gain;
-}
-
 constexpr int CON_SHIFT_MIN_GAIN = 3;  // an ICH or DCH costs at least this much to send
+
+// What each shift tried on the row gains: gains[insert][n - 1][k] for `n` cells inserted (ICH)
+// or deleted (DCH) at column first + k is how many more cells of at..end-1 it would put right
+// than are right now, counting the cells that take the shifted cell of a source inside
+// at..cols-1. One count over the row per kind of shift; the later starts drop cells from its
+// front.
+using con_shift_gains = int[2][CON_MAX_SHIFT][CON_SHIFT_STARTS];
+
+void con_gains_of(const con_row &rw, int first, int end, con_shift_gains gains) {
+    int cols = static_cast<int>(rw.shows.size());
+    const con_cell *shows = rw.shows.data(), *back = rw.back;
+    const uint8_t *known = rw.known.data();
+    auto right = [=](int src, int x) { return known[src] & (shows[src] == back[x]); };
+    int minus[CON_SHIFT_STARTS];
+    int before = 0;
+    for (int x = first; x < end; ++x) before += right(x, x);
+    for (int k = 0; k < CON_SHIFT_STARTS; ++k) {
+        minus[k] = before;
+        if (first + k < end) before -= right(first + k, first + k);
+    }
+    for (int insert = 0; insert <= 1; ++insert) {
+        for (int n = 1; n <= CON_MAX_SHIFT; ++n) {
+            int d = insert ? -n : n;
+            int lo = insert ? first + n : first, hi = insert ? end : std::min(end, cols - n);
+            int after = 0;
+            for (int x = lo; x < hi; ++x) after += right(x + d, x);
+            for (int k = 0; k < CON_SHIFT_STARTS; ++k, ++lo) {
+                gains[insert][n - 1][k] = after - minus[k];
+                if (lo < hi) after -= right(lo + d, lo);
+            }
+        }
+    }
+}
 
 // The plan after which fewest cells still need writing; count 0 when none leaves fewer than
 // `limit`. `end` is where the unchanged rest of the row begins.
@@ -417,11 +439,24 @@ con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
         wrong += !rw.known[i] || rw.shows[i] != rw.back[x];
     }
     if (wrong < CON_SHIFT_MIN_GAIN) return best;
+    // In a row without wide characters each wrong cell is one to write, and a plan leaves at
+    // least the cells wrong now less its gain: a start that cannot beat the best plan found so
+    // far needs no trial. (The cells before `first` and from `end` on are right or untouched.)
+    int narrow = 1, wrong_now = 0;
+    for (int x = 0; x < cols; ++x) {
+        if (rw.back[x] & (CELL_WIDE | CELL_TAIL)) narrow = 0;
+        wrong_now +=
+            !rw.known[static_cast<size_t>(x)] || rw.shows[static_cast<size_t>(x)] != rw.back[x];
+    }
+    con_shift_gains gains;
+    con_gains_of(rw, first, end, gains);
     con_row scratch;
     for (int insert = 1; insert >= 0; --insert) {
         for (int n = 1; n <= CON_MAX_SHIFT; ++n) {
             for (int at = first; at < first + CON_SHIFT_STARTS && at + n < cols; ++at) {
-                if (con_shift_gain(rw, insert, n, at, end) < CON_SHIFT_MIN_GAIN) continue;
+                int gain = gains[insert][n - 1][at - first];
+                if (gain < CON_SHIFT_MIN_GAIN) continue;
+                if (narrow && wrong_now - gain >= limit) continue;
                 con_plan plans[2];
                 plans[0].op[0] = con_shift{insert, n, at};
                 plans[0].count = 1;
@@ -502,10 +537,6 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
     while (end > first && !con_needs(rw, end - 1)) --end;
     if (end < f.cols && (rw.back[end] & CELL_TAIL))
         ++end;  // the rest begins after a whole character
-    con_row plain = rw;
-    con_encoder plain_enc = *enc;
-    std::string plain_out;
-    con_write_row(&plain_enc, plain, &plain_out);
     size_t ri = static_cast<size_t>(r);
     if (!plans->made[ri]) {
         int any_known = std::find(rw.known.begin(), rw.known.end(), 1) != rw.known.end();
@@ -514,6 +545,11 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
         plans->made[ri] = 1;
     }
     const con_plan &plan = plans->plan[ri];
+    // The row goes out shifted when that is shorter than rewriting its changed cells; the plain
+    // rewrite is given up as soon as it is longer than the shifted one.
+    con_row plain = rw;
+    con_encoder plain_enc = *enc;
+    std::string plain_out;
     if (plan.count > 0) {
         con_encoder shift_enc = *enc;
         std::string shift_out;
@@ -523,11 +559,13 @@ void con_encode_row(con_encoder *enc, const con_frame &f, const con_screen &s, i
             con_apply_shift(&rw, plan.op[i]);
         }
         con_write_row(&shift_enc, rw, &shift_out);
-        if (shift_out.size() < plain_out.size()) {
+        if (!con_write_row(&plain_enc, plain, &plain_out, shift_out.size())) {
             out->append(shift_out);
             *enc = shift_enc;
             return;
         }
+    } else {
+        con_write_row(&plain_enc, plain, &plain_out);
     }
     out->append(plain_out);
     *enc = plain_enc;

@@ -568,6 +568,41 @@ TEST(ConsoleEncoder, MovedRowsUseAScrollRegion) {
     }
 }
 
+// A view scrolled one or two columns to the right: the text of every row moves left between
+// the frame's sides, which stay. Each row goes out as one delete (and an insert to keep the
+// right side) with only the cells that came in written, not as a rewrite of the row.
+TEST(ConsoleEncoder, AViewScrolledSidewaysShiftsEveryRow) {
+    std::vector<std::string> lines;
+    uint32_t seed = 99;
+    for (int i = 0; i < 20; ++i) {
+        std::string line;
+        for (int k = 0; k < (i % 4 ? 80 : 40 + i); ++k) {  // most to the edge and beyond
+            seed = seed * 1103515245u + 12345u;
+            line += static_cast<char>(33 + (seed >> 16) % 94);
+        }
+        lines.push_back(line);
+    }
+    auto columns = [&](size_t from) {
+        std::vector<std::string> shown;
+        for (const auto &line : lines) shown.push_back(line.substr(from, 78));
+        return shown;
+    };
+    for (int n : {1, 2}) {
+        std::vector<std::string> scrolled = columns(static_cast<size_t>(n));
+        painted p(24, 80, 0, 0);
+        p.show(view_screen(columns(0), 0, 0), 1, 78);
+        std::vector<con_cell> back = view_screen(scrolled, 0, 0);
+        std::string out = p.show(back, 1, 78);
+        std::string dch = n == 1 ? "\x1b[P" : "\x1b[2P";
+        size_t shifts = 0;
+        for (size_t at = out.find(dch); at != std::string::npos; at = out.find(dch, at + 1))
+            ++shifts;
+        EXPECT_EQ(shifts, 20u) << n << ": " << out;
+        EXPECT_LT(out.size(), 20u * 24u) << n << ": a rewrite takes 78 bytes a row: " << out;
+        EXPECT_EQ(p.model.differs(p.enc, back), "") << n << ": " << out;
+    }
+}
+
 // Random screens and changes to them, many of them shifted runs of cells or blocks of rows
 // moved up or down, through the model: whatever the encoder writes must leave the terminal
 // showing exactly the cells asked for, with its cursor on the cell asked for.
