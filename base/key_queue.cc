@@ -1,7 +1,8 @@
 // The key queue and the keyboard thread. The thread blocks in the keyboard layer and puts each
 // keystroke into the ring under queue_mutex, then posts `put`; the editor thread takes events
 // out and, when the ring is empty, sleeps on `put` until the next one. The post wakes the editor
-// at once: a key never waits for a poll period between the two threads.
+// at once, on the keyboard thread's processor: a key never waits for a poll period between the
+// two threads, nor for an idle processor to wake up.
 #include "base/key_queue.h"
 
 #include <algorithm>
@@ -290,7 +291,7 @@ void key_queue_put(const key_event &ev) {
     kq.last_put_time = ev.time;
     bool slow = kq.pending > kq.timing.slow_threshold && !pasted;
     kq_unlock(kq.queue_mutex);
-    if (kq.put) event_post(kq.put);
+    if (kq.put) event_post_here(kq.put);
     if (slow) kq_slow_down();
 }
 
@@ -313,7 +314,7 @@ int key_queue_put_run(const key_event &first, const uint16_t *words, int n) {
     ++kq.tail;
     kq.last_put_time = first.time;
     kq_unlock(kq.queue_mutex);
-    if (kq.put) event_post(kq.put);
+    if (kq.put) event_post_here(kq.put);
     return 1;
 }
 

@@ -1,11 +1,15 @@
-// Mutex semaphores with an owner thread, a request count and time-outs; the thread start with a
-// chosen stack size and the asynchronous signals blocked; sleeping and the monotonic clock.
+// Mutex semaphores with an owner thread, a request count and time-outs; event semaphores, whose
+// post can wake the waiter on the poster's processor; the thread start with a chosen stack size
+// and the asynchronous signals blocked; sleeping and the monotonic clock.
 // Holds no process-wide state: every semaphore is its own object.
 #include "platform/semaphore.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -57,7 +61,20 @@ struct event_sem {
     std::mutex lock;
     std::condition_variable posted;
     uint32_t count = 0;
+    int waiters = 0;        // threads in event_wait
+    pid_t waiter = 0;       // the one of them while it is alone, else 0
+    cpu_set_t waiter_cpus;  // its processors: the ones event_wait gives back after a hold
+    pid_t held = 0;         // the waiter event_post_here held to one processor, 0: none
 };
+
+namespace {
+
+pid_t this_thread_id() {
+    static thread_local pid_t id = static_cast<pid_t>(syscall(SYS_gettid));
+    return id;
+}
+
+}  // namespace
 
 event_sem *event_create() {
     return new (std::nothrow) event_sem;
@@ -80,15 +97,43 @@ void event_post(event_sem *ev) {
     ev->posted.notify_all();
 }
 
+void event_post_here(event_sem *ev) {
+    {
+        std::lock_guard<std::mutex> hold(ev->lock);
+        ++ev->count;
+        int cpu = sched_getcpu();
+        if (ev->waiter != 0 && ev->held == 0 && cpu >= 0 && cpu < CPU_SETSIZE &&
+            CPU_ISSET(cpu, &ev->waiter_cpus)) {
+            cpu_set_t here;
+            CPU_ZERO(&here);
+            CPU_SET(cpu, &here);
+            if (sched_setaffinity(ev->waiter, sizeof here, &here) == 0) ev->held = ev->waiter;
+        }
+    }
+    ev->posted.notify_all();
+}
+
 int event_wait(event_sem *ev, uint32_t seen, long timeout_ms) {
     std::unique_lock<std::mutex> hold(ev->lock);
     auto moved = [ev, seen] { return ev->count != seen; };
-    if (timeout_ms < 0) {
+    pid_t self = this_thread_id();
+    // A lone waiter notes its processors before it sleeps, so that the post need not ask.
+    ev->waiter =
+        ++ev->waiters == 1 && sched_getaffinity(0, sizeof ev->waiter_cpus, &ev->waiter_cpus) == 0
+            ? self
+            : 0;
+    bool posted = true;
+    if (timeout_ms < 0)
         ev->posted.wait(hold, moved);
-        return SEM_OK;
+    else
+        posted = ev->posted.wait_for(hold, std::chrono::milliseconds(timeout_ms), moved);
+    --ev->waiters;
+    ev->waiter = 0;  // another waiter left alone is not known here: it is not held
+    if (ev->held == self) {
+        ev->held = 0;
+        sched_setaffinity(0, sizeof ev->waiter_cpus, &ev->waiter_cpus);
     }
-    return ev->posted.wait_for(hold, std::chrono::milliseconds(timeout_ms), moved) ? SEM_OK
-                                                                                   : SEM_TIMEOUT;
+    return posted ? SEM_OK : SEM_TIMEOUT;
 }
 
 namespace {

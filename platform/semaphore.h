@@ -30,6 +30,12 @@ event_sem *event_create();
 void event_destroy(event_sem *ev);
 uint32_t event_count(event_sem *ev);
 void event_post(event_sem *ev);
+// Posts, and has a thread asleep in event_wait start on the processor the poster runs on: a
+// thread woken onto an idle processor takes tens of microseconds longer to run (on a virtual
+// machine most of all) than one queued behind its waker, which is about to sleep. The waiter is
+// held to that processor only until it runs; event_wait then gives it back the processors it
+// had. Where that cannot be done, a plain post.
+void event_post_here(event_sem *ev);
 // Waits until the count differs from `seen`, at most `timeout_ms`: SEM_OK or SEM_TIMEOUT.
 int event_wait(event_sem *ev, uint32_t seen, long timeout_ms);
 
