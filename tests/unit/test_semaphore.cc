@@ -96,7 +96,7 @@ bool asleep(pid_t tid) {
 
 // The waiter is woken on the poster's processor each time, though it fell asleep on another and
 // the poster keeps its own processor busy, and once event_wait returns it has all of its own
-// processors back. A waiter that may not run there is never made to.
+// processors back. A waiter kept off that processor wakes on its own, with its mask as it was.
 TEST(Semaphore, PostHereWakesTheWaiterOnThePostersProcessorAndGivesItsOwnBack) {
     cpu_set_t mine;
     ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
