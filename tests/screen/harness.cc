@@ -72,8 +72,9 @@ void harness_reset_all() {
     app().test_mode = 1;
 }
 
-void editor_run::start(const std::vector<std::string> &args, int rows, int c) {
+void editor_run::start(const std::vector<std::string> &args, int r, int c) {
     harness_reset_all();
+    rows = r;
     cols = c;
     words.assign(1, "tov");
     words.insert(words.end(), args.begin(), args.end());
@@ -134,6 +135,12 @@ std::string editor_run::row(int r) const {
     std::string text;
     for (int c = 0; c < cols; ++c) text += static_cast<char>(cells[r * cols + c] & 0xFF);
     return text;
+}
+
+int editor_run::find_row(const std::string &text) const {
+    for (int r = 0; r < rows; ++r)
+        if (row(r).find(text) != std::string::npos) return r;
+    return -1;
 }
 
 con_cell editor_run::cell(int r, int c) const {

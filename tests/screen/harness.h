@@ -32,6 +32,9 @@ struct editor_run {
     // What the terminal shows: one row as text, one cell (attribute x 256 + character).
     std::string row(int r) const;
     con_cell cell(int r, int c) const;
+    // The first row that shows `text` anywhere in it, or -1; whether any row does.
+    int find_row(const std::string &text) const;
+    bool shows(const std::string &text) const { return find_row(text) >= 0; }
     // Waits for the run to end (ending the script when it does not); answers its exit status.
     // Gives the console back either way.
     int finish();
@@ -39,6 +42,6 @@ struct editor_run {
 
     std::vector<std::string> words;
     std::vector<char *> argv;
-    int cols = 80;
+    int rows = 25, cols = 80;
     bool running = false;
 };

@@ -33,11 +33,6 @@ class scratch_dir_test : public ::testing::Test {
         ss << in.rdbuf();
         return ss.str();
     }
-    static bool screen_has(editor_run &ed, const std::string &text) {
-        for (int r = 0; r < 25; r++)
-            if (ed.row(r).find(text) != std::string::npos) return true;
-        return false;
-    }
     std::filesystem::path dir;
 
   private:

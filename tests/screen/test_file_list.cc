@@ -42,11 +42,7 @@ class file_list_screen : public ::testing::Test {
         ed.keys(names);
         ed.wait_idle();
     }
-    int find_row(const std::string &text) const {
-        for (int r = 0; r < 25; r++)
-            if (ed.row(r).find(text) != std::string::npos) return r;
-        return -1;
-    }
+    int find_row(const std::string &text) const { return ed.find_row(text); }
     std::string header() const { return ed.row(2); }
     std::string screen() const {
         std::string all;

@@ -85,7 +85,7 @@ TEST_F(FileSafety, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     ed.type(path("exists.txt"));
     ed.key(KEY_ENTER);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "Destination file already exists;"));
+    EXPECT_TRUE(ed.shows("Destination file already exists;"));
     ed.key(KEY_N);  // not replaced: the quit is cancelled
     ed.wait_idle();
     EXPECT_EQ(get("exists.txt"), "keep");
@@ -126,7 +126,7 @@ TEST_F(FileSafety, ARefusedArgumentLeavesNoSheetNamedAfterIt) {
         editor_run ed;
         ed.start({c.arg});
         ed.wait_idle();
-        EXPECT_TRUE(screen_has(ed, c.message)) << c.what;
+        EXPECT_TRUE(ed.shows(c.message)) << c.what;
         ed.key(KEY_ESC);
         ed.key(KEY_ESC);
         ed.wait_idle();
@@ -147,7 +147,7 @@ TEST_F(FileSafety, SaveAllOnAFullDiskKeepsTheFileAndTheChanges) {
     pfile_inject(PFILE_WRITE, ENOSPC, 1);
     ed.key(KEY_CTRL_S, CTRL);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "No space left on device"));
+    EXPECT_TRUE(ed.shows("No space left on device"));
     ed.key(KEY_ESC);
     ed.key(KEY_ESC);  // "Error writing to file"
     ed.wait_idle();
@@ -155,7 +155,7 @@ TEST_F(FileSafety, SaveAllOnAFullDiskKeepsTheFileAndTheChanges) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
     ed.key(KEY_ALT_X, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "File has unsaved changes."));
+    EXPECT_TRUE(ed.shows("File has unsaved changes."));
     ed.key(KEY_N);
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
 }
@@ -176,7 +176,7 @@ TEST_F(FileSafety, EveryChangedSheetIsRescuedBeforeTheTrapWindowWaits) {
         trap_note(TRAP_KILL);  // what the handler records for SIGTERM while the editor waits
         kbd_post_event(KBD_EVENT_TRAP);
         ed.wait_idle();
-        EXPECT_TRUE(screen_has(ed, "Press Any Key to exit")) << c.rescue;
+        EXPECT_TRUE(ed.shows("Press Any Key to exit")) << c.rescue;
         EXPECT_EQ(get(c.rescue), c.text) << "written before the key";
         ed.key(KEY_SPACE);
         EXPECT_EQ(ed.finish(), APP_EXIT_FAILED);
@@ -209,21 +209,21 @@ TEST_F(FileSafety, QuitQuestionShowsTheFileItAsksAbout) {
     uint32_t b_view = current_view();
     ed.key(KEY_ALT_X, ALT);
     ed.wait_idle();
-    ASSERT_TRUE(screen_has(ed, "File has unsaved changes."));
-    EXPECT_TRUE(screen_has(ed, "b.txt"));
+    ASSERT_TRUE(ed.shows("File has unsaved changes."));
+    EXPECT_TRUE(ed.shows("b.txt"));
     ed.key(KEY_N);  // b.txt is left unsaved; now a.txt is asked about, its text on the screen
     ed.wait_idle();
-    ASSERT_TRUE(screen_has(ed, "File has unsaved changes."));
-    EXPECT_TRUE(screen_has(ed, "a.txt"));
-    EXPECT_TRUE(screen_has(ed, "yalpha"));
-    EXPECT_FALSE(screen_has(ed, "xbeta"));
+    ASSERT_TRUE(ed.shows("File has unsaved changes."));
+    EXPECT_TRUE(ed.shows("a.txt"));
+    EXPECT_TRUE(ed.shows("yalpha"));
+    EXPECT_FALSE(ed.shows("xbeta"));
     EXPECT_NE(current_view(), b_view);
     ed.key(KEY_ESC);  // cancelled: b.txt's view is current and in front again
     ed.wait_idle();
-    EXPECT_FALSE(screen_has(ed, "File has unsaved changes."));
+    EXPECT_FALSE(ed.shows("File has unsaved changes."));
     EXPECT_EQ(current_view(), b_view);
     EXPECT_EQ(view_ring_front(), b_view);
-    EXPECT_TRUE(screen_has(ed, "xbeta"));
+    EXPECT_TRUE(ed.shows("xbeta"));
     ed.key(KEY_ALT_X, ALT);
     ed.wait_idle();
     ed.key(KEY_N);

@@ -52,11 +52,7 @@ class HelpViewer : public ::testing::Test {
             for (uint16_t k : list) ed.key(k);
         ed.wait_idle();
     }
-    bool shows(const std::string &text) {
-        for (int r = 0; r < 25; r++)
-            if (ed.row(r).find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool shows(const std::string &text) const { return ed.shows(text); }
     void TearDown() override {
         ed.finish();
         if (!path.empty()) std::remove(path.c_str());

@@ -34,12 +34,6 @@ std::pair<int, int> help_now() {
     return c ? std::pair<int, int>{c->section, c->topic} : std::pair<int, int>{-1, -1};
 }
 
-bool screen_has(const editor_run &ed, const std::string &text) {
-    for (int r = 0; r < 25; r++)
-        if (ed.row(r).find(text) != std::string::npos) return true;
-    return false;
-}
-
 TEST(BlockMenu, F7ModeColumnsThenCutOfARectangle) {
     editor_run ed;
     ed.start({});
@@ -60,7 +54,7 @@ TEST(BlockMenu, F7ModeColumnsThenCutOfARectangle) {
     run(ed, "c");
     EXPECT_EQ(ed.row(3).substr(11, 4), "Copy") << "back to the Block pull-down";
     run(ed, "<Esc>");
-    EXPECT_FALSE(screen_has(ed, "Copy"));
+    EXPECT_FALSE(ed.shows("Copy"));
     EXPECT_EQ(help_now(), (std::pair<int, int>{1, 1})) << "the main loop's help again";
     // A rectangle from column 1 of row 0 to column 3 of row 2 (exclusive): Alt-U cuts it.
     run(ed, "<Right><F5><Down><Down><Right><Right><F6>");
@@ -83,7 +77,7 @@ TEST(BlockMenu, HotKeyCIsCopyAndClosesTheMenu) {
     ed.wait_idle();
     run(ed, "hello<Home><F5><End><F6>");
     run(ed, "<Esc><Right><Enter>c");
-    EXPECT_FALSE(screen_has(ed, "Copy")) << "Copy closed the bar and the pull-down";
+    EXPECT_FALSE(ed.shows("Copy")) << "Copy closed the bar and the pull-down";
     EXPECT_EQ(ed.row(1).substr(1, 5), "hello") << "a copy, not a cut";
     run(ed, "<F7>p");
     EXPECT_EQ(ed.row(1).substr(1, 10), "hellohello");
@@ -95,11 +89,11 @@ TEST(BlockMenu, AdjustWithoutABlockAsksNothingAndTheBarStaysOpen) {
     ed.start({});
     ed.wait_idle();
     run(ed, "<Esc><Right><Enter>a");
-    EXPECT_FALSE(screen_has(ed, "Adjust:"));
+    EXPECT_FALSE(ed.shows("Adjust:"));
     EXPECT_EQ(ed.row(3).substr(11, 4), "Copy") << "the Block pull-down again";
     EXPECT_NE(ed.row(1).find("Search"), std::string::npos) << "under the bar";
     run(ed, "<Esc>");
-    EXPECT_FALSE(screen_has(ed, "Copy"));
+    EXPECT_FALSE(ed.shows("Copy"));
     quit(ed);
 }
 
@@ -129,7 +123,7 @@ TEST(SearchMenu, OptionItemsFlipAndShowTheirNewValues) {
     EXPECT_EQ(ed.row(8).substr(19, 21), "Case sensitive    NO ");
     EXPECT_EQ(settings.search_options & 0x0080, 0x0080);
     run(ed, "<Esc>");
-    EXPECT_FALSE(screen_has(ed, "Direction"));
+    EXPECT_FALSE(ed.shows("Direction"));
     quit(ed);
 }
 
@@ -140,15 +134,15 @@ TEST(SearchMenu, CommandItemsRunAndCloseTheMenu) {
     run(ed, "one two one<Home>");
     // Next before any search: the message, then the menu has gone.
     run(ed, "<F8>n");
-    EXPECT_TRUE(screen_has(ed, "No search/replace strings specified"));
+    EXPECT_TRUE(ed.shows("No search/replace strings specified"));
     run(ed, "<Space>");
-    EXPECT_FALSE(screen_has(ed, "Direction"));
+    EXPECT_FALSE(ed.shows("Direction"));
     // Search from the bar: the prompt carries its help; the cursor lands on the match.
     run(ed, "<Esc><Right><Right><Enter>s");
-    EXPECT_TRUE(screen_has(ed, "Find:"));
+    EXPECT_TRUE(ed.shows("Find:"));
     EXPECT_EQ(help_now(), (std::pair<int, int>{12, 3}));
     run(ed, "two<Enter>");
-    EXPECT_FALSE(screen_has(ed, "Direction")) << "the menus closed after the command";
+    EXPECT_FALSE(ed.shows("Direction")) << "the menus closed after the command";
     EXPECT_NE(ed.row(24).find("C5 "), std::string::npos) << ed.row(24);
     // Replace with query off replaces all at once.
     run(ed, "<F8><Down><Down><Down><Down><Down><Down><Down><Enter><Esc>");

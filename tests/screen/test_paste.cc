@@ -148,10 +148,7 @@ TEST(Paste, AThousandLinesComeInAsTheyWere) {
     ed.wait_idle();
     EXPECT_EQ(sheet_lines(), want);
     // The view shows the end of the paste: the last pasted lines above the cursor's empty line.
-    bool shown = false;
-    for (const std::string &row : screen_rows(ed))
-        shown |= row.find("b = 998;") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ed.shows("b = 998;"));
     EXPECT_EQ(quit_discarding(ed), APP_EXIT_OK);
 }
 
@@ -173,10 +170,7 @@ TEST(Paste, APasteLargerThanTheKeyQueueComesInWhole) {
     paste(ed, bytes);
     ed.wait_idle();
     EXPECT_EQ(sheet_lines(), want);
-    bool shown = false;
-    for (const std::string &row : screen_rows(ed))
-        shown |= row.find("line 1999" + std::string(44, 'x')) != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ed.shows("line 1999" + std::string(44, 'x')));
     EXPECT_EQ(quit_discarding(ed), APP_EXIT_OK);
 }
 
@@ -240,9 +234,7 @@ TEST(Paste, IntoAPromptFillsTheFieldOnlyUpToItsLimit) {
     paste(ed, digits + "\nsecond line");
     ed.wait_idle();
     // The prompt is still open, its field full: the typed Enter ends it.
-    bool open = false;
-    for (const std::string &row : screen_rows(ed)) open |= row.find("Find:") != std::string::npos;
-    EXPECT_TRUE(open);
+    EXPECT_TRUE(ed.shows("Find:"));
     ed.keys("<Enter>");
     ed.wait_idle();
     EXPECT_EQ(std::string(search().find_text), digits.substr(0, 80));

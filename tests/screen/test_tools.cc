@@ -80,11 +80,7 @@ class tools_screen : public ::testing::Test {
         for (int r = 0; r < 25; r++) all += ed.row(r) + "\n";
         return all;
     }
-    int find_row(const std::string &text) {
-        for (int r = 0; r < 25; r++)
-            if (ed.row(r).find(text) != std::string::npos) return r;
-        return -1;
-    }
+    int find_row(const std::string &text) const { return ed.find_row(text); }
     void keys(std::initializer_list<uint16_t> list, uint16_t shift = 0) {
         for (uint16_t k : list) ed.key(k, shift);
         ed.wait_idle();

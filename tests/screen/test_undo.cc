@@ -41,10 +41,10 @@ TEST_F(UndoRun, TypedWordIsOneStepAndRedoBringsItBack) {
     ed.type("big ");
     ed.key(KEY_ALT_Z, ALT);
     ed.wait_idle();
-    EXPECT_FALSE(screen_has(ed, "big hello"));
+    EXPECT_FALSE(ed.shows("big hello"));
     ed.key(KEY_ALT_Y, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "big hello"));
+    EXPECT_TRUE(ed.shows("big hello"));
     ed.key(KEY_ALT_Z, ALT);
     save_and_quit(ed);
     EXPECT_EQ(get("a.txt"), "hello\n");
@@ -59,12 +59,12 @@ TEST_F(UndoRun, PastedBurstWithLineEndsIsOneStepApartFromTheTyping) {
     ed.type("p");
     for (uint16_t k : {0x1E61, 0x1C0D, 0x2062}) ed.key_same_time(k);  // a, Enter, b
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "pa"));
-    EXPECT_TRUE(screen_has(ed, "bend"));
+    EXPECT_TRUE(ed.shows("pa"));
+    EXPECT_TRUE(ed.shows("bend"));
     ed.key(KEY_ALT_Z, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "pend"));
-    EXPECT_FALSE(screen_has(ed, "bend"));
+    EXPECT_TRUE(ed.shows("pend"));
+    EXPECT_FALSE(ed.shows("bend"));
     ed.key(KEY_ALT_Z, ALT);
     save_and_quit(ed);
     EXPECT_EQ(get("a.txt"), "end\n");
@@ -79,7 +79,7 @@ TEST_F(UndoRun, EnterWithAutoIndentIsOneStep) {
     ed.key(KEY_LEFT);
     ed.key(KEY_ENTER);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "    cd"));
+    EXPECT_TRUE(ed.shows("    cd"));
     ed.key(KEY_ALT_Z, ALT);
     save_and_quit(ed);
     EXPECT_EQ(get("a.txt"), "    abcd\n");
@@ -106,7 +106,7 @@ TEST_F(UndoRun, NothingToUndoAndPastTheBoundSaySo) {
     ed.wait_idle();
     ed.key(KEY_ALT_Z, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "Nothing to undo"));
+    EXPECT_TRUE(ed.shows("Nothing to undo"));
     undo_set_limits(1 << 20, 2);  // the editor waits for a key meanwhile
     for (char c : std::string("abc")) {
         ed.type(std::string(1, c));
@@ -116,8 +116,8 @@ TEST_F(UndoRun, NothingToUndoAndPastTheBoundSaySo) {
     ed.key(KEY_ALT_Z, ALT);
     ed.key(KEY_ALT_Z, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "older changes were dropped"));
-    EXPECT_TRUE(screen_has(ed, "ax"));
+    EXPECT_TRUE(ed.shows("older changes were dropped"));
+    EXPECT_TRUE(ed.shows("ax"));
     ed.key(KEY_ALT_X, ALT);
     ed.key(KEY_N);
     ed.wait_idle();
@@ -133,7 +133,7 @@ TEST_F(UndoRun, SaveOverAFileChangedOnDiskAsksFirst) {
     put("a.txt", "theirs, longer\n");
     ed.key(KEY_ALT_S, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "changed by another program"));
+    EXPECT_TRUE(ed.shows("changed by another program"));
     ed.key(KEY_N);
     ed.wait_idle();
     EXPECT_EQ(get("a.txt"), "theirs, longer\n");
@@ -159,10 +159,10 @@ TEST_F(UndoRun, ViewWhoseFileChangedOffersToLoadItAgain) {
     put("b.txt", "new b\n");
     ed.key(KEY_ALT_N, ALT);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "Load it again?"));
+    EXPECT_TRUE(ed.shows("Load it again?"));
     ed.key(KEY_Y);
     ed.wait_idle();
-    EXPECT_TRUE(screen_has(ed, "new "));
+    EXPECT_TRUE(ed.shows("new "));
     ed.key(KEY_ALT_X, ALT);
     ed.wait_idle();
     ed.finish();
