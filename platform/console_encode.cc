@@ -433,21 +433,17 @@ con_plan con_best_plan(const con_row &rw, int first, int end, int limit) {
     con_plan best{};
     // A shift gains at most the cells of first..end-1 that are wrong now; with fewer than it
     // takes to pay for one (a status field, a cell or two), no shift is worth a trial.
-    int wrong = 0;
-    for (int x = first; x < end && wrong < CON_SHIFT_MIN_GAIN; ++x) {
-        size_t i = static_cast<size_t>(x);
-        wrong += !rw.known[i] || rw.shows[i] != rw.back[x];
-    }
-    if (wrong < CON_SHIFT_MIN_GAIN) return best;
     // In a row without wide characters each wrong cell is one to write, and a plan leaves at
     // least the cells wrong now less its gain: a start that cannot beat the best plan found so
     // far needs no trial. (The cells before `first` and from `end` on are right or untouched.)
-    int narrow = 1, wrong_now = 0;
+    int narrow = 1, wrong_now = 0, wrong_here = 0;
     for (int x = 0; x < cols; ++x) {
         if (rw.back[x] & (CELL_WIDE | CELL_TAIL)) narrow = 0;
-        wrong_now +=
-            !rw.known[static_cast<size_t>(x)] || rw.shows[static_cast<size_t>(x)] != rw.back[x];
+        int wrong = con_cell_needs(rw, x);
+        wrong_now += wrong;
+        if (x >= first && x < end) wrong_here += wrong;
     }
+    if (wrong_here < CON_SHIFT_MIN_GAIN) return best;
     con_shift_gains gains;
     con_gains_of(rw, first, end, gains);
     con_row scratch;
