@@ -22,10 +22,11 @@ struct msg_id {
     int16_t code;
 };
 constexpr msg_id MSG_UNSAVED_CHANGES = {2, 100};       // "File has unsaved changes."
-constexpr msg_id MSG_FILE_TOO_BIG = {2, 101};          // "File is too big, maximum is 256K lines "
+constexpr msg_id MSG_FILE_TOO_BIG = {2, 101};          // "File is too big for memory: ..."
 constexpr msg_id MSG_LINES_SPLIT = {2, 102};           // "Lines longer than 8184 characters"
 constexpr msg_id MSG_RELOAD_CHANGED = {2, 2};         // "File was changed by another program."
 constexpr msg_id MSG_CHANGED_ON_DISK = {2, 106};       // "... since it was loaded."
+constexpr msg_id MSG_PARTIAL_NOT_SAVED = {2, 107};     // "The text is incomplete: ..."
 constexpr msg_id MSG_CANNOT_OPEN_OUTPUT = {2, 200};    // "Could not open output file"
 constexpr msg_id MSG_WRITE_ERROR = {2, 201};           // "Error writing to file"
 constexpr msg_id MSG_NO_FILE_NAME = {2, 203};          // "File has no name!"

@@ -31,19 +31,35 @@ void put_char(text_window *w, int col, char c) {
     win_write(w, 0, col, &c, 1);
 }
 
+// The line field: 7 cells after "R"; a number of 8 digits also takes the cell of "R", which moves
+// one column left onto the blank there, so that the column field never moves.
 void put_line_field(text_window *w, uint32_t n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%-7u", n);
-    win_write(w, 0, STATUS_COL_LINE, buf, 7);
+    char buf[24];
+    st.line_wide = n >= LINE_WIDE_FROM;
+    if (!st.line_wide) {
+        win_write(w, 0, STATUS_COL_R_WIDE, " R", 2);
+        std::snprintf(buf, sizeof buf, "%-7u", n);
+        win_write(w, 0, STATUS_COL_LINE, buf, 7);
+        return;
+    }
+    win_write(w, 0, STATUS_COL_R_WIDE, "R", 1);
+    if (n < LINE_CUT_FROM)
+        std::snprintf(buf, sizeof buf, "%u", n);
+    else
+        std::snprintf(buf, sizeof buf, ">%07u", n % LINE_WIDE_FROM);
+    win_write(w, 0, STATUS_COL_LINE - 1, buf, 8);
 }
 
-void put_name(text_window *w, const char *name) {
+// The name's last characters; a sheet that holds only part of its file says so in front.
+void put_name(text_window *w, const char *name, int partial) {
     size_t n = std::strlen(name);
     if (n == 0) return;  // an unnamed sheet leaves the field as it was
     // A shorter name is followed by character-0 cells, which show as blanks.
     char field[STATUS_NAME_WIDTH] = {};
-    const char *from = name + (n > STATUS_NAME_WIDTH ? n - STATUS_NAME_WIDTH : 0);
-    std::memcpy(field, from, std::strlen(from));
+    size_t lead = partial ? std::strlen(STATUS_PARTIAL) : 0, room = STATUS_NAME_WIDTH - lead;
+    std::memcpy(field, STATUS_PARTIAL, lead);
+    const char *from = name + (n > room ? n - room : 0);
+    std::memcpy(field + lead, from, std::strlen(from));
     win_write(w, 0, STATUS_COL_NAME, field, STATUS_NAME_WIDTH);
 }
 
@@ -67,7 +83,7 @@ void status_update() {
     view *v = cur_view();
     if (!v) return;
     const sheet *s = sheet_at(v->sheet_h);
-    put_name(v->strip, s->name);
+    put_name(v->strip, s->name, (s->flags & SHEET_PARTIAL) != 0);
     // Each strip keeps what it last showed, and the remembered values belong to the strip
     // written last: a switch of views writes every field anew.
     st.last_line = LINE_UNKNOWN;
@@ -87,7 +103,7 @@ void status_fields(uint32_t line, int col, int changed) {
     text_window *w = v->strip;
     // Only the strip's cells change here; it is painted once at the end.
     w->flags &= ~win_visible;
-    win_write(w, 0, STATUS_COL_R, "R", 1);
+    win_write(w, 0, st.line_wide ? STATUS_COL_R_WIDE : STATUS_COL_R, "R", 1);
     win_write(w, 0, STATUS_COL_C, "C", 1);
     win_puts(w, 0, STATUS_COL_HINT, HINT);
     if (line != st.last_line) {

@@ -16,6 +16,7 @@ enum : int {
     STATUS_COL_NAME = 6,
     STATUS_NAME_WIDTH = 35,
     STATUS_COL_HINT = 42,
+    STATUS_COL_R_WIDE = 59,  // "R" of a line number of 8 digits, which starts at STATUS_COL_R
     STATUS_COL_R = 60,
     STATUS_COL_LINE = 61,
     STATUS_COL_C = 68,
@@ -25,6 +26,12 @@ enum : int {
 };
 
 constexpr uint32_t LINE_UNKNOWN = 0xFFFFFFFF;
+// Line numbers from here on have 8 digits: the field takes the blank before "R", so nothing
+// else moves. From LINE_CUT_FROM on the field shows a '>' and the last 7 digits.
+constexpr uint32_t LINE_WIDE_FROM = 10000000;
+constexpr uint32_t LINE_CUT_FROM = 100000000;
+// Shown before the file name of a sheet that holds only part of its file.
+constexpr const char *STATUS_PARTIAL = "PART:";
 constexpr int32_t FIELD_UNKNOWN = -1;
 
 // What the strips last wrote, shared by all strips.
@@ -35,6 +42,7 @@ struct status_state {
     int32_t last_block = FIELD_UNKNOWN;    // block indicator: -1 none
     uint32_t last_progress = 0;            // number last written by status_progress
     int recording = 0;                     // a macro is being recorded: every strip shows "R"
+    int line_wide = 0;                     // the line field last written took the "R" column
 };
 status_state &status();
 void status_state_reset();

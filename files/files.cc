@@ -10,6 +10,7 @@
 #include "base/fs.h"
 #include "base/msg.h"
 #include "base/settings.h"
+#include "dialogs/message.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
 #include "edit/view.h"
@@ -79,15 +80,25 @@ int disk_overwrite_ok(const char *name) {
     return show_msg(MSG_CHANGED_ON_DISK, MSG_ESC_CANCEL | MSG_YES | MSG_NO, name) == MSG_YES;
 }
 
+int partial_save_refused(const char *name) {
+    const sheet *s = cur_sheet();
+    if (!s || !sheet_write_refused(s, name)) return 0;
+    show_msg(MSG_PARTIAL_NOT_SAVED, MSG_ESC_CANCEL, name);
+    return 1;
+}
+
 int sheet_save(const char *name) {
+    // Refused before any question or backup: the part of a file never goes over the whole.
+    if (partial_save_refused(name)) return 0;
     // What another program wrote since the load is only overwritten when the user says so.
     if (!disk_overwrite_ok(name)) return 0;
     // Every write goes through the safe writer, so the Safe Save setting only decides how the
     // backup copy is made.
-    if (!(settings.file_flags & FILE_SAFE_SAVE)) return save_unsafe(name);
-    if (!save_to(name)) return 0;
-    if (settings.file_flags & FILE_BACKUP) save_backup_copy(name);
-    return 1;
+    int saved = (settings.file_flags & FILE_SAFE_SAVE) ? save_to(name) : save_unsafe(name);
+    if (saved && (settings.file_flags & FILE_SAFE_SAVE) && (settings.file_flags & FILE_BACKUP))
+        save_backup_copy(name);
+    if (saved && sheet_cut_from(cur_sheet())) status_message(PARTIAL_SAVED_NOTE);
+    return saved;
 }
 
 int file_save() {
@@ -140,7 +151,7 @@ static void save_all_one(mem_handle sh) {
     }
     mem_handle before = cur_sheet_handle();
     sheet_set_current(sh);
-    int ok = disk_overwrite_ok(s->name);
+    int ok = !partial_save_refused(s->name) && disk_overwrite_ok(s->name);
     sheet_set_current(before);
     if (!ok) return;
     int r = sheet_write(s, nullptr);

@@ -21,6 +21,11 @@ int disk_overwrite_ok(const char *name);
 // When the current view's file was changed on disk and the view holds no unsaved changes:
 // offers to load it again (once for each state of the file). 1 when it was loaded again.
 int offer_reload();
+// What a save of a partial sheet under another name says once it is written.
+constexpr const char *PARTIAL_SAVED_NOTE = "Saved; the file holds only the part that was loaded";
+// 1 when the current sheet holds only part of the file `name` names: the user is told that the
+// text is incomplete, and nothing may be written.
+int partial_save_refused(const char *name);
 // Saves the current sheet as `name` with Safe Save and backup copies as set: 1 saved (or the
 // user chose to go on), 0 not saved (the caller gives up what it was doing).
 int sheet_save(const char *name);

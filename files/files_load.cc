@@ -180,8 +180,11 @@ int emergency_unnamed(const char *dir, char *out, size_t size) {
 // Rescues one sheet: a named one beside its file; an unnamed one, or a named one whose directory
 // cannot take the rescue, in the current directory or, when that cannot be written, the home
 // directory.
+// A sheet that holds only part of its file is rescued as "<name>.partial.save", so that nobody
+// takes the rescue for the whole file.
 int emergency_one(const sheet *s, char *name, size_t size) {
-    if (s->name[0] && std::snprintf(name, size, "%s.save", s->name) < (int)size &&
+    const char *kind = sheet_cut_from(s) ? ".partial.save" : ".save";
+    if (s->name[0] && std::snprintf(name, size, "%s%s", s->name, kind) < (int)size &&
         emergency_write(s, name))
         return 1;
     if (emergency_unnamed(names().work_dir, name, size) && emergency_write(s, name)) return 1;
@@ -192,8 +195,9 @@ void (*report_keeper)(const char *line) = nullptr;  // installed at start-up
 
 // Names the file written on standard output; while the terminal is still the editor's, the
 // line waits with the critical report until the terminal has been given back.
-void emergency_report(const char *name) {
-    std::string line = std::string("Unsaved changes written to ") + name + "\n";
+void emergency_report(const char *name, int partial) {
+    std::string line = std::string("Unsaved changes written to ") + name +
+                       (partial ? " (only part of the file: it was too big for memory)\n" : "\n");
     if (con_is_open()) {
         if (report_keeper) report_keeper(line.c_str());
         return;
@@ -216,7 +220,7 @@ int emergency_save() {
         char name[NAME_MAX_LEN + 32];
         if (s->changed && !(s->flags & SHEET_NEVER_ASK) && emergency_one(s, name, sizeof name)) {
             s->changed = 0;  // a second view of the sheet finds it written
-            emergency_report(name);
+            emergency_report(name, sheet_cut_from(s) != nullptr);
             written++;
         }
         v = view_ring_prev(v);

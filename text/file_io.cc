@@ -123,9 +123,11 @@ void load_lines(load_run &run, line_reader *r) {
     if (!run.stopped && !run.pending.empty()) take_line(run, "", 0, 0, tab);
 }
 
-// Tells the user what the load could not keep as it was.
+// Tells the user what the load could not keep as it was. A sheet cut short is marked, so that
+// nothing ever writes the part over the whole file.
 void load_report(const load_run &run, const char *path) {
     g_file_io.line_limit_hit = run.stopped != 0;
+    if (run.stopped) sheet_mark_partial(run.s, path);
     if (run.stopped) show_msg(MSG_FILE_TOO_BIG, MSG_ESC_ABORT, path);
     if (g_file_io.lines_split) show_msg(MSG_LINES_SPLIT, MSG_SPACE_CONTINUE, path);
 }

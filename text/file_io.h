@@ -58,7 +58,7 @@ struct file_io_state {
     std::string expand;    // the expand buffer: grows to the longest expanded line
     std::string compress;  // the compression buffer of sheet_write
     uint32_t lines_split;  // lines longer than a line record, stored as several pieces
-    int line_limit_hit;    // the file had more lines than a sheet can hold
+    int line_limit_hit;    // the file did not fit: the sheet holds only its first lines
     // Called once during the next load, as soon as the sheet holds `early_lines` lines, so the
     // caller can show the first page of a long file while the rest is still being read. Each
     // load clears it; null when nobody asked.
@@ -88,11 +88,13 @@ enum : int {
     WRITE_DONE = 0,         // written, changed flag cleared
     WRITE_NOT_CREATED = 1,  // the file could not be created
     WRITE_FAILED = 2,       // a write failed; the partial file is deleted
+    WRITE_REFUSED = 3,      // a partial sheet over the file it was cut from: nothing written
 };
 // Writes the sheet to `name` (null: its own name); a WRITE_* answer.
 // Writes the sheet to `name` (null: its own name) through safe_write; a failure shows the
 // system's reason with the choice to try again. 0 done (changed flag cleared), 1 the file could
-// not be opened or created, 2 a write failed; either way the old file is as it was.
+// not be opened or created, 2 a write failed; either way the old file is as it was. 3: the sheet
+// holds only part of the file `name` names; the user is told and nothing is written.
 int sheet_write(sheet *s, const char *name);
 
 // Where a failed safe_write stopped: before anything was written, or while writing.

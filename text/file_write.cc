@@ -80,6 +80,11 @@ int sheet_put_text(const sheet *s, uint32_t fd) {
 
 int sheet_write(sheet *s, const char *name) {
     if (!name) name = s->name;
+    // The last guard of every save: the part of a file never replaces the whole of it.
+    if (sheet_write_refused(s, name)) {
+        show_msg(MSG_PARTIAL_NOT_SAVED, MSG_ESC_CANCEL, name);
+        return WRITE_REFUSED;
+    }
     for (;;) {
         int stage;
         int err = safe_write(s, name, &stage);

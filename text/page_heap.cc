@@ -20,6 +20,10 @@ struct heap_tables {
     unsigned char *page_table[PAGE_SLOTS];  // memory of each slot, or null from mem_count on
     uint16_t page_chain[PAGE_SLOTS];        // entry 0: free-list head; else next page in list;
                                             // 0 from fresh on
+    // Words of the longest free run of each pool page, kept by every carve and free: finding a
+    // page with room reads this table, not the pages, so a pool of tens of thousands of pages
+    // (a file of millions of lines) is searched in well under a millisecond.
+    uint16_t longest_run[PAGE_SLOTS];
 };
 
 heap_tables ht;
@@ -54,6 +58,15 @@ void page_format_pool(uint16_t page) {
     w[0] = EMPTY_RUN_START;
     w[EMPTY_RUN_START] = EMPTY_RUN_WORDS;
     w[EMPTY_RUN_START + 1] = 0;
+    ht.longest_run[page] = EMPTY_RUN_WORDS;
+}
+
+// Measures the page's longest free run again after its runs changed.
+void page_note_runs(uint16_t page) {
+    const uint16_t *w = page_words(page);
+    uint16_t longest = 0;
+    for (uint16_t k = w[0]; k; k = w[k + 1]) longest = std::max(longest, w[k]);
+    ht.longest_run[page] = longest;
 }
 
 // Links a page into a pool directly after its head.
@@ -64,10 +77,7 @@ void pool_link(uint16_t pool, uint16_t page) {
 
 // Whether some free run of the page holds n words.
 bool page_fits(uint16_t page, uint32_t n) {
-    const uint16_t *w = page_words(page);
-    for (uint16_t k = w[0]; k; k = w[k + 1])
-        if (w[k] >= n) return true;
-    return false;
+    return ht.longest_run[page] >= n;
 }
 
 // First fit: takes n words from the top of the first run long enough, or the whole run when
@@ -82,9 +92,11 @@ uint32_t page_carve(uint16_t page, uint32_t n) {
             uint32_t chunk = k + len - n;
             w[chunk] = static_cast<uint16_t>(n);
             w[k] = static_cast<uint16_t>(len - n);
+            page_note_runs(page);
             return chunk + 1;
         }
         w[link_at] = w[k + 1];  // the run keeps its length as the chunk's size
+        page_note_runs(page);
         return k + 1u;
     }
     return 0;
@@ -121,6 +133,7 @@ void bulk_close_page() {
     } else {
         w[0] = 0;
     }
+    page_note_runs(heap.bulk_page);
     if (heap.bulk_page != heap.bulk_pool) pool_link(heap.bulk_pool, heap.bulk_page);
     heap.bulk_page = 0;
 }
@@ -140,6 +153,7 @@ void heap_reset() {
     uint32_t used = std::min(std::max(std::max(heap.mem_count, heap.fresh), 1u), PAGE_SLOTS);
     std::memset(ht.page_table, 0, used * sizeof ht.page_table[0]);
     std::memset(ht.page_chain, 0, used * sizeof ht.page_chain[0]);
+    std::memset(ht.longest_run, 0, used * sizeof ht.longest_run[0]);
     heap.mem_count = 0;
     heap.fresh = 1;
     heap.page_limit = PAGE_SLOTS;
@@ -238,6 +252,7 @@ void heap_free(mem_handle h) {
         w[prev] = static_cast<uint16_t>(w[prev] + w[c]);
         w[prev + 1] = w[c + 1];
     }
+    page_note_runs(page);
     if (w[0] == EMPTY_RUN_START && w[EMPTY_RUN_START] == EMPTY_RUN_WORDS) page_emptied(page);
 }
 

@@ -1,10 +1,14 @@
 // Sheet records and their life: creation, clearing, deletion, the current sheet, the common
-// pool, the two-level line directory, and the notifications a sheet sends to its views.
+// pool, the line directory's slot and look-ups, partial sheets, and the notifications a sheet sends
+// to its views.
 #include "text/sheet.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "base/fs.h"
 #include "text/file_stamp.h"
 #include "text/sheet_internal.h"
 #include "text/undo.h"
@@ -18,8 +22,21 @@ const sheet_view_ops *view_ops = nullptr;  // installed at start-up; a reset lea
 constexpr line_rec EMPTY_LINE = {0, 0};
 constexpr uint32_t MARK_BYTES = sizeof(mark);
 
-mem_handle *dir_slots(const sheet *s, uint32_t entry) {
-    return static_cast<mem_handle *>(page_ptr(handle_page(s->dir[entry])));
+// A new empty directory in a free slot of the sheet state: its id, or 0 without memory.
+uint32_t dir_new() {
+    try {
+        auto d = std::make_unique<line_dir>();
+        d->slots = sheets.dir_block_slots;
+        for (size_t i = 0; i < sheets.dirs.size(); i++) {
+            if (sheets.dirs[i]) continue;
+            sheets.dirs[i] = std::move(d);
+            return static_cast<uint32_t>(i + 1);
+        }
+        sheets.dirs.push_back(std::move(d));
+        return static_cast<uint32_t>(sheets.dirs.size());
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
 }
 
 // A fresh 10-slot mark table in the sheet's pool; a new pool's first page always has room.
@@ -53,7 +70,9 @@ mem_handle sheet_new(int flags) {
     if (flags & SHEET_NEW_NEVER_ASK) s->flags |= SHEET_NEVER_ASK;
     if (flags & SHEET_NEW_KEEP) s->flags |= SHEET_KEEP_WITHOUT_VIEWS;
     s->pool = pool_new();
-    if (!s->pool) {
+    s->dir_id = s->pool ? dir_new() : 0;
+    if (!s->dir_id) {
+        if (s->pool) pool_release(s->pool);
         heap_free(h);
         return 0;
     }
@@ -80,6 +99,9 @@ void sheet_clear(mem_handle sh) {
     sheet *s = sheet_at(sh);
     undo_forget(s);  // emptied for a load: a new history begins
     stamp_forget(s);
+    sheets.cut_from.erase(s);
+    s->flags &= static_cast<uint16_t>(~SHEET_PARTIAL);
+    dir_clear(sheet_dir(s));
     s->line_count = 0;
     s->name[0] = '\0';
     // The released pages go to the free list, so the new pool always finds one.
@@ -95,8 +117,8 @@ void sheet_delete(mem_handle sh) {
     undo_forget(s);
     stamp_forget(s);
     pool_release(s->pool);
-    for (uint32_t e = 0; e < DIR_ENTRIES; e++)
-        if (s->dir[e]) page_release(handle_page(s->dir[e]));
+    sheets.cut_from.erase(s);
+    sheets.dirs[s->dir_id - 1].reset();
     if (view_ops) view_ops->close_all(s->views);
     s->views = 0;
     heap_free(sh);
@@ -135,8 +157,7 @@ sheet *cur_sheet() {
 // The line directory ---------------------------------------------------------------------
 
 mem_handle line_get(const sheet *s, uint32_t n) {
-    if (n >= LINES_MAX || !s->dir[n / DIR_SLOTS]) return 0;
-    return dir_slots(s, n / DIR_SLOTS)[n % DIR_SLOTS];
+    return dir_get(sheet_dir(s), n);
 }
 
 mem_handle line_get(uint32_t n) {
@@ -144,15 +165,7 @@ mem_handle line_get(uint32_t n) {
 }
 
 int line_put(sheet *s, uint32_t n, mem_handle h) {
-    if (n >= LINES_MAX) return 0;
-    uint32_t entry = n / DIR_SLOTS;
-    if (!s->dir[entry]) {
-        uint16_t page = page_take();
-        if (!page) return 0;
-        s->dir[entry] = page;
-    }
-    dir_slots(s, entry)[n % DIR_SLOTS] = h;
-    return 1;
+    return dir_set(sheet_dir(s), n, h);
 }
 
 int line_put(uint32_t n, mem_handle h) {
@@ -168,46 +181,37 @@ const line_rec *line_text(uint32_t n) {
     return line_text(sheets.cur, n);
 }
 
-int dir_reserve(sheet *s, uint32_t total) {
-    if (total > LINES_MAX) return 0;
-    uint32_t entries = (total + DIR_SLOTS - 1) / DIR_SLOTS;
-    bool taken[DIR_ENTRIES] = {};
-    for (uint32_t e = 0; e < entries; e++) {
-        if (s->dir[e]) continue;
-        uint16_t page = page_take();
-        if (!page) {
-            for (uint32_t t = 0; t < e; t++) {
-                if (!taken[t]) continue;
-                page_release(handle_page(s->dir[t]));
-                s->dir[t] = 0;
-            }
-            return 0;
-        }
-        s->dir[e] = page;
-        taken[e] = true;
-    }
-    return 1;
+uint32_t sheet_dir_blocks(const sheet *s) {
+    return static_cast<uint32_t>(sheet_dir(s).blocks.size());
 }
 
-// Moves in pieces that stay inside one directory page on both sides; backwards when the
-// destination lies above the source so that overlapping handles are read before overwritten.
-void dir_move(sheet *s, uint32_t dst, uint32_t src, uint32_t count) {
-    auto slot = [s](uint32_t n) { return dir_slots(s, n / DIR_SLOTS) + n % DIR_SLOTS; };
-    while (count) {
-        uint32_t piece;
-        if (dst > src) {
-            uint32_t src_room = (src + count - 1) % DIR_SLOTS + 1;
-            uint32_t dst_room = (dst + count - 1) % DIR_SLOTS + 1;
-            piece = std::min({count, src_room, dst_room});
-            std::memmove(slot(dst + count - piece), slot(src + count - piece), 4 * piece);
-        } else {
-            piece = std::min({count, DIR_SLOTS - src % DIR_SLOTS, DIR_SLOTS - dst % DIR_SLOTS});
-            std::memmove(slot(dst), slot(src), 4 * piece);
-            src += piece;
-            dst += piece;
-        }
-        count -= piece;
+void sheet_set_dir_block_slots(uint32_t slots) {
+    sheets.dir_block_slots = slots >= 2 && slots <= DIR_BLOCK_SLOTS ? slots : DIR_BLOCK_SLOTS;
+}
+
+// Partial sheets ---------------------------------------------------------------------------
+
+void sheet_mark_partial(sheet *s, const char *path) {
+    s->flags |= SHEET_PARTIAL;
+    try {
+        sheets.cut_from[s] = path;
+    } catch (const std::bad_alloc &) {
+        // The flag alone still refuses every save over the sheet's own name.
     }
+}
+
+const char *sheet_cut_from(const sheet *s) {
+    if (!(s->flags & SHEET_PARTIAL)) return nullptr;
+    auto it = sheets.cut_from.find(s);
+    return it != sheets.cut_from.end() ? it->second.c_str() : s->name;
+}
+
+int sheet_write_refused(const sheet *s, const char *name) {
+    const char *from = sheet_cut_from(s);
+    if (!from) return 0;
+    if (!name) name = s->name;
+    // The same file under another spelling (a link, "./x") is caught by its identity.
+    return std::strcmp(from, name) == 0 || fs_same_file(from, name);
 }
 
 // Notifications ----------------------------------------------------------------------------

@@ -1,15 +1,15 @@
-// Sheets: the text of one file or scrap level as counted 8-bit lines behind a two-level line
-// directory, with a table of marks that the sheet keeps on their text through every insertion,
-// deletion, split and join. Sheet records live in the common pool; a sheet's lines and mark
-// table live in its own pool. Most operations act on the current sheet.
+// Sheets: the text of one file or scrap level as counted 8-bit lines behind a line directory
+// of blocks (text/line_dir.h), with a table of marks that the sheet keeps on their text through
+// every insertion, deletion, split and join. Sheet records live in the common pool; a sheet's lines
+// and mark table live in its own pool. Most operations act on the current sheet.
 #pragma once
 #include <cstdint>
 
 #include "text/page_heap.h"
 
-constexpr uint32_t LINES_MAX = 262144;  // 128 directory pages of 2048 handles
-constexpr uint32_t DIR_ENTRIES = 128;
-constexpr uint32_t DIR_SLOTS = 2048;  // line handles in one directory page
+// A sheet holds as many lines as memory holds; this bound only keeps line numbers, counts and
+// sums of them inside 32 bits (memory ends long before it).
+constexpr uint32_t LINES_MAX = 0x40000000;
 constexpr int LINE_MAX_CHARS = 8184;  // a record of 4 + 8184 bytes fills a chunk
 constexpr int MARK_COL_MAX = 15999;
 constexpr int LINE_GROWTH = 4;  // spare characters given to a record that grows
@@ -24,6 +24,9 @@ constexpr int SHEET_NEW_KEEP = 4;
 // Bits of sheet::flags.
 constexpr uint16_t SHEET_KEEP_WITHOUT_VIEWS = 1;
 constexpr uint16_t SHEET_NEVER_ASK = 2;
+// The sheet holds only the first part of the file it was loaded from (memory ran out): it must
+// never be written over that file.
+constexpr uint16_t SHEET_PARTIAL = 4;
 
 // Directions of mark_move and mark_step.
 enum : int { MARK_UP = 0, MARK_DOWN = 1, MARK_LEFT = 2, MARK_RIGHT = 3 };
@@ -36,11 +39,11 @@ struct __attribute__((packed)) sheet {
     mem_handle mark_table;   // chunk of mark_capacity marks in the sheet's pool
     uint16_t pool;           // the sheet's own pool
     uint32_t line_count;
-    mem_handle dir[DIR_ENTRIES];  // entry k: whole page of the handles of lines 2048k..2048k+2047
-    mem_handle views;             // first view on this sheet, chained newest first
-    char name[255];               // full path, NUL-terminated; empty without a file
-    uint16_t changed;             // 1 when the text differs from the file
-    uint16_t flags;               // SHEET_KEEP_WITHOUT_VIEWS, SHEET_NEVER_ASK
+    uint32_t dir_id;   // the sheet's line directory: 1 + its index in the sheet state
+    mem_handle views;  // first view on this sheet, chained newest first
+    char name[255];    // full path, NUL-terminated; empty without a file
+    uint16_t changed;  // 1 when the text differs from the file
+    uint16_t flags;    // SHEET_KEEP_WITHOUT_VIEWS, SHEET_NEVER_ASK, SHEET_PARTIAL, ...
 };
 
 // A line record: counted characters, no terminator; text follows the header.
@@ -95,6 +98,20 @@ void sheet_delete(mem_handle sh);
 // Unlinks a view; deletes the sheet when it was the last and the sheet is not kept.
 void sheet_detach_view(mem_handle sh, mem_handle view);
 
+// Marks the sheet as holding only the first part of the file `path` (a load stopped when
+// memory ran out). sheet_clear and sheet_delete forget it.
+void sheet_mark_partial(sheet *s, const char *path);
+// The file a partial sheet was cut from, or null when the sheet holds all it was loaded from.
+const char *sheet_cut_from(const sheet *s);
+// 1 when writing the sheet to `name` would put a partial text over the file it was cut from.
+int sheet_write_refused(const sheet *s, const char *name);
+
+// Blocks of the sheet's line directory, for tests and benchmarks.
+uint32_t sheet_dir_blocks(const sheet *s);
+// Handles per directory block for sheets made from now on (at most DIR_BLOCK_SLOTS, the default,
+// restored by sheet_reset): tests make it small so that every edit crosses blocks.
+void sheet_set_dir_block_slots(uint32_t slots);
+
 void sheet_set_current(mem_handle sh);
 mem_handle cur_sheet_handle();
 sheet *cur_sheet();
@@ -104,8 +121,8 @@ sheet *cur_sheet();
 // The handle stored for line n (no check against the line count; 0 when never stored).
 mem_handle line_get(const sheet *s, uint32_t n);
 mem_handle line_get(uint32_t n);
-// Stores a line handle, taking a directory page on the first store into its range. Answers 0
-// when n is beyond the directory or no page can be had.
+// Stores a line handle; n equal to the directory's size appends it (the loader's way). Answers 0
+// when n lies further on or the directory cannot grow.
 int line_put(sheet *s, uint32_t n, mem_handle h);
 int line_put(uint32_t n, mem_handle h);
 // Line n's record, or a constant empty record when n is not below the line count.

@@ -2,7 +2,12 @@
 // access, record allocation, directory moves and the notifications sent to views.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "text/line_dir.h"
 #include "text/sheet.h"
 
 struct sheet_state {
@@ -10,6 +15,11 @@ struct sheet_state {
     mem_handle cur_handle = 0;        // the current sheet, or 0
     sheet *cur = nullptr;             // its address
     sheet_event_hook hook = nullptr;  // observer of the notifications, for tests
+    // The sheets' line directories, named by sheet::dir_id - 1; a deleted sheet's slot is empty
+    // until a new sheet takes it.
+    std::vector<std::unique_ptr<line_dir>> dirs;
+    uint32_t dir_block_slots = DIR_BLOCK_SLOTS;     // for directories made from now on
+    std::map<const sheet *, std::string> cut_from;  // partial sheets and their files
 };
 extern sheet_state sheets;
 
@@ -28,11 +38,10 @@ inline int line_grown_capacity(int needed) {
     return needed + LINE_GROWTH < LINE_MAX_CHARS ? needed + LINE_GROWTH : LINE_MAX_CHARS;
 }
 
-// Makes sure directory pages exist for lines 0 .. total-1. 0 (nothing taken) when a page
-// cannot be had.
-int dir_reserve(sheet *s, uint32_t total);
-// Moves `count` line handles from src to dst; the ranges may overlap.
-void dir_move(sheet *s, uint32_t dst, uint32_t src, uint32_t count);
+// The sheet's line directory.
+inline line_dir &sheet_dir(const sheet *s) {
+    return *sheets.dirs[s->dir_id - 1];
+}
 
 mark *mark_table(const sheet *s);
 

@@ -1,5 +1,5 @@
 // Line operations of a sheet: making and copying line records, opening, inserting and deleting
-// ranges of lines (with the directory's page rules), splitting and joining lines, and keeping
+// ranges of lines through the line directory, splitting and joining lines, and keeping
 // the marks on their text through each. Every operation checks its limits and takes its memory
 // before it changes anything, so a refusal leaves the sheet as it was.
 #include <cstring>
@@ -23,29 +23,6 @@ void marks_after_delete(sheet *s, uint32_t n, uint32_t k, uint32_t new_count) {
             table[i].row = row < new_count ? n : new_count - 1;
             table[i].col = 0;
         }
-    }
-}
-
-// Removes [n, n+k) from a sheet whose lines continue after the range. Directory pages wholly
-// inside the range leave at once, the rest of the handles move down, and pages past the new
-// last line go back to the free list.
-void dir_delete_middle(sheet *s, uint32_t n, uint32_t k) {
-    uint32_t first_whole = (n + DIR_SLOTS - 1) / DIR_SLOTS;
-    uint32_t end_whole = (n + k) / DIR_SLOTS;
-    uint32_t pages = end_whole > first_whole ? end_whole - first_whole : 0;
-    uint32_t count = s->line_count;
-    if (pages) {
-        for (uint32_t e = first_whole; e < end_whole; e++) page_release(handle_page(s->dir[e]));
-        for (uint32_t e = first_whole; e + pages < DIR_ENTRIES; e++) s->dir[e] = s->dir[e + pages];
-        for (uint32_t e = DIR_ENTRIES - pages; e < DIR_ENTRIES; e++) s->dir[e] = 0;
-        count -= pages * DIR_SLOTS;
-        k -= pages * DIR_SLOTS;
-    }
-    dir_move(s, n, n + k, count - (n + k));
-    count -= k;
-    for (uint32_t e = (count - 1) / DIR_SLOTS + 1; e < DIR_ENTRIES; e++) {
-        if (s->dir[e]) page_release(handle_page(s->dir[e]));
-        s->dir[e] = 0;
     }
 }
 
@@ -115,8 +92,7 @@ int lines_open(uint32_t n, uint32_t k) {
     sheet *s = sheets.cur;
     uint32_t count = s->line_count;
     if (n > count || k > LINES_MAX - count) return 0;
-    if (!dir_reserve(s, count + k)) return 0;
-    dir_move(s, n + k, n, count - n);
+    if (!dir_open(sheet_dir(s), n, k)) return 0;
     s->line_count = count + k;
     mark *table = mark_table(s);
     for (uint32_t i = 0; i < s->marks_used; i++)
@@ -201,8 +177,7 @@ int lines_delete(uint32_t n, uint32_t k) {
         undo_note_deleted(s, n, k);
     }
     for (uint32_t i = n; i < n + k; i++) heap_free(line_get(s, i));
-    // At the end of the sheet the directory keeps its pages for later insertions.
-    if (n + k < count) dir_delete_middle(s, n, k);
+    dir_remove(sheet_dir(s), n, k);
     s->line_count = count - k;
     s->changed = 1;
     if (all) {

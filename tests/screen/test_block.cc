@@ -324,28 +324,26 @@ TEST_F(Block, BlockCommandsOnTheScrapSheetAreRefused) {
     EXPECT_EQ(lines(), (lines_t{"abc", "d"}));
 }
 
-TEST_F(Block, PastePastTheLineLimitIsRefusedAndChangesNothing) {
+// A sheet grows past the 262,144 lines its directory once held: a paste crosses that count,
+// and a Stream block of the whole sheet copies whole.
+TEST_F(Block, PastePastTheOldLineLimit) {
     open_view({"x"});
     sheet *s = cur_sheet();
-    ASSERT_EQ(lines_open(1, 262141), 1);  // 262,142 lines: two short of the limit
+    ASSERT_EQ(lines_open(1, 262141), 1);  // 262,142 lines
     for (uint32_t i = 1; i < s->line_count; i++) line_put(s, i, line_new_empty());
+    ASSERT_EQ(line_set_text(262141, "end", 3), 1);
     mark_block({0, 0}, {3, 0}, BLOCK_LINES);
     ASSERT_EQ(block_to_scrap(0), 1);  // three lines
-    put_cursor(5, 0);
-    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_paste(0), 0); }));
-    EXPECT_EQ(s->line_count, 262142u);
-    EXPECT_EQ(scrap_lines(), (lines_t{"x", "", ""}));
-    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{5, 0}));
-    // Two lines still fit, up to the limit exactly.
-    mark_block({0, 0}, {2, 0}, BLOCK_LINES);
-    ASSERT_EQ(block_to_scrap(0), 1);
-    put_cursor(5, 0);
+    put_cursor(262141, 0);
     EXPECT_EQ(block_paste(0), 1);
-    EXPECT_EQ(s->line_count, 262144u);
-    // A block as large as the sheet copies whole.
-    mark_block({0, 0}, {262143, 0}, BLOCK_STREAM);
+    EXPECT_EQ(s->line_count, 262145u);
+    const line_rec *r = line_text(s, 262141);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(line_chars(r)), r->length), "x");
+    r = line_text(s, 262144);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(line_chars(r)), r->length), "end");
+    mark_block({0, 0}, {262144, 3}, BLOCK_STREAM);
     ASSERT_EQ(block_to_scrap(0), 1);
-    EXPECT_EQ(sheet_at(scrap_top()->sheet)->line_count, 262144u);
+    EXPECT_EQ(sheet_at(scrap_top()->sheet)->line_count, 262145u);
 }
 
 TEST_F(Block, PasteThatWouldMakeALineTooLongIsRefused) {

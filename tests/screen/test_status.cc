@@ -65,6 +65,28 @@ TEST_F(Status, LineNumbersFrom32768On) {
     }
 }
 
+// Eight digits take the blank before "R", which moves one column left; nine show their last
+// seven after a '>'. The column field never moves, and "R" comes back for a shorter number.
+TEST_F(Status, LineNumbersOfEightDigitsTakeTheBlankBeforeR) {
+    open_view(numbered(5));
+    settle();
+    const struct {
+        uint32_t n;
+        const char *shown;
+    } cases[] = {{262145, " R262145 C"},
+                 {12345678, "R12345678C"},
+                 {123456789, "R>3456789C"},
+                 {9999999, " R9999999C"},
+                 {50000000, "R50000000C"}};
+    for (const auto &c : cases) {
+        status_progress(c.n);
+        con_flush();
+        EXPECT_EQ(field(61, 10), c.shown) << c.n;
+    }
+    settle();  // the cursor's line 1 again
+    EXPECT_EQ(field(61, 10), " R1      C");
+}
+
 TEST_F(Status, UnnamedSheetLeavesTheNameField) {
     open_view({""});
     settle();

@@ -189,12 +189,35 @@ TEST_F(FileIo, LineLongerThanARecordIsSplitAndTheUserTold) {
     EXPECT_EQ(file_io().lines_split, 1u);
 }
 
-TEST_F(FileIo, LineLimitKeepsTheFirst262144Lines) {
-    put("many.txt", std::string(LINES_MAX, '\n'));  // 262144 line ends: one line more
-    answer(KEY_ESC);                                // "File is too big ..."
-    sheet *s = load("many.txt");
-    EXPECT_EQ(s->line_count, LINES_MAX);
+// Memory that runs out during a load leaves the file's first lines, whole, in a sheet marked
+// partial, which is never written over the file it came from (under any name for that file).
+TEST_F(FileIo, AFileLargerThanMemoryLoadsItsFirstPartMarkedPartial) {
+    std::string bytes;
+    for (int i = 0; i < 20000; i++) bytes += "line " + std::to_string(i) + "\n";
+    put("big.txt", bytes);
+    fs::create_symlink(path("big.txt"), path("link.txt"));
+    heap_set_page_limit(heap_pages_with_memory() + 8);
+    answer(KEY_ESC);  // "File is too big for memory: ..."
+    sheet *s = load("big.txt");
     EXPECT_EQ(file_io().line_limit_hit, 1);
+    ASSERT_GT(s->line_count, 100u);
+    ASSERT_LT(s->line_count, 20000u);
+    EXPECT_NE(s->flags & SHEET_PARTIAL, 0);
+    EXPECT_EQ(std::string(sheet_cut_from(s)), path("big.txt"));
+    std::vector<std::string> lines = lines_of(s);
+    for (uint32_t i = 0; i < s->line_count; i++) ASSERT_EQ(lines[i], "line " + std::to_string(i));
+    for (const char *name : {"big.txt", "link.txt"}) {
+        answer(KEY_ESC);  // "The text is incomplete: ..."
+        EXPECT_EQ(sheet_write(s, path(name).c_str()), WRITE_REFUSED) << name;
+    }
+    answer(KEY_ESC);
+    EXPECT_EQ(sheet_write(s, nullptr), WRITE_REFUSED);  // its own name, which is the file's
+    EXPECT_EQ(get("big.txt"), bytes);
+    // Another name takes the part, exactly as far as it goes.
+    EXPECT_EQ(sheet_write(s, path("part.txt").c_str()), WRITE_DONE);
+    size_t end = 0;
+    for (uint32_t i = 0; i < s->line_count; i++) end = bytes.find('\n', end) + 1;
+    EXPECT_EQ(get("part.txt"), bytes.substr(0, end - 1));
 }
 
 TEST_F(FileIo, FailedWriteDeletesThePartialFile) {

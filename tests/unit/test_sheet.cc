@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "text/sheet.h"
+#include "text/sheet_internal.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ class Sheet : public ::testing::Test {
     }
     void fill(const text &lines) {
         for (uint32_t i = 0; i < s->line_count; i++) heap_free(line_get(i));
+        dir_clear(sheet_dir(s));  // the directory always holds exactly the sheet's lines
         for (uint32_t i = 0; i < lines.size(); i++) ASSERT_EQ(line_put(i, make_line(lines[i])), 1);
         s->line_count = lines.size();
         s->changed = 0;
@@ -376,37 +379,36 @@ TEST_F(Sheet, LinesAcrossDirectoryPages) {
     EXPECT_EQ(lines(), t);
     EXPECT_EQ(where(on2048), pos(2047, 0));
     EXPECT_EQ(where(on4500), pos(2499, 0));  // its row is gone: the new last line
-    EXPECT_EQ(s->dir[1] != 0, true);
-    EXPECT_EQ(s->dir[2], 0u);  // no page past the new last line's
+    EXPECT_EQ(sheet_dir_blocks(s), 2u);      // 2047 and 453 handles: nothing left behind
     // Lines opened across the page boundary.
     int at = mark_to(2047, 0);
     for (int i = 0; i < 3; i++) ASSERT_EQ(line_insert_empty(2046), 1);
     t.insert(t.begin() + 2046, 3, "");
     EXPECT_EQ(lines(), t);
     EXPECT_EQ(where(at), pos(2050, 0));
-    // Deleting at the end keeps the directory's pages for reuse.
-    uint32_t fresh = heap_fresh_index();
+    // Deleting at the end gives the emptied blocks back; growing again takes new ones.
     ASSERT_EQ(lines_delete(100, s->line_count - 100), 1);
-    EXPECT_NE(s->dir[1], 0u);
+    EXPECT_EQ(sheet_dir_blocks(s), 1u);
     for (int i = 0; i < 20; i++) ASSERT_EQ(lines_insert_copy(s, 0, 100, 100), 1);
-    EXPECT_EQ(heap_fresh_index(), fresh);
     EXPECT_EQ(lines()[2099], "line99");
+    EXPECT_EQ(sheet_dir_blocks(s), 2u);
 }
 
-TEST_F(Sheet, ClearEmptiesButKeepsTheDirectory) {
+TEST_F(Sheet, ClearEmptiesTheSheetAndItsDirectory) {
     fill(numbered(3000));
     std::strcpy(s->name, "/tmp/x.c");
     mark_new(s);
     s->changed = 1;
-    mem_handle dir1 = s->dir[1];
+    sheet_mark_partial(s, "/tmp/x.c");
     sheet_clear(sh);
     EXPECT_EQ(s->line_count, 0u);
     EXPECT_EQ(s->name[0], '\0');
     EXPECT_EQ(s->marks_used, 0);
     EXPECT_EQ(s->mark_capacity, 10);
     EXPECT_EQ(s->changed, 0);
-    EXPECT_EQ(s->dir[1], dir1);
-    EXPECT_EQ(line_text(0u)->length, 0);  // past the end: the constant empty line
+    EXPECT_EQ(sheet_dir_blocks(s), 0u);
+    EXPECT_EQ(sheet_cut_from(s), nullptr);  // a new load starts whole
+    EXPECT_EQ(line_text(0u)->length, 0);    // past the end: the constant empty line
 }
 
 TEST_F(Sheet, DeletedSheetGivesItsPagesBack) {
@@ -442,24 +444,55 @@ TEST_F(Sheet, LimitsRefuseAndLeaveTheSheetAlone) {
     EXPECT_EQ(where(far), pos(0, 15999));
 }
 
-TEST_F(Sheet, TheLineLimitRefusesInsertions) {
-    uint32_t count = s->line_count;
-    while (count < LINES_MAX) {
-        uint32_t k = std::min<uint32_t>(65535, LINES_MAX - count);
-        ASSERT_EQ(lines_open(count, k), 1);
-        for (uint32_t i = count; i < count + k; i++) line_put(i, line_new_empty());
-        count += k;
-    }
+TEST_F(Sheet, CountsPastTheLineBoundAreRefused) {
+    fill(numbered(10));
     int m = mark_to(5, 0);
-    EXPECT_EQ(lines_open(0, 1), 0);
-    EXPECT_EQ(line_insert_empty(0), 0);
-    EXPECT_EQ(line_split(m), 0);
-    EXPECT_EQ(lines_insert_copy(s, 0, 0, 1), 0);
-    EXPECT_EQ(line_append_copy(s, line_get(0), 0, -1), 0);
-    EXPECT_EQ(s->line_count, LINES_MAX);
+    EXPECT_EQ(lines_open(3, LINES_MAX), 0);
+    EXPECT_EQ(lines_open(11, 1), 0);  // past the end
+    EXPECT_EQ(lines(), numbered(10));
     EXPECT_EQ(where(m), pos(5, 0));
-    ASSERT_EQ(lines_delete(LINES_MAX - 1, 1), 1);
-    EXPECT_EQ(line_split(m), 1);
+    EXPECT_EQ(line_put(11, line_new_empty()), 0);  // a gap after the last line
+}
+
+// Random edits on a directory of tiny blocks, so that nearly every edit splits, empties or
+// joins blocks; a reference vector of the handles says where every line must be.
+TEST_F(Sheet, TinyDirectoryBlocksKeepEveryLineInPlace) {
+    for (uint32_t slots : {2u, 3u, 8u}) {
+        sheet_set_dir_block_slots(slots);
+        mem_handle small = sheet_new_current();
+        ASSERT_NE(small, 0u);
+        s = cur_sheet();
+        std::vector<mem_handle> ref{line_get(0u)};
+        std::mt19937 rng(slots);
+        for (int op = 0; op < 4000; op++) {
+            uint32_t count = s->line_count;
+            uint32_t n = std::uniform_int_distribution<uint32_t>(0, count)(rng);
+            uint32_t k = 1 + std::uniform_int_distribution<uint32_t>(0, op % 7 == 0 ? 40 : 3)(rng);
+            if (rng() % 5 < 3 || count < 2) {
+                ASSERT_EQ(lines_open(n, k), 1);
+                std::vector<mem_handle> hs;
+                for (uint32_t i = 0; i < k; i++) hs.push_back(line_new_empty());
+                for (uint32_t i = 0; i < k; i++) ASSERT_EQ(line_put(n + i, hs[i]), 1);
+                ref.insert(ref.begin() + n, hs.begin(), hs.end());
+            } else {
+                n = std::min(n, count - 1);
+                k = std::min(k, count - n - (n == 0 ? 1 : 0));
+                if (k == 0) continue;
+                ASSERT_EQ(lines_delete(n, k), 1);
+                ref.erase(ref.begin() + n, ref.begin() + n + k);
+            }
+            ASSERT_EQ(s->line_count, ref.size()) << op;
+            // Backwards and at random, so that look-ups do not only walk forward.
+            for (uint32_t i = s->line_count; i-- > 0;) ASSERT_EQ(line_get(i), ref[i]) << op;
+            for (int t = 0; t < 20; t++) {
+                uint32_t i = static_cast<uint32_t>(rng() % ref.size());
+                ASSERT_EQ(line_get(i), ref[i]) << op;
+            }
+            // Removal joins neighbours, so blocks stay at least half full on average.
+            ASSERT_LE(sheet_dir_blocks(s), 2 * (s->line_count + slots - 1) / slots + 2) << op;
+        }
+        sheet_delete(small);
+    }
 }
 
 TEST_F(Sheet, RunningOutOfMemoryRefusesTheEdit) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "text/line_dir.h"
 #include "text/sheet.h"
 
 namespace {
@@ -189,8 +190,8 @@ class SheetModel : public ::testing::Test {
 
     uint32_t pick_row() {
         uint32_t c = ref.count();
-        if (near_boundary && c > DIR_SLOTS && chance(60)) {
-            uint32_t lo = DIR_SLOTS - 6, hi = std::min(c, DIR_SLOTS + 6);
+        if (near_boundary && c > DIR_BLOCK_SLOTS && chance(60)) {
+            uint32_t lo = DIR_BLOCK_SLOTS - 6, hi = std::min(c, DIR_BLOCK_SLOTS + 6);
             return lo + below(hi - lo);
         }
         return below(c);
@@ -301,7 +302,7 @@ class SheetModel : public ::testing::Test {
         uint32_t c = ref.count();
         uint32_t lo = full ? 0 : (row > 3 ? row - 3 : 0), hi = full ? c : std::min(c, row + 4);
         for (uint32_t i = lo; i < hi; i++) expect_line(i);
-        for (uint32_t i = DIR_SLOTS - 3; !full && i < std::min(c, DIR_SLOTS + 3); i++)
+        for (uint32_t i = DIR_BLOCK_SLOTS - 3; !full && i < std::min(c, DIR_BLOCK_SLOTS + 3); i++)
             expect_line(i);
         if (c) expect_line(c - 1);
     }
@@ -323,6 +324,15 @@ class SheetModel : public ::testing::Test {
 TEST_F(SheetModel, SmallSheetManyMarks) {
     max_marks = 300;
     run(env_number("TOV_MODEL_OPS", 20000), 1);
+}
+
+// Blocks of four handles: nearly every insertion or deletion splits, empties or joins blocks.
+TEST_F(SheetModel, TinyDirectoryBlocks) {
+    sheet_set_dir_block_slots(4);
+    ASSERT_NE(sheet_new_current(), 0u);
+    s = cur_sheet();
+    max_marks = 60;
+    run(env_number("TOV_MODEL_OPS", 20000) / 2, 1);
 }
 
 TEST_F(SheetModel, AcrossTheDirectoryPageBoundary) {

@@ -274,23 +274,24 @@ TEST_F(Undo, BoundDropsOldestStepsAndSaysSo) {
 
 // A 262,144-line sheet with 100,000 lines cut and put back keeps its history inside the bound.
 TEST_F(Undo, BigBlockCutStaysInsideTheBound) {
+    constexpr uint32_t BIG = 262144;
     fill({"x"});
     std::string line(40, 'q');
     line_set_text(0, line.data(), 40);
-    while (s->line_count < LINES_MAX) {
-        uint32_t k = std::min<uint32_t>(s->line_count, LINES_MAX - s->line_count);
+    while (s->line_count < BIG) {
+        uint32_t k = std::min<uint32_t>(s->line_count, BIG - s->line_count);
         lines_insert_copy(s, 0, s->line_count, k);
     }
     undo_forget(s);
     step([&] { lines_delete(100, 100000); });
-    EXPECT_EQ(s->line_count, LINES_MAX - 100000);
+    EXPECT_EQ(s->line_count, BIG - 100000);
     EXPECT_LE(undo_bytes(s), UNDO_BYTES_MAX);
     EXPECT_GE(undo_bytes(s), 4000000u);  // the texts are kept
     ASSERT_EQ(undo_undo(sh, cur), UNDO_DONE);
-    EXPECT_EQ(s->line_count, LINES_MAX);
+    EXPECT_EQ(s->line_count, BIG);
     EXPECT_LE(undo_bytes(s), UNDO_BYTES_MAX);
     ASSERT_EQ(undo_redo(sh, cur), UNDO_DONE);
-    EXPECT_EQ(s->line_count, LINES_MAX - 100000);
+    EXPECT_EQ(s->line_count, BIG - 100000);
 }
 
 // A step too big for the bound is not kept, and undo says why nothing is left.
