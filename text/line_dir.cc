@@ -168,8 +168,16 @@ int dir_set(line_dir &d, uint32_t n, mem_handle h) {
         d.blocks[b]->h[n - d.starts[b]] = h;
         return 1;
     }
-    if (n != d.total || !dir_open(d, n, 1)) return 0;
-    block *last = d.blocks.back();
+    if (n != d.total) return 0;
+    // Appending, as a load does for every line: straight into the last block while it has room.
+    block *last = d.blocks.empty() ? nullptr : d.blocks.back();
+    if (last && last->used < d.slots) {
+        last->h[last->used++] = h;
+        d.total++;
+        return 1;
+    }
+    if (!dir_open(d, n, 1)) return 0;
+    last = d.blocks.back();
     last->h[last->used - 1] = h;
     return 1;
 }
