@@ -21,8 +21,8 @@ namespace {
 
 constexpr uint16_t KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_F2 = 0x3C00, KEY_ALT_X = 0x2D00,
                    KEY_ALT_S = 0x1F00, KEY_ALT_F = 0x2100, KEY_CTRL_S = 0x1F13, KEY_Y = 0x1579,
-                   KEY_SPACE = 0x3920, KEY_DOWN = 0x5000, KEY_HOME = 0x4700, ALT = 0x0208,
-                   CTRL = 0x0104;
+                   KEY_SPACE = 0x3920, KEY_CTRL_G = 0x2207, KEY_ALT_E = 0x1200, KEY_DOWN = 0x5000,
+                   KEY_HOME = 0x4700, ALT = 0x0208, CTRL = 0x0104;
 
 class BigFile : public scratch_dir_test {
   protected:
@@ -118,6 +118,41 @@ TEST_F(BigFile, TheRescueOfAPartialSheetIsNamedPartial) {
                                     " (only part of the file"),
               std::string::npos)
         << trap_path().kept;
+}
+
+// Line numbers past the 262,144 lines a sheet once held: "#n" on the command line, Ctrl-G and
+// Alt-E in a build log each bring the cursor to the line named, and the strip shows its number.
+TEST_F(BigFile, LineNumbersPastTheOldLimitAreReached) {
+    std::string many;
+    for (int i = 1; i <= 500000; i++) many += "L" + std::to_string(i) + "\n";
+    put("many.c", many);
+    put("LOG.TXT", "many.c:450000:2: error: here\n");
+    editor_run ed;
+    ed.start({path("many.c"), "#400000"});
+    ed.wait_idle();
+    EXPECT_TRUE(ed.shows("R400000 C1")) << "#n";
+    EXPECT_TRUE(ed.shows("L400000"));
+    ed.key(KEY_CTRL_G, CTRL);
+    ed.key(KEY_F2);
+    ed.type("300001");
+    ed.key(KEY_ENTER);
+    ed.wait_idle();
+    EXPECT_TRUE(ed.shows("R300001 C1")) << "Ctrl-G";
+    EXPECT_TRUE(ed.shows("L300001"));
+    ed.key(KEY_ALT_F, ALT);
+    ed.key(KEY_HOME);
+    ed.key(KEY_DOWN);
+    ed.key(KEY_ENTER);  // "Open"
+    ed.key(KEY_F2);
+    ed.type(path("LOG.TXT"));
+    ed.key(KEY_ENTER);
+    ed.wait_idle();
+    ed.key(KEY_ALT_E, ALT);
+    ed.wait_idle();
+    EXPECT_TRUE(ed.shows("R450000 C2")) << "Alt-E";
+    EXPECT_TRUE(ed.shows("L450000"));
+    ed.key(KEY_ALT_X, ALT);
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
 }
 
 }  // namespace
