@@ -128,6 +128,41 @@ void BM_BigLoad(benchmark::State &state) {
 }
 BENCHMARK(BM_BigLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 50,000,000 lines of 1 to 9 characters (about 300 MB): they load whole.
+void BM_Big50MShortLines(benchmark::State &state) {
+    constexpr uint32_t LINES = 50000000;
+    std::string path = (std::filesystem::temp_directory_path() / "tov_bench_50m.txt").string();
+    if (!std::filesystem::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        std::string buf;
+        for (uint32_t n = 0; n < LINES; n++) {
+            buf += std::to_string(n % 1000000000 / (1 + n % 100000));
+            buf += '\n';
+            if (buf.size() > (1u << 20)) {
+                out << buf;
+                buf.clear();
+            }
+        }
+        out << buf;
+    }
+    double lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_text();
+        mem_handle sh = sheet_new_current();
+        sheet_clear(sh);
+        state.ResumeTiming();
+        sheet_load(cur_sheet(), path.c_str(), 1);
+        lines = cur_sheet()->line_count;
+    }
+    if (lines != LINES + 1) state.SkipWithError("the file did not load whole");
+    state.counters["lines"] = lines;
+    state.counters["file_MiB"] = std::filesystem::file_size(path) / 1048576.0;
+    state.counters["peak_MiB"] = peak_rss_kib() / 1024.0;
+    fresh_text();
+}
+BENCHMARK(BM_Big50MShortLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The 25 line records a screen shows at line `from`.
 void BM_BigScreenAt(benchmark::State &state) {
     sheet *s = loaded();

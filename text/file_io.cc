@@ -31,7 +31,8 @@ struct load_run {
 // line continues when `cont` is set: 1, 0 at the line limit, -1 when memory ran out.
 int store_record(sheet *s, const char *text, int n, int cont) {
     if (s->line_count >= LINES_MAX) return 0;
-    int cap = n + 5 <= LINE_MAX_CHARS ? n + 5 : LINE_MAX_CHARS;
+    int spare = s->line_count < LOAD_SPARE_LINES ? 5 : 0;
+    int cap = n + spare <= LINE_MAX_CHARS ? n + spare : LINE_MAX_CHARS;
     mem_handle h;
     auto *rec = static_cast<line_rec *>(bulk_alloc(sizeof(line_rec) + cap, &h));
     if (!rec) return -1;

@@ -14,6 +14,9 @@ constexpr int WRITE_BUF = 16384;    // bytes gathered before each write
 constexpr int PROGRESS_EVERY = 10;  // lines between looks at the progress clock
 constexpr int PROGRESS_MS = 50;     // least time between two progress figures
 constexpr int PROGRESS_FROM = 100;  // no progress for the first lines of a load
+// Lines loaded get 5 characters of spare room, so that the first keys typed in them move nothing;
+// lines past this many get none, so that tens of millions of short lines fit in the page heap.
+constexpr uint32_t LOAD_SPARE_LINES = 1000000;
 constexpr unsigned char CTRL_Z = 26;
 
 // Bit of sheet::flags kept by loading and read by writing: the file ended its lines with CR LF,

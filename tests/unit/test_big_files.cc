@@ -61,8 +61,11 @@ TEST_F(BigFiles, AnEditAtLine800000IsSavedThere) {
     int m = mark_new(s);
     *mark_at(m) = {799999, 0};  // line 800,000 counted from 1
     ASSERT_EQ(char_insert(m, 'X'), 1);
+    // Past the first million lines a loaded line has no spare room: typing moves it.
+    *mark_at(m) = {1000000, 0};
+    ASSERT_EQ(char_insert(m, 'Y'), 1);
     ASSERT_EQ(sheet_write(s, nullptr), WRITE_DONE);
-    std::string want = bytes;
+    std::string want = bytes + "Y";
     want.insert(want.find("\n799999:") + 1, "X");
     EXPECT_TRUE(get("in.txt") == want);
 }
