@@ -22,6 +22,7 @@
 #include "text/file_io.h"
 #include "text/page_heap.h"
 #include "text/sheet.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -215,6 +216,28 @@ void BM_BigSearchLast(benchmark::State &state) {
     mark_free(found);
 }
 BENCHMARK(BM_BigSearchLast)->Unit(benchmark::kMillisecond);
+
+// 5,000,000 lines deleted from the middle, and the deletion undone: the records freed and
+// made again, the directory's blocks dropped and made again.
+void BM_BigDeleteHalf(benchmark::State &state) {
+    sheet *s = loaded();
+    mem_handle sh = cur_sheet_handle();
+    int cursor = mark_new(s);
+    double undo_ms = 0;
+    for (auto _ : state) {
+        *mark_at(cursor) = {MIDDLE / 2, 0};
+        undo_step_begin(sh, cursor, 0);
+        lines_delete(MIDDLE / 2, MIDDLE);
+        undo_step_end();
+        auto t0 = clock_type::now();
+        undo_undo(sh, cursor);
+        undo_ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+    }
+    state.counters["undo_ms"] = undo_ms;
+    state.counters["line_count"] = s->line_count;
+    mark_free(cursor);
+}
+BENCHMARK(BM_BigDeleteHalf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BigSave(benchmark::State &state) {
     sheet *s = loaded();
