@@ -13,7 +13,9 @@
 #include "platform/trap.h"
 #include "tests/screen/harness.h"
 #include "tests/screen/scratch_dir.h"
+#include "tests/screen/view_fixture.h"
 #include "text/page_heap.h"
+#include "text/undo.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +155,47 @@ TEST_F(BigFile, LineNumbersPastTheOldLimitAreReached) {
     EXPECT_TRUE(ed.shows("L450000"));
     ed.key(KEY_ALT_X, ALT);
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+}
+
+using BigViews = ViewFixture;
+
+// Two views of one 300,000-line sheet: Enter and Ctrl-Y in one view at each of the old
+// directory's seams leave the other view's cursor on its text, and undo brings back every line.
+TEST_F(BigViews, TheOtherViewsCursorStaysOnItsTextAroundTheOldSeams) {
+    constexpr uint32_t LINES = 300000;
+    make_sheet({""}, "/big");
+    sheet *s = cur_sheet();
+    ASSERT_EQ(lines_open(1, LINES - 1), 1);
+    for (uint32_t i = 0; i < LINES; i++) {
+        if (i) {
+            ASSERT_EQ(line_put(i, line_new_empty()), 1);
+        }
+        std::string t = "line" + std::to_string(i);
+        ASSERT_EQ(line_set_text(i, t.data(), static_cast<int>(t.size())), 1);
+    }
+    undo_forget(s);
+    s->changed = 0;
+    view_open(0);
+    view *a = cur_view();
+    ASSERT_EQ(view_duplicate(), 1);
+    view *b = cur_view();
+    const std::vector<std::string> before = lines();
+    auto b_text = [&] { return lines()[mark_at(s, b->cursor)->row]; };
+    for (uint32_t at : {2047u, 2048u, 131072u, 262143u, 262144u, 262145u}) {
+        *mark_at(s, b->cursor) = {at + 1, 3};
+        view_make_current(a->number);
+        *cursor_mark() = {at, 0};
+        keys({KEY_ENTER});  // an empty line above `at`; the cursor stays with its text
+        EXPECT_EQ(b_text(), before[at + 1]) << at;
+        EXPECT_EQ(lines()[at], "") << at;
+        ctrl(0x1519);  // Ctrl-Y: the line under a's cursor, which was line `at`
+        EXPECT_EQ(b_text(), before[at + 1]) << at;
+        EXPECT_EQ(mark_at(s, b->cursor)->row, at + 1) << at;
+        keys({0x2C00}, 0x0208);  // Alt-Z twice
+        keys({0x2C00}, 0x0208);
+        ASSERT_TRUE(lines() == before) << at;
+        EXPECT_EQ(b_text(), before[at + 1]) << at;
+    }
 }
 
 }  // namespace
