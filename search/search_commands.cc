@@ -13,6 +13,7 @@
 #include "edit/view.h"
 #include "platform/console.h"
 #include "search/search.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ void step_off(mark *cur, int direction, int confined) {
     }
 }
 
+// A replace-all whose old texts would not fit in the undo history is made only when the user
+// says so. (With questions the user sees each change as it is made.)
+bool undoable(const char *replacement, mark m1, mark m2, int direction, int options) {
+    if (options & SEARCH_QUERY) return true;
+    search_cost(ss.find_text, replacement, cur_view()->cursor, m1, m2, direction, options);
+    const search_engine_state &e = search_engine();
+    if (undo_can_keep(cur_sheet(), e.cost_rows, e.cost_bytes)) return true;
+    return show_msg(MSG_CHANGE_NOT_UNDOABLE, MSG_YES | MSG_NO | MSG_ESC_CANCEL, nullptr) == MSG_YES;
+}
+
 // One run on the current view; `step` moves the cursor off the match it stands on first.
 int run_search(int kind, int direction, int step) {
     view *v = cur_view();
@@ -66,6 +77,11 @@ int run_search(int kind, int direction, int step) {
     if (step) step_off(cur, direction, options & SEARCH_CONFINE);
     last_progress = std::chrono::steady_clock::now();
     const char *replacement = kind == SEARCH_LAST_REPLACE ? ss.replace_text : nullptr;
+    if (replacement && !undoable(replacement, m1, m2, direction, options)) {
+        mark_free(found);
+        cursor_mark()->col = old_col;
+        return 0;
+    }
     uint32_t matches =
         search_run(ss.find_text, replacement, v->cursor, found, m1, m2, direction, options);
     mark_free(found);

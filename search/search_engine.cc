@@ -4,6 +4,7 @@
 #include "search/search_engine.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,9 @@ struct run_state {
     int cursor, found;
     int querying;
     int confined;
+    int bulk;             // the sheet's new records come from a bulk run (replace-all)
+    int dry;              // only count what replacing all would change
+    std::string scratch;  // a row's text while its replacements are made without questions
 };
 
 void progress(run_state &, uint32_t row) {
@@ -87,8 +91,68 @@ void set_match(run_state &r, uint32_t row, int s) {
     *mark_at(r.cursor) = {row, static_cast<int16_t>(s)};
 }
 
+// The replacements of a whole row made without questions: they are made in a copy of the row,
+// exactly as the match-by-match walk would make them, and the row takes its new text at once,
+// so replacing all costs one new record per row, not one per match. The copy goes in only when
+// the row stays within a line's length; else (false) the row is left to the walk, which stops
+// at the first replacement that does not fit.
+bool commit_row(run_state &r, uint32_t row, int count, int last) {
+    if (count == 0) return true;
+    if (r.dry) {
+        es.cost_rows++;
+        es.cost_bytes += static_cast<uint64_t>(line_text(row)->length);
+        return true;
+    }
+    if (static_cast<int>(r.scratch.size()) > LINE_MAX_CHARS) return false;
+    if (!line_set_text(row, r.scratch.data(), static_cast<int>(r.scratch.size()))) {
+        es.stop_reason = SEARCH_STOP_MEMORY;
+        return true;
+    }
+    es.matches += count;
+    es.replaced += count;
+    *mark_at(r.found) = {row, static_cast<int16_t>(last + r.pat.len)};
+    *mark_at(r.cursor) = {row, static_cast<int16_t>(last + r.repl_len)};
+    return true;
+}
+
+const unsigned char *scratch_chars(const run_state &r) {
+    return reinterpret_cast<const unsigned char *>(r.scratch.data());
+}
+
+int scratch_len(const run_state &r) {
+    return static_cast<int>(r.scratch.size());
+}
+
+bool row_forward_all(run_state &r, uint32_t row, int start, int left, int right) {
+    const line_rec *rec = line_text(row);
+    r.scratch.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    int count = 0, last = 0;
+    while (left < scratch_len(r)) {
+        int s = find_forward(r.pat, scratch_chars(r), scratch_len(r), left, start,
+                             right_bound(right, scratch_len(r)));
+        if (s < 0) break;
+        r.scratch.replace(s, r.pat.len, r.replacement, r.repl_len);
+        count++;
+        last = s;
+        start = s + r.repl_len;
+    }
+    return commit_row(r, row, count, last);
+}
+
+// Leaves the bulk run before the walk edits a row match by match: a record that grows twice
+// frees the one it had, which must not lie on the open bulk page.
+void end_bulk(run_state &r) {
+    if (r.bulk) bulk_end();
+    r.bulk = 0;
+}
+
 int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
     progress(r, row);
+    if (r.replacement && !r.querying) {
+        if (row_forward_all(r, row, start, left, right))
+            return es.stop_reason == SEARCH_STOP_NONE ? ROW_DONE : ROW_STOP;
+        end_bulk(r);
+    }
     for (;;) {
         const line_rec *rec = line_text(row);
         if (left >= rec->length) return ROW_DONE;
@@ -104,6 +168,24 @@ int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
     }
 }
 
+bool row_backward_all(run_state &r, uint32_t row, int start, int left, int right) {
+    const line_rec *rec = line_text(row);
+    r.scratch.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    int count = 0, first = 0;
+    for (;;) {
+        int s = find_backward(r.pat, scratch_chars(r), scratch_len(r), left, start, right);
+        if (s < 0) break;
+        r.scratch.replace(s, r.pat.len, r.replacement, r.repl_len);
+        // The cursor ends after the last replacement made, the leftmost.
+        count++;
+        first = s;
+        right = s - 1;
+        start = s - 1;
+        if (start < left || right < left) break;
+    }
+    return commit_row(r, row, count, first);
+}
+
 int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     if (es.backward_rows < BACKWARD_QUIET_ROWS)
         es.backward_rows++;
@@ -114,6 +196,11 @@ int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     // The row only changes right of what is still to be searched, so its bound is fixed now.
     right = right_bound(right, rec->length);
     if (start < 0 || start > rec->length - 1) start = rec->length - 1;
+    if (r.replacement && !r.querying) {
+        if (row_backward_all(r, row, start, left, right))
+            return es.stop_reason == SEARCH_STOP_NONE ? ROW_DONE : ROW_STOP;
+        end_bulk(r);
+    }
     for (;;) {
         rec = line_text(row);
         int s = find_backward(r.pat, line_chars(rec), rec->length, left, start, right);
@@ -223,25 +310,49 @@ int search_block_contains(mark pos, mark m1, mark m2, int mode) {
     }
 }
 
-uint32_t search_run(const char *pattern, const char *replacement, int cursor, int found, mark m1,
-                    mark m2, int direction, int options) {
+namespace {
+
+uint32_t run(const char *pattern, const char *replacement, int cursor, int found, mark m1, mark m2,
+             int direction, int options, int dry) {
     es.matches = 0;
     es.replaced = 0;
     es.stop_reason = SEARCH_STOP_NONE;
+    es.cost_rows = 0;
+    es.cost_bytes = 0;
     run_state r{};
+    r.dry = dry;
     search_pattern_make(&r.pat, pattern, options);
     r.replacement = replacement;
     r.repl_len = replacement ? static_cast<int>(strnlen(replacement, SEARCH_TEXT_MAX)) : 0;
     r.cursor = cursor;
     r.found = found;
-    r.querying = (options & SEARCH_QUERY) != 0;
+    r.querying = !dry && (options & SEARCH_QUERY) != 0;
     r.confined = (options & SEARCH_CONFINE) != 0;
     if (r.pat.len == 0 || cur_sheet()->line_count == 0) return 0;
     mark at = *mark_at(cursor);
     int mode = options & SEARCH_MODE_MASK;
+    // Replacing all: the rows' new records are laid down page by page.
+    r.bulk = replacement && !r.querying && !dry && !bulk_pool_open() &&
+             bulk_begin(cur_sheet()->pool);
     if (direction < 0)
         walk_backward(r, at, m1, m2, mode);
     else
         walk_forward(r, at, m1, m2, mode);
+    end_bulk(r);
     return es.matches;
+}
+
+}  // namespace
+
+uint32_t search_run(const char *pattern, const char *replacement, int cursor, int found, mark m1,
+                    mark m2, int direction, int options) {
+    return run(pattern, replacement, cursor, found, m1, m2, direction, options, 0);
+}
+
+void search_cost(const char *pattern, const char *replacement, int cursor, mark m1, mark m2,
+                 int direction, int options) {
+    if (!replacement) return;
+    mark keep = *mark_at(cursor);
+    run(pattern, replacement, cursor, cursor, m1, m2, direction, options, 1);
+    *mark_at(cursor) = keep;
 }

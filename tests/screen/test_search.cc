@@ -3,11 +3,14 @@
 // search, and the Search menu's option items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/key_words.h"
 #include "search/search.h"
 #include "tests/screen/view_fixture.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -221,6 +224,64 @@ TEST_F(Search, MenuItemsShowAndFlipTheOptions) {
     search_menu_item(5);
     search_menu_item(5);
     EXPECT_EQ(settings.search_options, 0x0100);
+}
+
+// 200,000 replacements (2.4 MB of text changed) are one step that undo takes back whole, and the
+// history holds little more than the old texts.
+TEST_F(Search, ReplaceAllOfManyMatchesIsOneUndoableStep) {
+    const uint32_t rows = 200000;
+    const std::string line = "the cat sat";
+    view *v = open_view({line});
+    sheet *s = cur_sheet();
+    while (s->line_count < rows)
+        lines_insert_copy(s, 0, s->line_count, std::min(s->line_count, rows - s->line_count));
+    undo_forget(s);
+    s->changed = 0;
+    settings.search_options = 0;
+    undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+    replace("cat", "horse", "");
+    undo_step_end();
+    EXPECT_NE(screen_row(24).find("Replaced 200000 occurances"), std::string::npos)
+        << screen_row(24);
+    EXPECT_EQ(lines()[rows - 1], "the horse sat");
+    EXPECT_LE(undo_bytes(s), rows * (line.size() + 32));
+    ASSERT_EQ(undo_undo(v->sheet_h, v->cursor), UNDO_DONE);
+    const std::vector<std::string> back = lines();
+    ASSERT_EQ(back.size(), rows);
+    for (uint32_t i = 0; i < rows; i++) ASSERT_EQ(back[i], line) << i;
+    EXPECT_EQ(s->changed, 0);
+    ASSERT_EQ(undo_redo(v->sheet_h, v->cursor), UNDO_DONE);
+    EXPECT_EQ(lines()[0], "the horse sat");
+}
+
+// A replace-all whose old texts would not fit in the undo history asks first; No changes
+// nothing, Yes replaces and undo then says why it has nothing to take back.
+TEST_F(Search, ReplaceAllPastTheUndoBoundAsksFirst) {
+    undo_set_limits(2000, 100);
+    view *v = open_view(std::vector<std::string>(100, "cat cat"));
+    settings.search_options = 0;
+    replace("cat", "dog", "", KEY_N);
+    EXPECT_TRUE(shown(screens.back(), "This change cannot be undone.")) << screens.back();
+    EXPECT_EQ(lines(), std::vector<std::string>(100, "cat cat"));
+    EXPECT_EQ(cur_sheet()->changed, 0);
+    EXPECT_EQ(screen_row(24).find("Replaced"), std::string::npos);
+
+    cursor_mark()->row = 0;
+    cursor_mark()->col = 0;
+    undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+    replace("cat", "dog", "", KEY_Y);
+    undo_step_end();
+    EXPECT_EQ(lines(), std::vector<std::string>(100, "dog dog"));
+    EXPECT_EQ(undo_undo(v->sheet_h, v->cursor), UNDO_DROPPED);
+
+    // A change that fits is made without a question.
+    screens.clear();
+    cursor_mark()->row = 0;
+    cursor_mark()->col = 0;
+    *mark_at(v->cursor) = {99, 0};
+    replace("dog", "cat", "");
+    EXPECT_EQ(lines()[99], "cat cat");
+    for (const std::string &sc : screens) EXPECT_FALSE(shown(sc, "cannot be undone")) << sc;
 }
 
 }  // namespace
