@@ -86,17 +86,23 @@ int run_search(int kind, int direction, int step) {
         search_run(ss.find_text, replacement, v->cursor, found, m1, m2, direction, options);
     mark_free(found);
     const search_engine_state &e = search_engine();
+    // A shown block confines every run, which the messages say, or a search that misses text
+    // outside the block would look like a search of the whole file.
+    const bool confined = options & SEARCH_CONFINE;
     if (matches == 0) {
         cursor_mark()->col = old_col;
-        status_message("--- Not found ---");
+        status_message(confined ? "--- Not found in the block ---" : "--- Not found ---");
         return 0;
     }
     if (e.stop_reason != SEARCH_STOP_NONE)
         show_msg0(8, e.stop_reason == SEARCH_STOP_LINE_LONG ? 203 : 204, MSG_SPACE_CONTINUE);
     if (kind == SEARCH_LAST_REPLACE && e.replaced > 0) {
-        char text[48];
-        std::snprintf(text, sizeof text, "Replaced %u occurances", e.replaced);
+        char text[64];
+        std::snprintf(text, sizeof text, "Replaced %u occurances%s", e.replaced,
+                      confined ? " in the block" : "");
         status_message(text);
+    } else if (kind == SEARCH_LAST_FIND && confined) {
+        status_message("Found in the block");
     }
     return 1;
 }

@@ -284,4 +284,34 @@ TEST_F(Search, ReplaceAllPastTheUndoBoundAsksFirst) {
     for (const std::string &sc : screens) EXPECT_FALSE(shown(sc, "cannot be undone")) << sc;
 }
 
+// A shown block confines the run, and every result message says so; without it they do not.
+TEST_F(Search, ARunConfinedToTheBlockSaysSo) {
+    view *v = open_view({"ab here", "ab block", "ab"});
+    v->m1 = static_cast<int16_t>(mark_new(cur_sheet()));
+    v->m2 = static_cast<int16_t>(mark_new(cur_sheet()));
+    *mark_at(v->m1) = {1, 0};
+    *mark_at(v->m2) = {2, 0};
+    v->mode = BLOCK_LINES;
+    v->block_state = block_active;
+    search_for("here");
+    EXPECT_NE(screen_row(24).find("--- Not found in the block ---"), std::string::npos)
+        << screen_row(24);
+    search_for("block");
+    EXPECT_EQ(cursor(), std::make_pair(1u, 3));
+    EXPECT_NE(screen_row(24).find("Found in the block"), std::string::npos) << screen_row(24);
+    settings.search_options = 0;
+    *cursor_mark() = {0, 0};  // outside the block: the run starts at its first mark
+    replace("ab", "xy", "");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"ab here", "xy block", "ab"}));
+    EXPECT_NE(screen_row(24).find("Replaced 1 occurances in the block"), std::string::npos)
+        << screen_row(24);
+    // Hidden (copied): the whole text, and the plain messages.
+    v->block_state = block_inactive;
+    search_for("nowhere");
+    EXPECT_NE(screen_row(24).find("--- Not found ---"), std::string::npos) << screen_row(24);
+    EXPECT_EQ(screen_row(24).find("block"), std::string::npos) << screen_row(24);
+    search_for("here");
+    EXPECT_EQ(screen_row(24).find("block"), std::string::npos) << screen_row(24);
+}
+
 }  // namespace
