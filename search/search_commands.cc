@@ -36,6 +36,13 @@ void show_replacement() {
     if (view *v = cur_view()) view_draw_dirty(v);
 }
 
+// A column block confines a run to what it highlights: whole characters of its screen columns.
+void block_column_bytes(uint32_t row, int *from, int *to) {
+    cells_span sp = view_column_span(cur_view(), row);
+    *from = sp.byte_from;
+    *to = sp.byte_to;
+}
+
 // Moves the cursor off the match it stands on before a repeated search. Back from column 0
 // it goes to the end of the row above, or a one-character match at column 0 would be found
 // again and again; inside a block it stays at column 0.
@@ -153,6 +160,7 @@ void search_reset() {
     h.query = query_replace;
     h.progress = show_progress;
     h.refresh = show_replacement;
+    h.column_bytes = block_column_bytes;
     search_set_hooks(h);
 }
 

@@ -217,6 +217,29 @@ int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     }
 }
 
+// A Columns block's part of a row: the first and last byte columns it covers. The hook knows
+// the screen columns (tabs, wide characters); without it the marks' own columns serve.
+void column_bounds(uint32_t row, mark m1, mark m2, int *left, int *right) {
+    if (es.hooks.column_bytes) {
+        int from, to;
+        es.hooks.column_bytes(row, &from, &to);
+        *left = from;
+        *right = to - 1;
+        return;
+    }
+    *left = m1.col;
+    *right = m2.col - 1;
+}
+
+// Whether a position lies in the block, a Columns block's rows read through column_bounds.
+int in_block(mark pos, mark m1, mark m2, int mode) {
+    if (mode != SEARCH_COLUMNS) return search_block_contains(pos, m1, m2, mode);
+    if (pos.row < m1.row || pos.row > m2.row) return 0;
+    int left, right;
+    column_bounds(pos.row, m1, m2, &left, &right);
+    return pos.col >= left && pos.col <= right;
+}
+
 void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
     uint32_t count = cur_sheet()->line_count;
     if (!r.confined) {
@@ -224,13 +247,16 @@ void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
         return;
     }
-    if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
-    if (!search_block_contains(at, m1, m2, mode)) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
+    const bool from_cursor = in_block(at, m1, m2, mode);
+    if (!from_cursor) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
     if (mode == SEARCH_COLUMNS) {
-        for (uint32_t row = at.row; row <= m2.row && row < count; row++)
-            if (row_forward(r, row, row == at.row ? at.col : m1.col, m1.col, m2.col - 1) ==
-                ROW_STOP)
-                return;
+        for (uint32_t row = at.row; row <= m2.row && row < count; row++) {
+            int left, right;
+            column_bounds(row, m1, m2, &left, &right);
+            if (right < left) continue;  // no column inside
+            int start = row == at.row && from_cursor ? at.col : left;
+            if (row_forward(r, row, start, left, right) == ROW_STOP) return;
+        }
     } else if (mode == SEARCH_LINES) {
         for (uint32_t row = at.row; row < m2.row && row < count; row++)
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
@@ -255,8 +281,7 @@ void walk_backward(run_state &r, mark at, mark m1, mark m2, int mode) {
         return;
     }
     uint32_t count = cur_sheet()->line_count;
-    if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
-    if (!search_block_contains(at, m1, m2, mode)) {
+    if (!in_block(at, m1, m2, mode)) {
         // A Lines block ends with the row before m2's: start at that row's end.
         if (mode == SEARCH_LINES) {
             if (m2.row == 0) return;
@@ -270,8 +295,8 @@ void walk_backward(run_state &r, mark at, mark m1, mark m2, int mode) {
         int start = row == at.row ? at.col : -1;
         int left = 0, right = -1;
         if (mode == SEARCH_COLUMNS) {
-            left = m1.col;
-            right = m2.col - 1;
+            column_bounds(row, m1, m2, &left, &right);
+            if (right < left) continue;  // no column inside
         } else if (mode == SEARCH_STREAM) {
             left = row == m1.row ? m1.col : 0;
             right = row == m2.row ? m2.col - 1 : -1;

@@ -45,6 +45,9 @@ struct search_hooks {
     int (*query)(const search_query &q) = nullptr;  // null answers Yes to everything
     void (*progress)(uint32_t row) = nullptr;       // a row being searched, every tenth row
     void (*refresh)() = nullptr;                    // show a replacement before the next question
+    // A Columns block's bytes [*from, *to) on a row, the block being laid out in screen columns;
+    // null takes the block marks' own columns on every row.
+    void (*column_bytes)(uint32_t row, int *from, int *to) = nullptr;
 };
 
 struct search_engine_state {

@@ -314,4 +314,26 @@ TEST_F(Search, ARunConfinedToTheBlockSaysSo) {
     EXPECT_EQ(screen_row(24).find("block"), std::string::npos) << screen_row(24);
 }
 
+// A Columns block confines a run to the screen columns it highlights, whatever bytes each row
+// holds before them.
+TEST_F(Search, AColumnsBlockConfinesToItsScreenColumns) {
+    // Columns 2-3 on every row: é and 日 take 2 and 3 bytes before them.
+    view *v = open_view({"\xC3\xA9 ab",
+                         "\xE6\x97\xA5"
+                         "ab",
+                         "..ab", "ab.."});
+    v->m1 = static_cast<int16_t>(mark_new(cur_sheet()));
+    v->m2 = static_cast<int16_t>(mark_new(cur_sheet()));
+    *mark_at(v->m1) = {0, 3};  // column 2
+    *mark_at(v->m2) = {3, 4};  // column 4
+    v->mode = BLOCK_COLUMNS;
+    v->block_state = block_active;
+    search_for("ab");
+    EXPECT_EQ(cursor(), std::make_pair(0u, 3));
+    settings.search_options = 0;
+    *cursor_mark() = {0, 0};
+    replace("ab", "X", "");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"\xC3\xA9 X", "\xE6\x97\xA5X", "..X", "ab.."}));
+}
+
 }  // namespace
