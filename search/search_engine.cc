@@ -146,9 +146,17 @@ void end_bulk(run_state &r) {
     r.bulk = 0;
 }
 
+// Replacing all (from the start, or after the answer All, once the row where it was given is
+// done): the rows' new records are laid down page by page. Each row is set once, so no record
+// of the open bulk page is freed while it is open.
+void start_bulk(run_state &r) {
+    if (!r.bulk && !r.dry && !bulk_pool_open()) r.bulk = bulk_begin(cur_sheet()->pool);
+}
+
 int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
     progress(r, row);
     if (r.replacement && !r.querying) {
+        start_bulk(r);
         if (row_forward_all(r, row, start, left, right))
             return es.stop_reason == SEARCH_STOP_NONE ? ROW_DONE : ROW_STOP;
         end_bulk(r);
@@ -197,6 +205,7 @@ int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     right = right_bound(right, rec->length);
     if (start < 0 || start > rec->length - 1) start = rec->length - 1;
     if (r.replacement && !r.querying) {
+        start_bulk(r);
         if (row_backward_all(r, row, start, left, right))
             return es.stop_reason == SEARCH_STOP_NONE ? ROW_DONE : ROW_STOP;
         end_bulk(r);
@@ -356,9 +365,6 @@ uint32_t run(const char *pattern, const char *replacement, int cursor, int found
     if (r.pat.len == 0 || cur_sheet()->line_count == 0) return 0;
     mark at = *mark_at(cursor);
     int mode = options & SEARCH_MODE_MASK;
-    // Replacing all: the rows' new records are laid down page by page.
-    r.bulk = replacement && !r.querying && !dry && !bulk_pool_open() &&
-             bulk_begin(cur_sheet()->pool);
     if (direction < 0)
         walk_backward(r, at, m1, m2, mode);
     else
