@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "edit/status.h"
 #include "base/settings.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -50,6 +51,22 @@ void scrap_to_clipboard(const sheet *scrap) {
     if (!too_big) con_clipboard_set(text.data(), text.size());
 }
 
+// Whether the undo history can keep what deleting (or adjusting) the block's rows changes; if
+// not, the user is asked first ("This change cannot be undone. Go on?"). Rows deleted whole keep
+// their texts and a length each; rows changed in place keep their old texts and a note each.
+bool undo_allows(view *v, bool adjusting) {
+    sheet *s = sheet_at(v->sheet_h);
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    uint64_t bytes = 0;
+    uint32_t end = std::min<uint32_t>(b.row + 1, s->line_count);
+    for (uint32_t r = a.row; r < end; r++) bytes += line_text(s, r)->length;
+    uint64_t rows = end > a.row ? end - a.row : 0;
+    bool in_place = adjusting || v->mode == BLOCK_COLUMNS;
+    bool ok = in_place ? undo_can_keep(s, rows, bytes) : undo_can_keep(s, 2, bytes + 2 * rows);
+    return ok ||
+           show_msg(MSG_CHANGE_NOT_UNDOABLE, MSG_YES | MSG_NO | MSG_ESC_CANCEL, nullptr) == MSG_YES;
+}
+
 void block_done(view *v) {
     v->block_state = block_inactive;
     view_hide_block(v);
@@ -82,6 +99,8 @@ void delete_stream(view *v, sheet *s) {
 // there); a row that ends left of the block keeps all it has.
 void delete_columns(view *v, sheet *s) {
     mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    // Each row is set once: many rows get their records from a bulk run.
+    bool bulk = b.row - a.row >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
     std::string row;
     for (uint32_t r = a.row; r <= b.row; r++) {
         const line_rec *rec = line_text(s, r);
@@ -90,8 +109,26 @@ void delete_columns(view *v, sheet *s) {
         if (sp.byte_from >= to) continue;
         row.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
         row.erase(sp.byte_from, to - sp.byte_from);
-        if (!line_set_text(r, row.data(), static_cast<int>(row.size()))) return;
+        if (!line_set_text(r, row.data(), static_cast<int>(row.size()))) break;
     }
+    if (bulk) bulk_end();
+}
+
+void delete_block(view *v) {
+    sheet *s = sheet_at(v->sheet_h);
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    switch (v->mode) {
+        case BLOCK_STREAM:
+            delete_stream(v, s);
+            break;
+        case BLOCK_LINES:
+            if (b.row > a.row) lines_delete(a.row, b.row - a.row);
+            break;
+        case BLOCK_COLUMNS:
+            delete_columns(v, s);
+            break;
+    }
+    block_done(v);
 }
 
 // A row without its first n screen columns: the characters that cover them go, and one that
@@ -125,6 +162,7 @@ int block_to_scrap(int cut) {
         show_msg(4, 202, MSG_ESC_CANCEL, nullptr);
         return 0;
     }
+    if (cut && !undo_allows(v, false)) return 0;
     sheet *s = sheet_at(v->sheet_h), *scrap = sheet_at(top->sheet);
     sheet_clear(top->sheet);
     top->mode = v->mode;
@@ -142,27 +180,14 @@ int block_to_scrap(int cut) {
         return 0;
     }
     scrap_to_clipboard(scrap);
-    if (cut) block_delete();
+    if (cut) delete_block(v);
     return 1;
 }
 
 void block_delete() {
     view *v = cur_view();
-    if (!v || v->block_state != block_active) return;
-    sheet *s = sheet_at(v->sheet_h);
-    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
-    switch (v->mode) {
-        case BLOCK_STREAM:
-            delete_stream(v, s);
-            break;
-        case BLOCK_LINES:
-            if (b.row > a.row) lines_delete(a.row, b.row - a.row);
-            break;
-        case BLOCK_COLUMNS:
-            delete_columns(v, s);
-            break;
-    }
-    block_done(v);
+    if (!v || v->block_state != block_active || !undo_allows(v, false)) return;
+    delete_block(v);
 }
 
 void block_adjust(int n) {
@@ -181,6 +206,8 @@ void block_adjust(int n) {
                 show_msg(4, 203, MSG_ESC_CANCEL, nullptr);
                 return;
             }
+    if (!undo_allows(v, true)) return;
+    bool bulk = end - a.row >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
     std::string blanks(n > 0 ? n : 0, ' ');
     for (uint32_t r = a.row; r < end; r++) {
         const line_rec *rec = line_text(s, r);
@@ -189,6 +216,7 @@ void block_adjust(int n) {
         if (n > 0) row.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
         if (!line_set_text(r, row.data(), static_cast<int>(row.size()))) break;
     }
+    if (bulk) bulk_end();
     view_show_block(v, 1, 0, 0);
 }
 

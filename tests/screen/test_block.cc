@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/key_words.h"
 #include "block/block.h"
 #include "platform/console.h"
 #include "tests/screen/view_fixture.h"
 #include "text/file_io.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -687,6 +689,36 @@ TEST_F(Block, QuoteAndAdjustKeepCharactersWhole) {
     block_adjust(-1);
     EXPECT_EQ(lines(), (lines_t{"defg", " b", HON + "x", " ab"}));
     for (const std::string &l : lines()) EXPECT_TRUE(valid_utf8(l)) << l;
+}
+
+// Deleting, cutting or adjusting more than the undo history can keep asks first; Esc leaves the
+// text and the scrap as they were.
+TEST_F(Block, ChangesPastTheUndoBoundAskFirst) {
+    undo_set_limits(1000, 100);
+    const lines_t text(60, std::string(30, 'x'));
+    open_view({"keep"});
+    mark_block({0, 0}, {0, 4}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    open_view(text);
+    for (int mode : {BLOCK_STREAM, BLOCK_LINES, BLOCK_COLUMNS}) {
+        SCOPED_TRACE(mode);
+        mark_block({0, 0}, {59, 10}, mode);
+        EXPECT_TRUE(shows_message([] { block_delete(); }));
+        EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_to_scrap(1), 0); }));
+        EXPECT_TRUE(shows_message([] { block_adjust(-2); }));
+        EXPECT_EQ(lines(), text);
+        EXPECT_EQ(scrap_lines(), (lines_t{"keep"}));
+    }
+    // Yes goes on.
+    mark_block({0, 0}, {59, 0}, BLOCK_LINES);
+    key_queue_put(key_event{KEY_Y, 0, key_queue().last_key_time + 1, 1});
+    block_delete();
+    EXPECT_EQ(lines(), (lines_t{std::string(30, 'x')}));
+    // A small change asks nothing.
+    open_view({"abc", "def"});
+    mark_block({0, 0}, {1, 0}, BLOCK_LINES);
+    EXPECT_FALSE(shows_message([] { block_delete(); }));
+    EXPECT_EQ(lines(), (lines_t{"def"}));
 }
 
 }  // namespace
