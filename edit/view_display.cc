@@ -38,7 +38,8 @@ span block_span(const view *v, uint32_t line) {
         case BLOCK_LINES:
             return line >= a.row && line < b.row ? span{0, WHOLE_ROW} : span{0, 0};
         case BLOCK_COLUMNS:
-            return row_in(line, a.row, b.row) ? span{a.col, b.col} : span{0, 0};
+            // Any non-empty span: screen_span lays the row out in screen columns.
+            return row_in(line, a.row, b.row) ? span{0, WHOLE_ROW} : span{0, 0};
     }
     return {0, 0};
 }

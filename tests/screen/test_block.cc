@@ -721,4 +721,18 @@ TEST_F(Block, ChangesPastTheUndoBoundAskFirst) {
     EXPECT_EQ(lines(), (lines_t{"def"}));
 }
 
+// Marks at the same byte column can still be apart on the screen: the block is shown and taken.
+TEST_F(Block, ColumnMarksAtOneByteColumnButTwoScreenColumns) {
+    open_view({E + ".", "ab.."});
+    mark_block({0, 2}, {1, 2}, BLOCK_COLUMNS);  // column 1 to column 2
+    ASSERT_TRUE(block_is_active());
+    settle();
+    uint8_t block = cur_view()->colours[VIEW_COL_BLOCK];
+    EXPECT_EQ(screen_attr(1, 2), block);
+    EXPECT_EQ(screen_attr(2, 2), block);
+    EXPECT_NE(screen_attr(2, 3), block);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), (lines_t{".", "b"}));
+}
+
 }  // namespace
