@@ -132,8 +132,11 @@ int block_menu_mode_list() {
     return chosen >= 0 ? MENU_SHOW_AGAIN : MENU_CLOSE;
 }
 
+// The shifted rows are drawn before the pull-down comes back over them, so the change is seen
+// while the menu is still open.
 int block_menu_adjust_item() {
-    block_menu_adjust();
+    if (block_menu_adjust())
+        if (view *v = cur_view()) view_draw_dirty(v);
     return MENU_SHOW_AGAIN;
 }
 

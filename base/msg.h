@@ -32,6 +32,7 @@ constexpr msg_id MSG_WRITE_ERROR = {2, 201};           // "Error writing to file
 constexpr msg_id MSG_NO_FILE_NAME = {2, 203};          // "File has no name!"
 constexpr msg_id MSG_BACKUP_FAILED = {2, 204};         // "Could not move file to backup"
 constexpr msg_id MSG_COPY_TO_ITSELF = {3, 201};        // "Cannot copy file to itself!"
+constexpr msg_id MSG_CHANGE_NOT_UNDOABLE = {8, 100};   // "This change cannot be undone."
 constexpr msg_id MSG_LINE_OPTION_NO_FILE = {20, 200};  // "#<line> option given with no file loaded"
 constexpr msg_id MSG_BAD_OPTION = {20, 201};           // "bad option switch"
 

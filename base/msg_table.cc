@@ -43,6 +43,7 @@ const msg_row msg_table[] = {
     {5, 200, "File has no name", "Cannot save"},
     {8, 200, "Unable to compile search expression", ""},
     {8, 201, "Unable to allocate memory for", "search expression"},
+    {8, 100, "This change cannot be undone.", "Go on?"},
     {8, 202, "No search/replace strings specified", ""},
     {8, 203, "Line would grow past 8184 characters", "Replacing stopped there"},
     {8, 204, "Out of memory", "Replacing stopped there"},

@@ -1,6 +1,7 @@
 // Taking text out of a block: copy and cut into the current scrap (and the terminal's
 // clipboard), deleting the block's text in each mode, and shifting the block's rows sideways.
 #include <algorithm>
+#include <string>
 
 #include "base/msg.h"
 #include "block/block.h"
@@ -8,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "edit/status.h"
 #include "base/settings.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -16,9 +18,10 @@ bool take(sheet *scrap, const sheet *s, uint32_t row, int first, int end) {
     return line_append_copy(scrap, line_get(s, row), first, end) == 1;
 }
 
-// Fills the scrap sheet with the block's text read in `mode`.
-bool scrap_fill(sheet *scrap, const sheet *s, mark a, mark b, int mode) {
-    switch (mode) {
+// Fills the scrap sheet with the block's text read in the view's mode. A column block's rows
+// are taken in whole characters over the screen columns it covers.
+bool scrap_fill(sheet *scrap, const view *v, const sheet *s, mark a, mark b) {
+    switch (v->mode) {
         case BLOCK_STREAM:
             if (a.row == b.row) return take(scrap, s, a.row, a.col, b.col);
             if (!take(scrap, s, a.row, a.col, -1)) return false;
@@ -30,9 +33,11 @@ bool scrap_fill(sheet *scrap, const sheet *s, mark a, mark b, int mode) {
                 if (!take(scrap, s, r, 0, -1)) return false;
             return true;
         case BLOCK_COLUMNS:
-            if (a.col >= b.col) return true;
-            for (uint32_t r = a.row; r <= b.row; r++)
-                if (!take(scrap, s, r, a.col, b.col)) return false;
+            for (uint32_t r = a.row; r <= b.row; r++) {
+                cells_span sp = view_column_span(v, r);
+                if (sp.col_to <= sp.col_from) return true;
+                if (!take(scrap, s, r, sp.byte_from, sp.byte_to)) return false;
+            }
             return true;
     }
     return false;
@@ -44,6 +49,22 @@ void scrap_to_clipboard(const sheet *scrap) {
     int too_big = 0;
     std::vector<char> text = scrap_text(scrap, CLIPBOARD_MAX, &too_big);
     if (!too_big) con_clipboard_set(text.data(), text.size());
+}
+
+// Whether the undo history can keep what deleting (or adjusting) the block's rows changes; if
+// not, the user is asked first ("This change cannot be undone. Go on?"). Rows deleted whole keep
+// their texts and a length each; rows changed in place keep their old texts and a note each.
+bool undo_allows(view *v, bool adjusting) {
+    sheet *s = sheet_at(v->sheet_h);
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    uint64_t bytes = 0;
+    uint32_t end = std::min<uint32_t>(b.row + 1, s->line_count);
+    for (uint32_t r = a.row; r < end; r++) bytes += line_text(s, r)->length;
+    uint64_t rows = end > a.row ? end - a.row : 0;
+    bool in_place = adjusting || v->mode == BLOCK_COLUMNS;
+    bool ok = in_place ? undo_can_keep(s, rows, bytes) : undo_can_keep(s, 2, bytes + 2 * rows);
+    return ok ||
+           show_msg(MSG_CHANGE_NOT_UNDOABLE, MSG_YES | MSG_NO | MSG_ESC_CANCEL, nullptr) == MSG_YES;
 }
 
 void block_done(view *v) {
@@ -74,16 +95,52 @@ void delete_stream(view *v, sheet *s) {
     if (a.col > 0) line_join(v->m2);
 }
 
+// Each row loses exactly the whole characters that the block takes on it (what is highlighted
+// there); a row that ends left of the block keeps all it has.
 void delete_columns(view *v, sheet *s) {
     mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
-    int m = mark_new(s);
-    if (m < 0) return;
+    // Each row is set once: many rows get their records from a bulk run.
+    bool bulk = b.row - a.row >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
+    std::string row;
     for (uint32_t r = a.row; r <= b.row; r++) {
-        *mark_at(s, m) = {r, a.col};
-        for (int i = a.col; i < b.col; i++)
-            if (!char_delete(m)) break;
+        const line_rec *rec = line_text(s, r);
+        cells_span sp = view_column_span(v, r);
+        int to = std::min<int>(sp.byte_to, rec->length);
+        if (sp.byte_from >= to) continue;
+        row.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+        row.erase(sp.byte_from, to - sp.byte_from);
+        if (!line_set_text(r, row.data(), static_cast<int>(row.size()))) break;
     }
-    mark_free(m);
+    if (bulk) bulk_end();
+}
+
+void delete_block(view *v) {
+    sheet *s = sheet_at(v->sheet_h);
+    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    switch (v->mode) {
+        case BLOCK_STREAM:
+            delete_stream(v, s);
+            break;
+        case BLOCK_LINES:
+            if (b.row > a.row) lines_delete(a.row, b.row - a.row);
+            break;
+        case BLOCK_COLUMNS:
+            delete_columns(v, s);
+            break;
+    }
+    block_done(v);
+}
+
+// A row without its first n screen columns: the characters that cover them go, and one that
+// reaches past column n (a tab, a wide character) leaves blanks for its columns beyond n, so
+// every row moves left by exactly n and no character is cut in two.
+std::string row_without_columns(const line_rec *rec, int n, int tab) {
+    const unsigned char *t = line_chars(rec);
+    cells_span sp = cells_range(t, rec->length, 0, n, tab);
+    if (sp.byte_to > rec->length) return {};  // the row is shorter than n
+    std::string row(static_cast<size_t>(sp.col_to - n), ' ');
+    row.append(reinterpret_cast<const char *>(t) + sp.byte_to, rec->length - sp.byte_to);
+    return row;
 }
 
 }  // namespace
@@ -105,6 +162,7 @@ int block_to_scrap(int cut) {
         show_msg(4, 202, MSG_ESC_CANCEL, nullptr);
         return 0;
     }
+    if (cut && !undo_allows(v, false)) return 0;
     sheet *s = sheet_at(v->sheet_h), *scrap = sheet_at(top->sheet);
     sheet_clear(top->sheet);
     top->mode = v->mode;
@@ -112,7 +170,7 @@ int block_to_scrap(int cut) {
     assert_check(a.row <= b.row, "m1.row <= m2.row", "block", __LINE__);
     // The scrap's pool is fresh after the clear: its records are laid down page by page.
     bool bulk = !bulk_pool_open() && bulk_begin(scrap->pool);
-    bool filled = scrap_fill(scrap, s, a, b, v->mode);
+    bool filled = scrap_fill(scrap, v, s, a, b);
     if (bulk) bulk_end();
     if (!filled) {
         // Out of memory half-way: an empty scrap is honest, a partial one is not.
@@ -122,27 +180,14 @@ int block_to_scrap(int cut) {
         return 0;
     }
     scrap_to_clipboard(scrap);
-    if (cut) block_delete();
+    if (cut) delete_block(v);
     return 1;
 }
 
 void block_delete() {
     view *v = cur_view();
-    if (!v || v->block_state != block_active) return;
-    sheet *s = sheet_at(v->sheet_h);
-    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
-    switch (v->mode) {
-        case BLOCK_STREAM:
-            delete_stream(v, s);
-            break;
-        case BLOCK_LINES:
-            if (b.row > a.row) lines_delete(a.row, b.row - a.row);
-            break;
-        case BLOCK_COLUMNS:
-            if (b.col > a.col) delete_columns(v, s);
-            break;
-    }
-    block_done(v);
+    if (!v || v->block_state != block_active || !undo_allows(v, false)) return;
+    delete_block(v);
 }
 
 void block_adjust(int n) {
@@ -161,14 +206,17 @@ void block_adjust(int n) {
                 show_msg(4, 203, MSG_ESC_CANCEL, nullptr);
                 return;
             }
-    int m = mark_new(s);
-    if (m < 0) return;
+    if (!undo_allows(v, true)) return;
+    bool bulk = end - a.row >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
+    std::string blanks(n > 0 ? n : 0, ' ');
     for (uint32_t r = a.row; r < end; r++) {
-        *mark_at(s, m) = {r, 0};
-        for (int i = 0; i < (n > 0 ? n : -n); i++)
-            if (!(n > 0 ? char_insert(m, ' ') : char_delete(m))) break;
+        const line_rec *rec = line_text(s, r);
+        if (rec->length == 0 && n < 0) continue;
+        std::string row = n > 0 ? blanks : row_without_columns(rec, -n, v->tab_size);
+        if (n > 0) row.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+        if (!line_set_text(r, row.data(), static_cast<int>(row.size()))) break;
     }
-    mark_free(m);
+    if (bulk) bulk_end();
     view_show_block(v, 1, 0, 0);
 }
 

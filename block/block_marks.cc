@@ -12,12 +12,15 @@ bool before(const mark &x, const mark &y) {
     return x.row < y.row || (x.row == y.row && x.col < y.col);
 }
 
-// m1 before m2, and in Columns mode m2 right of m1 as well.
+// m1 before m2, and in Columns mode m2 right of m1 on the screen as well (the marks' byte
+// columns cannot be compared across lines that hold tabs or characters of several bytes).
 bool block_valid(const view *v) {
     sheet *s = sheet_at(v->sheet_h);
     const mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
     if (!before(a, b)) return false;
-    return v->mode != BLOCK_COLUMNS || b.col > a.col;
+    if (v->mode != BLOCK_COLUMNS) return true;
+    cells_span sp = view_column_span(v, a.row);
+    return sp.col_to > sp.col_from;
 }
 
 }  // namespace

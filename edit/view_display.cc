@@ -38,7 +38,8 @@ span block_span(const view *v, uint32_t line) {
         case BLOCK_LINES:
             return line >= a.row && line < b.row ? span{0, WHOLE_ROW} : span{0, 0};
         case BLOCK_COLUMNS:
-            return row_in(line, a.row, b.row) ? span{a.col, b.col} : span{0, 0};
+            // Any non-empty span: screen_span lays the row out in screen columns.
+            return row_in(line, a.row, b.row) ? span{0, WHOLE_ROW} : span{0, 0};
     }
     return {0, 0};
 }
@@ -49,14 +50,13 @@ int view_screen_col(const view *v, uint32_t line, int byte) {
     return cells_col(line_chars(rec), rec->length, byte, v->tab_size);
 }
 
-// A block's byte columns on a line as screen columns. A column block's edges come from the
-// lines of its two marks, so it covers the same screen columns on every row.
+// A block's byte columns on a line as screen columns. A column block is laid out in screen
+// columns and taken in whole characters (view_column_span).
 span screen_span(const view *v, uint32_t line, span sp) {
     if (sp.from == sp.to) return sp;
     if (v->mode == BLOCK_COLUMNS) {
-        sheet *s = view_sheet(v);
-        const mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
-        return {view_screen_col(v, a.row, a.col), view_screen_col(v, b.row, b.col)};
+        cells_span c = view_column_span(v, line);
+        return {c.col_from, c.col_to};
     }
     int from = sp.from ? view_screen_col(v, line, sp.from) : 0;
     int to = sp.to == WHOLE_ROW ? WHOLE_ROW : view_screen_col(v, line, sp.to);
@@ -100,6 +100,18 @@ void draw_row(view *v, int r) {
 }
 
 }  // namespace
+
+cells_span view_column_span(const view *v, uint32_t line) {
+    sheet *s = view_sheet(v);
+    const mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
+    int from = view_screen_col(v, a.row, a.col), to = view_screen_col(v, b.row, b.col);
+    const line_rec *rec = line_text(s, line);
+    if (to <= from) {
+        int at = cells_byte(line_chars(rec), rec->length, from, v->tab_size);
+        return {at, at, from, from};
+    }
+    return cells_range(line_chars(rec), rec->length, from, to, v->tab_size);
+}
 
 void view_draw_rows(view *v, int first, int count) {
     int from = std::max(first, 0);
@@ -183,9 +195,10 @@ int view_cursor_in_block(view *v) {
         case BLOCK_LINES:
             return c.row >= a.row && c.row < b.row;
         case BLOCK_COLUMNS: {
+            if (c.row < a.row || c.row > b.row) return 0;
             int cc = view_screen_col(v, c.row, c.col);
-            return c.row >= a.row && c.row <= b.row && cc >= view_screen_col(v, a.row, a.col) &&
-                   cc < view_screen_col(v, b.row, b.col);
+            cells_span sp = view_column_span(v, c.row);
+            return cc >= sp.col_from && cc < sp.col_to;
         }
     }
     return 0;

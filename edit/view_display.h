@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "text/cells.h"
+
 struct view;
 struct key_event;
 
@@ -10,6 +12,12 @@ void view_draw_rows(view *v, int first, int count);
 // Block highlight; rows are text rows (first..last inclusive).
 void view_show_block(view *v, int whole, int first, int last);
 void view_hide_block(view *v);
+// A column block covers the screen columns from its first mark's column to its second mark's
+// (each read on its own line). On each line it takes whole characters: a wide character or a
+// tab that an edge of those columns cuts belongs to the block whole, and the highlight shows it
+// so. The line's part as bytes and the screen columns it covers; empty (from == to) when the
+// second mark's column is not right of the first's.
+cells_span view_column_span(const view *v, uint32_t line);
 void views_refresh();
 // After a view's six colours changed: its window filled anew in the text colour, its frame and
 // every text row drawn again at once.

@@ -13,6 +13,7 @@
 #include "edit/view.h"
 #include "platform/console.h"
 #include "search/search.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ void show_replacement() {
     if (view *v = cur_view()) view_draw_dirty(v);
 }
 
+// A column block confines a run to what it highlights: whole characters of its screen columns.
+void block_column_bytes(uint32_t row, int *from, int *to) {
+    cells_span sp = view_column_span(cur_view(), row);
+    *from = sp.byte_from;
+    *to = sp.byte_to;
+}
+
 // Moves the cursor off the match it stands on before a repeated search. Back from column 0
 // it goes to the end of the row above, or a one-character match at column 0 would be found
 // again and again; inside a block it stays at column 0.
@@ -46,6 +54,16 @@ void step_off(mark *cur, int direction, int confined) {
     } else if (!confined) {
         cur->col = -1;
     }
+}
+
+// A replace-all whose old texts would not fit in the undo history is made only when the user
+// says so. (With questions the user sees each change as it is made.)
+bool undoable(const char *replacement, mark m1, mark m2, int direction, int options) {
+    if (options & SEARCH_QUERY) return true;
+    search_cost(ss.find_text, replacement, cur_view()->cursor, m1, m2, direction, options);
+    const search_engine_state &e = search_engine();
+    if (undo_can_keep(cur_sheet(), e.cost_rows, e.cost_bytes)) return true;
+    return show_msg(MSG_CHANGE_NOT_UNDOABLE, MSG_YES | MSG_NO | MSG_ESC_CANCEL, nullptr) == MSG_YES;
 }
 
 // One run on the current view; `step` moves the cursor off the match it stands on first.
@@ -66,21 +84,32 @@ int run_search(int kind, int direction, int step) {
     if (step) step_off(cur, direction, options & SEARCH_CONFINE);
     last_progress = std::chrono::steady_clock::now();
     const char *replacement = kind == SEARCH_LAST_REPLACE ? ss.replace_text : nullptr;
+    if (replacement && !undoable(replacement, m1, m2, direction, options)) {
+        mark_free(found);
+        cursor_mark()->col = old_col;
+        return 0;
+    }
     uint32_t matches =
         search_run(ss.find_text, replacement, v->cursor, found, m1, m2, direction, options);
     mark_free(found);
     const search_engine_state &e = search_engine();
+    // A shown block confines every run, which the messages say, or a search that misses text
+    // outside the block would look like a search of the whole file.
+    const bool confined = options & SEARCH_CONFINE;
     if (matches == 0) {
         cursor_mark()->col = old_col;
-        status_message("--- Not found ---");
+        status_message(confined ? "--- Not found in the block ---" : "--- Not found ---");
         return 0;
     }
     if (e.stop_reason != SEARCH_STOP_NONE)
         show_msg0(8, e.stop_reason == SEARCH_STOP_LINE_LONG ? 203 : 204, MSG_SPACE_CONTINUE);
     if (kind == SEARCH_LAST_REPLACE && e.replaced > 0) {
-        char text[48];
-        std::snprintf(text, sizeof text, "Replaced %u occurances", e.replaced);
+        char text[64];
+        std::snprintf(text, sizeof text, "Replaced %u occurances%s", e.replaced,
+                      confined ? " in the block" : "");
         status_message(text);
+    } else if (kind == SEARCH_LAST_FIND && confined) {
+        status_message("Found in the block");
     }
     return 1;
 }
@@ -131,6 +160,7 @@ void search_reset() {
     h.query = query_replace;
     h.progress = show_progress;
     h.refresh = show_replacement;
+    h.column_bytes = block_column_bytes;
     search_set_hooks(h);
 }
 

@@ -4,6 +4,7 @@
 #include "search/search_engine.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,9 @@ struct run_state {
     int cursor, found;
     int querying;
     int confined;
+    int bulk;             // the sheet's new records come from a bulk run (replace-all)
+    int dry;              // only count what replacing all would change
+    std::string scratch;  // a row's text while its replacements are made without questions
 };
 
 void progress(run_state &, uint32_t row) {
@@ -87,8 +91,76 @@ void set_match(run_state &r, uint32_t row, int s) {
     *mark_at(r.cursor) = {row, static_cast<int16_t>(s)};
 }
 
+// The replacements of a whole row made without questions: they are made in a copy of the row,
+// exactly as the match-by-match walk would make them, and the row takes its new text at once,
+// so replacing all costs one new record per row, not one per match. The copy goes in only when
+// the row stays within a line's length; else (false) the row is left to the walk, which stops
+// at the first replacement that does not fit.
+bool commit_row(run_state &r, uint32_t row, int count, int last) {
+    if (count == 0) return true;
+    if (r.dry) {
+        es.cost_rows++;
+        es.cost_bytes += static_cast<uint64_t>(line_text(row)->length);
+        return true;
+    }
+    if (static_cast<int>(r.scratch.size()) > LINE_MAX_CHARS) return false;
+    if (!line_set_text(row, r.scratch.data(), static_cast<int>(r.scratch.size()))) {
+        es.stop_reason = SEARCH_STOP_MEMORY;
+        return true;
+    }
+    es.matches += count;
+    es.replaced += count;
+    *mark_at(r.found) = {row, static_cast<int16_t>(last + r.pat.len)};
+    *mark_at(r.cursor) = {row, static_cast<int16_t>(last + r.repl_len)};
+    return true;
+}
+
+const unsigned char *scratch_chars(const run_state &r) {
+    return reinterpret_cast<const unsigned char *>(r.scratch.data());
+}
+
+int scratch_len(const run_state &r) {
+    return static_cast<int>(r.scratch.size());
+}
+
+bool row_forward_all(run_state &r, uint32_t row, int start, int left, int right) {
+    const line_rec *rec = line_text(row);
+    r.scratch.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    int count = 0, last = 0;
+    while (left < scratch_len(r)) {
+        int s = find_forward(r.pat, scratch_chars(r), scratch_len(r), left, start,
+                             right_bound(right, scratch_len(r)));
+        if (s < 0) break;
+        r.scratch.replace(s, r.pat.len, r.replacement, r.repl_len);
+        count++;
+        last = s;
+        start = s + r.repl_len;
+    }
+    return commit_row(r, row, count, last);
+}
+
+// Leaves the bulk run before the walk edits a row match by match: a record that grows twice
+// frees the one it had, which must not lie on the open bulk page.
+void end_bulk(run_state &r) {
+    if (r.bulk) bulk_end();
+    r.bulk = 0;
+}
+
+// Replacing all (from the start, or after the answer All, once the row where it was given is
+// done): the rows' new records are laid down page by page. Each row is set once, so no record
+// of the open bulk page is freed while it is open.
+void start_bulk(run_state &r) {
+    if (!r.bulk && !r.dry && !bulk_pool_open()) r.bulk = bulk_begin(cur_sheet()->pool);
+}
+
 int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
     progress(r, row);
+    if (r.replacement && !r.querying) {
+        start_bulk(r);
+        if (row_forward_all(r, row, start, left, right))
+            return es.stop_reason == SEARCH_STOP_NONE ? ROW_DONE : ROW_STOP;
+        end_bulk(r);
+    }
     for (;;) {
         const line_rec *rec = line_text(row);
         if (left >= rec->length) return ROW_DONE;
@@ -104,6 +176,24 @@ int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
     }
 }
 
+bool row_backward_all(run_state &r, uint32_t row, int start, int left, int right) {
+    const line_rec *rec = line_text(row);
+    r.scratch.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    int count = 0, first = 0;
+    for (;;) {
+        int s = find_backward(r.pat, scratch_chars(r), scratch_len(r), left, start, right);
+        if (s < 0) break;
+        r.scratch.replace(s, r.pat.len, r.replacement, r.repl_len);
+        // The cursor ends after the last replacement made, the leftmost.
+        count++;
+        first = s;
+        right = s - 1;
+        start = s - 1;
+        if (start < left || right < left) break;
+    }
+    return commit_row(r, row, count, first);
+}
+
 int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     if (es.backward_rows < BACKWARD_QUIET_ROWS)
         es.backward_rows++;
@@ -114,6 +204,12 @@ int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     // The row only changes right of what is still to be searched, so its bound is fixed now.
     right = right_bound(right, rec->length);
     if (start < 0 || start > rec->length - 1) start = rec->length - 1;
+    if (r.replacement && !r.querying) {
+        start_bulk(r);
+        if (row_backward_all(r, row, start, left, right))
+            return es.stop_reason == SEARCH_STOP_NONE ? ROW_DONE : ROW_STOP;
+        end_bulk(r);
+    }
     for (;;) {
         rec = line_text(row);
         int s = find_backward(r.pat, line_chars(rec), rec->length, left, start, right);
@@ -130,6 +226,29 @@ int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
     }
 }
 
+// A Columns block's part of a row: the first and last byte columns it covers. The hook knows
+// the screen columns (tabs, wide characters); without it the marks' own columns serve.
+void column_bounds(uint32_t row, mark m1, mark m2, int *left, int *right) {
+    if (es.hooks.column_bytes) {
+        int from, to;
+        es.hooks.column_bytes(row, &from, &to);
+        *left = from;
+        *right = to - 1;
+        return;
+    }
+    *left = m1.col;
+    *right = m2.col - 1;
+}
+
+// Whether a position lies in the block, a Columns block's rows read through column_bounds.
+int in_block(mark pos, mark m1, mark m2, int mode) {
+    if (mode != SEARCH_COLUMNS) return search_block_contains(pos, m1, m2, mode);
+    if (pos.row < m1.row || pos.row > m2.row) return 0;
+    int left, right;
+    column_bounds(pos.row, m1, m2, &left, &right);
+    return pos.col >= left && pos.col <= right;
+}
+
 void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
     uint32_t count = cur_sheet()->line_count;
     if (!r.confined) {
@@ -137,13 +256,16 @@ void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
         return;
     }
-    if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
-    if (!search_block_contains(at, m1, m2, mode)) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
+    const bool from_cursor = in_block(at, m1, m2, mode);
+    if (!from_cursor) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
     if (mode == SEARCH_COLUMNS) {
-        for (uint32_t row = at.row; row <= m2.row && row < count; row++)
-            if (row_forward(r, row, row == at.row ? at.col : m1.col, m1.col, m2.col - 1) ==
-                ROW_STOP)
-                return;
+        for (uint32_t row = at.row; row <= m2.row && row < count; row++) {
+            int left, right;
+            column_bounds(row, m1, m2, &left, &right);
+            if (right < left) continue;  // no column inside
+            int start = row == at.row && from_cursor ? at.col : left;
+            if (row_forward(r, row, start, left, right) == ROW_STOP) return;
+        }
     } else if (mode == SEARCH_LINES) {
         for (uint32_t row = at.row; row < m2.row && row < count; row++)
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
@@ -168,8 +290,7 @@ void walk_backward(run_state &r, mark at, mark m1, mark m2, int mode) {
         return;
     }
     uint32_t count = cur_sheet()->line_count;
-    if (mode == SEARCH_COLUMNS && m2.col <= m1.col) return;  // no column inside
-    if (!search_block_contains(at, m1, m2, mode)) {
+    if (!in_block(at, m1, m2, mode)) {
         // A Lines block ends with the row before m2's: start at that row's end.
         if (mode == SEARCH_LINES) {
             if (m2.row == 0) return;
@@ -183,8 +304,8 @@ void walk_backward(run_state &r, mark at, mark m1, mark m2, int mode) {
         int start = row == at.row ? at.col : -1;
         int left = 0, right = -1;
         if (mode == SEARCH_COLUMNS) {
-            left = m1.col;
-            right = m2.col - 1;
+            column_bounds(row, m1, m2, &left, &right);
+            if (right < left) continue;  // no column inside
         } else if (mode == SEARCH_STREAM) {
             left = row == m1.row ? m1.col : 0;
             right = row == m2.row ? m2.col - 1 : -1;
@@ -223,18 +344,23 @@ int search_block_contains(mark pos, mark m1, mark m2, int mode) {
     }
 }
 
-uint32_t search_run(const char *pattern, const char *replacement, int cursor, int found, mark m1,
-                    mark m2, int direction, int options) {
+namespace {
+
+uint32_t run(const char *pattern, const char *replacement, int cursor, int found, mark m1, mark m2,
+             int direction, int options, int dry) {
     es.matches = 0;
     es.replaced = 0;
     es.stop_reason = SEARCH_STOP_NONE;
+    es.cost_rows = 0;
+    es.cost_bytes = 0;
     run_state r{};
+    r.dry = dry;
     search_pattern_make(&r.pat, pattern, options);
     r.replacement = replacement;
     r.repl_len = replacement ? static_cast<int>(strnlen(replacement, SEARCH_TEXT_MAX)) : 0;
     r.cursor = cursor;
     r.found = found;
-    r.querying = (options & SEARCH_QUERY) != 0;
+    r.querying = !dry && (options & SEARCH_QUERY) != 0;
     r.confined = (options & SEARCH_CONFINE) != 0;
     if (r.pat.len == 0 || cur_sheet()->line_count == 0) return 0;
     mark at = *mark_at(cursor);
@@ -243,5 +369,21 @@ uint32_t search_run(const char *pattern, const char *replacement, int cursor, in
         walk_backward(r, at, m1, m2, mode);
     else
         walk_forward(r, at, m1, m2, mode);
+    end_bulk(r);
     return es.matches;
+}
+
+}  // namespace
+
+uint32_t search_run(const char *pattern, const char *replacement, int cursor, int found, mark m1,
+                    mark m2, int direction, int options) {
+    return run(pattern, replacement, cursor, found, m1, m2, direction, options, 0);
+}
+
+void search_cost(const char *pattern, const char *replacement, int cursor, mark m1, mark m2,
+                 int direction, int options) {
+    if (!replacement) return;
+    mark keep = *mark_at(cursor);
+    run(pattern, replacement, cursor, cursor, m1, m2, direction, options, 1);
+    *mark_at(cursor) = keep;
 }

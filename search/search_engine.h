@@ -45,6 +45,9 @@ struct search_hooks {
     int (*query)(const search_query &q) = nullptr;  // null answers Yes to everything
     void (*progress)(uint32_t row) = nullptr;       // a row being searched, every tenth row
     void (*refresh)() = nullptr;                    // show a replacement before the next question
+    // A Columns block's bytes [*from, *to) on a row, the block being laid out in screen columns;
+    // null takes the block marks' own columns on every row.
+    void (*column_bytes)(uint32_t row, int *from, int *to) = nullptr;
 };
 
 struct search_engine_state {
@@ -54,6 +57,8 @@ struct search_engine_state {
     uint32_t matches = 0;         // of the last run
     uint32_t replaced = 0;        // of the last run
     int stop_reason = SEARCH_STOP_NONE;
+    uint64_t cost_rows = 0;   // of the last search_cost: rows a replace-all would change
+    uint64_t cost_bytes = 0;  // and their length in all before it
 };
 search_engine_state &search_engine();
 void search_engine_reset();
@@ -67,6 +72,11 @@ void search_set_hooks(const search_hooks &hooks);
 // replacements made and why a run stopped.
 uint32_t search_run(const char *pattern, const char *replacement, int cursor, int found, mark m1,
                     mark m2, int direction, int options);
+
+// What replacing every match of the run (without questions) would change, counted and not
+// made: search_engine().cost_rows and cost_bytes. The marks are left as they were.
+void search_cost(const char *pattern, const char *replacement, int cursor, mark m1, mark m2,
+                 int direction, int options);
 
 // Whether a position lies in a block of the mode: Stream from m1 up to (not including) m2,
 // Lines the rows from m1's up to (not including) m2's, Columns the rectangle from m1 up to

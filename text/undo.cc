@@ -4,6 +4,7 @@
 // directions use the same few records and the same code.
 #include "text/undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -16,15 +17,17 @@ namespace {
 
 enum : uint8_t { REC_TEXT = 0, REC_INSERTED = 1, REC_DELETED = 2 };
 
-// One note. TEXT: line n held `text` (continues flag in `cont`). INSERTED: k lines were opened
-// at n. DELETED: lines from n were deleted; their texts follow each other in `text`, their
-// lengths (with LINE_CONTINUES for a continued line) in `lens`.
+// One note. TEXT: line n held the text at text_at (continues flag in `cont`). INSERTED: k lines
+// were opened at n. DELETED: lines from n were deleted; their texts follow each other from
+// text_at, their lengths (with LINE_CONTINUES for a continued line) from lens_at. The texts and
+// lengths live in the group's own two arrays, so a note costs a few words beside its text and a
+// step of 200,000 changed lines holds little more than their text.
 struct undo_rec {
     uint8_t kind;
     uint8_t cont;
     uint32_t n, k;
-    std::string text;
-    std::vector<uint16_t> lens;
+    uint32_t text_at, text_len;
+    uint32_t lens_at;
 };
 
 struct cursor_pos {
@@ -39,8 +42,10 @@ struct undo_group {
     uint64_t step;  // the step that may still add notes to it, 0 when closed
     int joinable;   // UNDO_JOIN_*: what may still join it
     int overflow;   // grew past the bound: its notes are gone
-    size_t bytes;
+    size_t bytes;  // what the group holds: its arrays' capacity and its own record
     std::vector<undo_rec> recs;
+    std::string text;
+    std::vector<uint16_t> lens;
 };
 
 struct history {
@@ -52,7 +57,7 @@ struct history {
 };
 
 constexpr uint64_t UNREACHABLE = ~0ull;  // a saved state no step leads back to
-constexpr size_t REC_OVERHEAD = sizeof(undo_rec) + 16;
+constexpr size_t REC_OVERHEAD = sizeof(undo_rec);
 constexpr size_t GROUP_OVERHEAD = sizeof(undo_group) + 16;
 
 enum : int { APPLY_NONE = 0, APPLY_UNDO, APPLY_REDO };
@@ -82,8 +87,11 @@ uint64_t state_id(const history &h) {
     return h.undo.empty() ? h.base_id : h.undo.back().id;
 }
 
-size_t rec_bytes(const undo_rec &r) {
-    return REC_OVERHEAD + r.text.capacity() + r.lens.capacity() * sizeof(uint16_t);
+// The bytes a group holds: its notes, their texts and lengths, and its own record. (A closed
+// group gives back the spare room its arrays grew with, so this is what it keeps.)
+size_t group_bytes(const undo_group &g) {
+    return GROUP_OVERHEAD + g.recs.size() * sizeof(undo_rec) + g.text.size() +
+           g.lens.size() * sizeof(uint16_t);
 }
 
 void drop_redo(history &h) {
@@ -145,18 +153,19 @@ void restart_after(history &h) {
 // A group that passes the bound on its own loses its notes: it cannot be undone.
 void overflow(sheet *s, undo_group *g) {
     history &h = us.sheets_h[s];
-    h.bytes -= g->bytes - GROUP_OVERHEAD;
-    g->bytes = GROUP_OVERHEAD;
-    g->recs.clear();
-    g->recs.shrink_to_fit();
+    g->recs = {};
+    g->text = {};
+    g->lens = {};
+    h.bytes -= g->bytes - group_bytes(*g);
+    g->bytes = group_bytes(*g);
     g->overflow = 1;
     if (!g->step) restart_after(h);
 }
 
-void add_rec(sheet *s, undo_group *g, undo_rec &&r) {
-    if (g->overflow) return;
-    size_t b = rec_bytes(r);
-    g->recs.push_back(std::move(r));
+// Files note r, whose text and lengths are already in the group's arrays, and keeps the bound.
+void add_rec(sheet *s, undo_group *g, const undo_rec &r) {
+    g->recs.push_back(r);
+    size_t b = group_bytes(*g) - g->bytes;
     g->bytes += b;
     if (us.applying != APPLY_NONE) return;  // accounted when the played step is filed
     history &h = us.sheets_h[s];
@@ -167,9 +176,11 @@ void add_rec(sheet *s, undo_group *g, undo_rec &&r) {
         trim(h);
 }
 
-void copy_line(const sheet *s, uint32_t n, undo_rec &r) {
+void copy_line(const sheet *s, uint32_t n, undo_group *g, undo_rec &r) {
     const line_rec *rec = line_text(s, n);
-    r.text.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+    r.text_at = static_cast<uint32_t>(g->text.size());
+    r.text_len = static_cast<uint32_t>(rec->length);
+    g->text.append(reinterpret_cast<const char *>(line_chars(rec)), r.text_len);
     r.cont = static_cast<uint8_t>(line_continues(rec));
 }
 
@@ -181,6 +192,9 @@ void close_group(const sheet *s) {
     undo_group &g = h.undo.back();
     if (g.step != us.step) return;
     g.step = 0;
+    g.recs.shrink_to_fit();
+    g.text.shrink_to_fit();
+    g.lens.shrink_to_fit();
     if (s == us.step_sheet && us.step_mark >= 0)
         g.after = mark_pos(const_cast<sheet *>(s), us.step_mark);
     if (g.overflow)
@@ -189,10 +203,10 @@ void close_group(const sheet *s) {
         trim(h);
 }
 
-void apply_rec(sheet *s, const undo_rec &r) {
+void apply_rec(sheet *s, const undo_group &g, const undo_rec &r) {
     switch (r.kind) {
         case REC_TEXT:
-            line_restore(s, r.n, r.text.data(), static_cast<int>(r.text.size()), r.cont);
+            line_restore(s, r.n, g.text.data() + r.text_at, static_cast<int>(r.text_len), r.cont);
             break;
         case REC_INSERTED: {
             // Only the inserted lines go: a piece of a long line before them still continues
@@ -203,9 +217,22 @@ void apply_rec(sheet *s, const undo_rec &r) {
             break;
         }
         case REC_DELETED:
-            lines_insert_texts(s, r.n, r.text.data(), r.lens.data(), r.k);
+            lines_insert_texts(s, r.n, g.text.data() + r.text_at, g.lens.data() + r.lens_at, r.k);
             break;
     }
+}
+
+// Whether the group only changes texts of lines, each line once: its new records can then be
+// laid down page by page, as none of them is replaced again while they are.
+bool texts_of_distinct_lines(const undo_group &g) {
+    std::vector<uint32_t> rows;
+    rows.reserve(g.recs.size());
+    for (const undo_rec &r : g.recs) {
+        if (r.kind != REC_TEXT) return false;
+        rows.push_back(r.n);
+    }
+    std::sort(rows.begin(), rows.end());
+    return std::adjacent_find(rows.begin(), rows.end()) == rows.end();
 }
 
 // Plays group g backwards on the sheet; the notes taken meanwhile form the inverse group.
@@ -219,12 +246,16 @@ undo_group play(mem_handle sh, undo_group &g, int mode) {
     inverse.after = g.after;
     us.applying = mode;
     us.target = &inverse;
-    for (auto r = g.recs.rbegin(); r != g.recs.rend(); ++r) apply_rec(s, *r);
+    // A step over many lines (a replace-all) gets its records from a bulk run rather than a
+    // search of the pool's pages for each.
+    bool bulk = g.recs.size() >= LINES_BULK_FROM && !bulk_pool_open() &&
+                texts_of_distinct_lines(g) && bulk_begin(s->pool);
+    for (auto r = g.recs.rbegin(); r != g.recs.rend(); ++r) apply_rec(s, g, *r);
+    if (bulk) bulk_end();
     us.applying = APPLY_NONE;
     us.target = nullptr;
     sheet_set_current(before);
-    inverse.bytes = GROUP_OVERHEAD;
-    for (const undo_rec &r : inverse.recs) inverse.bytes += rec_bytes(r);
+    inverse.bytes = group_bytes(inverse);
     return inverse;
 }
 
@@ -242,18 +273,20 @@ void place_cursor(sheet *s, int m, cursor_pos p) {
 void undo_note_text(sheet *s, uint32_t n) {
     if (!recorded(s)) return;
     undo_group *g = open_group(s, n);
+    if (g->overflow) return;
     // Only the first text of a line in a run of changes to it is needed.
     if (!g->recs.empty() && g->recs.back().kind == REC_TEXT && g->recs.back().n == n) return;
     undo_rec r{};
     r.kind = REC_TEXT;
     r.n = n;
-    copy_line(s, n, r);
-    add_rec(s, g, std::move(r));
+    copy_line(s, n, g, r);
+    add_rec(s, g, r);
 }
 
 void undo_note_inserted(sheet *s, uint32_t n, uint32_t k) {
     if (!recorded(s) || k == 0) return;
     undo_group *g = open_group(s, n);
+    if (g->overflow) return;
     // Lines opened one after another at the end of the last opening extend it.
     if (!g->recs.empty() && g->recs.back().kind == REC_INSERTED &&
         g->recs.back().n + g->recs.back().k == n) {
@@ -264,12 +297,13 @@ void undo_note_inserted(sheet *s, uint32_t n, uint32_t k) {
     r.kind = REC_INSERTED;
     r.n = n;
     r.k = k;
-    add_rec(s, g, std::move(r));
+    add_rec(s, g, r);
 }
 
 void undo_note_deleted(sheet *s, uint32_t n, uint32_t k) {
     if (!recorded(s) || k == 0) return;
     undo_group *g = open_group(s, n);
+    if (g->overflow) return;
     undo_rec r{};
     r.kind = REC_DELETED;
     r.n = n;
@@ -281,14 +315,15 @@ void undo_note_deleted(sheet *s, uint32_t n, uint32_t k) {
         overflow(s, g);
         return;
     }
-    r.text.reserve(r.k ? total : 0);
-    r.lens.reserve(r.k);
+    r.text_at = static_cast<uint32_t>(g->text.size());
+    r.text_len = static_cast<uint32_t>(total);
+    r.lens_at = static_cast<uint32_t>(g->lens.size());
     for (uint32_t i = 0; i < r.k; i++) {
         const line_rec *rec = line_text(s, n + i);
-        r.text.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
-        r.lens.push_back(static_cast<uint16_t>(rec->length | (rec->capacity & LINE_CONTINUES)));
+        g->text.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+        g->lens.push_back(static_cast<uint16_t>(rec->length | (rec->capacity & LINE_CONTINUES)));
     }
-    add_rec(s, g, std::move(r));
+    add_rec(s, g, r);
 }
 
 // The interface -------------------------------------------------------------------------------
@@ -375,6 +410,11 @@ void undo_note_saved(const sheet *s) {
 
 void undo_forget(const sheet *s) {
     us.sheets_h.erase(s);
+}
+
+int undo_can_keep(const sheet *s, uint64_t lines, uint64_t bytes) {
+    if (!recorded(s)) return 1;
+    return GROUP_OVERHEAD + lines * sizeof(undo_rec) + bytes <= us.max_bytes;
 }
 
 size_t undo_bytes(const sheet *s) {

@@ -8,7 +8,8 @@
 
 #include "text/sheet.h"
 
-constexpr size_t UNDO_BYTES_MAX = 16u << 20;  // per sheet, both directions together
+constexpr size_t UNDO_BYTES_MAX = 16u << 20;  // per sheet, both directions together: the old
+                                              // texts kept and a few words for each change
 constexpr uint32_t UNDO_STEPS_MAX = 10000;    // per sheet
 
 // Drops every history and puts the limits back.
@@ -46,6 +47,11 @@ int undo_redo(mem_handle sh, int cursor);
 void undo_note_saved(const sheet *s);
 // Forgets the sheet's history (emptied, loaded anew or deleted).
 void undo_forget(const sheet *s);
+
+// Whether one step that changes `lines` lines of `bytes` characters in all (their old texts are
+// what the step keeps) fits in the sheet's bound, so that it can be undone. Commands that can
+// make a change that large ask before they make it. Always 1 for a sheet without a history.
+int undo_can_keep(const sheet *s, uint64_t lines, uint64_t bytes);
 
 // Bookkeeping, for tests and benchmarks: bytes held and steps kept in each direction.
 size_t undo_bytes(const sheet *s);

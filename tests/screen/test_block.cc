@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/key_words.h"
 #include "block/block.h"
 #include "platform/console.h"
 #include "tests/screen/view_fixture.h"
 #include "text/file_io.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -499,6 +501,236 @@ TEST_F(Block, AdjustItemAsksForANumberInRange) {
     EXPECT_EQ(block_menu_adjust(), 1);
     EXPECT_EQ(lines(), (lines_t{"  abc", "  def"}));
     EXPECT_EQ(blocks().adjust_amount, -2);
+}
+
+// Column blocks over characters of several bytes and several cells. Tab size 4; the screen
+// columns of the rows:
+//   0 abcdefg   a0 b1 c2 d3 e4 f5 g6
+//   1 a<tab>b   a0 tab1-3 b4
+//   2 é日本x    é0 日1-2 本3-4 x5
+//   3 😀ab      😀0-1 a2 b3
+// A character that an edge of the block's columns cuts is taken whole.
+const std::string E = "\xC3\xA9", NI = "\xE6\x97\xA5", HON = "\xE6\x9C\xAC",
+                  SMILE = "\xF0\x9F\x98\x80";
+const lines_t WIDE = {"abcdefg", "a\tb", E + NI + HON + "x", SMILE + "ab"};
+
+struct wide_case {
+    const char *name;
+    mark m1, m2;                             // byte columns on their own rows
+    lines_t scrap;                           // after copy: exactly the whole characters highlighted
+    lines_t after_delete;                    // what is left
+    std::vector<std::pair<int, int>> shown;  // highlighted screen columns [from, to) per row
+};
+
+const wide_case WIDE_CASES[] = {
+    {"inside_tab_and_wide",
+     {0, 2},
+     {3, 6},  // columns 2-3
+     {"cd", "\t", NI + HON, "ab"},
+     {"abefg", "ab", E + "x", SMILE},
+     {{2, 4}, {1, 4}, {1, 5}, {2, 4}}},
+    {"second_halves",
+     {0, 1},
+     {3, 4},  // column 1: the tab's first column, 日's left half, 😀's right half
+     {"b", "\t", NI, SMILE},
+     {"acdefg", "ab", E + HON + "x", "ab"},
+     {{1, 2}, {1, 4}, {1, 3}, {0, 2}}},
+    {"first_column",
+     {0, 0},
+     {2, 2},  // column 0
+     {"a", "a", E},
+     {"bcdefg", "\tb", NI + HON + "x", SMILE + "ab"},
+     {{0, 1}, {0, 1}, {0, 1}, {0, 0}}},
+    {"past_row_ends",
+     {0, 5},
+     {3, 9},  // columns 5-6, beyond the ends of rows 1 and 3
+     {"fg", "", "x", ""},
+     {"abcde", "a\tb", E + NI + HON, SMILE + "ab"},
+     {{5, 7}, {5, 7}, {5, 7}, {5, 7}}},
+};
+
+bool valid_utf8(const std::string &s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = s[i];
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (int k = 1; k < n; k++)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+class BlockWide : public Block, public ::testing::WithParamInterface<wide_case> {
+  public:
+    void open_wide() {
+        open_view(WIDE);
+        cur_view()->tab_size = 4;
+    }
+};
+
+TEST_P(BlockWide, ColumnsTakeWholeCharactersAsHighlighted) {
+    const wide_case &c = GetParam();
+    open_wide();
+    mark_block(c.m1, c.m2, BLOCK_COLUMNS);
+    ASSERT_TRUE(block_is_active());
+    settle();
+    view *v = cur_view();
+    uint8_t block = v->colours[VIEW_COL_BLOCK];
+    for (size_t r = 0; r < c.shown.size(); r++)
+        for (int col = 0; col < 9; col++) {
+            bool in = col >= c.shown[r].first && col < c.shown[r].second;
+            EXPECT_EQ(screen_attr(static_cast<int>(r) + 1, col + 1) == block, in)
+                << "row " << r << " column " << col;
+        }
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), c.scrap);
+    EXPECT_EQ(lines(), WIDE);
+
+    mark_block(c.m1, c.m2, BLOCK_COLUMNS);
+    block_delete();
+    EXPECT_EQ(lines(), c.after_delete);
+    for (const std::string &l : lines()) EXPECT_TRUE(valid_utf8(l)) << l;
+}
+
+TEST_P(BlockWide, WriteHoldsExactlyTheBlocksCharacters) {
+    const wide_case &c = GetParam();
+    char dir[] = "/tmp/tov_block_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/out.txt";
+    open_wide();
+    mark_block(c.m1, c.m2, BLOCK_COLUMNS);
+    block_write(file.c_str());
+    std::ifstream in(file, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string want;
+    for (const std::string &l : c.scrap) want += l + "\n";
+    // Whether the last line carries its line end is the writer's business.
+    if (got.size() + 1 == want.size()) want.pop_back();
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(valid_utf8(got));
+    std::remove(file.c_str());
+    rmdir(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockWide, ::testing::ValuesIn(WIDE_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Block, ColumnPasteLandsOnTheScreenColumnAndNeverInsideACharacter) {
+    struct paste_case {
+        const char *what;
+        int insert;
+        lines_t scrap;
+        mark at;
+        lines_t want;
+    };
+    const paste_case cases[] = {
+        // At column 2: inside the tab (split into blanks), on 日's right half (before it, whole).
+        {"insert",
+         1,
+         {"Z", "Z", "Z", "Z"},
+         {0, 2},
+         {"abZcdefg", "a Z  b", E + "Z" + NI + HON + "x", SMILE + "Zab"}},
+        // Overwriting: a character covered in part leaves blanks on its other columns.
+        {"overwrite",
+         0,
+         {"Z", "Z", "Z", "Z"},
+         {0, 2},
+         {"abZdefg", "a Z b", E + " Z" + HON + "x", SMILE + "Zb"}},
+        {"overwrite_wide",
+         0,
+         {NI, NI, NI, NI},
+         {0, 1},
+         {"a" + NI + "defg", "a" + NI + " b", E + NI + HON + "x", " " + NI + "b"}},
+    };
+    for (const paste_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The scrap: a column block of the wanted lines, copied from a sheet of its own.
+        open_view(c.scrap);
+        mark_block({0, 0},
+                   {static_cast<uint32_t>(c.scrap.size() - 1),
+                    static_cast<int16_t>(c.scrap.back().size())},
+                   BLOCK_COLUMNS);
+        ASSERT_EQ(block_to_scrap(0), 1);
+        ASSERT_EQ(scrap_lines(), c.scrap);
+        open_view(WIDE);
+        cur_view()->tab_size = 4;
+        if (!c.insert) cur_view()->flags &= ~VIEW_INSERT;
+        put_cursor(c.at.row, c.at.col);
+        ASSERT_EQ(block_paste(0), 1);
+        EXPECT_EQ(lines(), c.want);
+        for (const std::string &l : lines()) EXPECT_TRUE(valid_utf8(l)) << l;
+    }
+}
+
+TEST_F(Block, QuoteAndAdjustKeepCharactersWhole) {
+    // Quote: the prefix at the cursor's screen column of each pasted row but the last.
+    const char *prefix = ">";
+    open_view({E + NI, "a\tb", "q", "xyz"});
+    cur_view()->tab_size = 4;
+    cur_view()->quote_prefix = prefix;
+    mark_block({0, 0}, {3, 0}, BLOCK_LINES);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    put_cursor(3, 2);  // column 2: 日's right half on the first pasted row, the tab on the next
+    ASSERT_EQ(block_paste(1), 1);
+    EXPECT_EQ(lines(), (lines_t{E + NI, "a\tb", "q", E + ">" + NI, "a >  b", "q", "xyz"}));
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{3, 2}));
+
+    // Adjust left by 2 columns: characters over them go, one reaching past them leaves blanks.
+    open_view(WIDE);
+    cur_view()->tab_size = 4;
+    mark_block({0, 0}, {3, 1}, BLOCK_LINES);
+    block_adjust(-2);
+    EXPECT_EQ(lines(), (lines_t{"cdefg", "  b", " " + HON + "x", SMILE + "ab"}));
+    mark_block({0, 0}, {3, 1}, BLOCK_STREAM);
+    block_adjust(-1);
+    EXPECT_EQ(lines(), (lines_t{"defg", " b", HON + "x", " ab"}));
+    for (const std::string &l : lines()) EXPECT_TRUE(valid_utf8(l)) << l;
+}
+
+// Deleting, cutting or adjusting more than the undo history can keep asks first; Esc leaves the
+// text and the scrap as they were.
+TEST_F(Block, ChangesPastTheUndoBoundAskFirst) {
+    undo_set_limits(1000, 100);
+    const lines_t text(60, std::string(30, 'x'));
+    open_view({"keep"});
+    mark_block({0, 0}, {0, 4}, BLOCK_STREAM);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    open_view(text);
+    for (int mode : {BLOCK_STREAM, BLOCK_LINES, BLOCK_COLUMNS}) {
+        SCOPED_TRACE(mode);
+        mark_block({0, 0}, {59, 10}, mode);
+        EXPECT_TRUE(shows_message([] { block_delete(); }));
+        EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_to_scrap(1), 0); }));
+        EXPECT_TRUE(shows_message([] { block_adjust(-2); }));
+        EXPECT_EQ(lines(), text);
+        EXPECT_EQ(scrap_lines(), (lines_t{"keep"}));
+    }
+    // Yes goes on.
+    mark_block({0, 0}, {59, 0}, BLOCK_LINES);
+    key_queue_put(key_event{KEY_Y, 0, key_queue().last_key_time + 1, 1});
+    block_delete();
+    EXPECT_EQ(lines(), (lines_t{std::string(30, 'x')}));
+    // A small change asks nothing.
+    open_view({"abc", "def"});
+    mark_block({0, 0}, {1, 0}, BLOCK_LINES);
+    EXPECT_FALSE(shows_message([] { block_delete(); }));
+    EXPECT_EQ(lines(), (lines_t{"def"}));
+}
+
+// Marks at the same byte column can still be apart on the screen: the block is shown and taken.
+TEST_F(Block, ColumnMarksAtOneByteColumnButTwoScreenColumns) {
+    open_view({E + ".", "ab.."});
+    mark_block({0, 2}, {1, 2}, BLOCK_COLUMNS);  // column 1 to column 2
+    ASSERT_TRUE(block_is_active());
+    settle();
+    uint8_t block = cur_view()->colours[VIEW_COL_BLOCK];
+    EXPECT_EQ(screen_attr(1, 2), block);
+    EXPECT_EQ(screen_attr(2, 2), block);
+    EXPECT_NE(screen_attr(2, 3), block);
+    ASSERT_EQ(block_to_scrap(0), 1);
+    EXPECT_EQ(scrap_lines(), (lines_t{".", "b"}));
 }
 
 }  // namespace

@@ -97,6 +97,20 @@ TEST(BlockMenu, AdjustWithoutABlockAsksNothingAndTheBarStaysOpen) {
     quit(ed);
 }
 
+TEST(BlockMenu, AdjustShowsTheShiftedTextBeforeThePullDownComesBack) {
+    editor_run ed;
+    ed.start({});
+    ed.wait_idle();
+    run(ed, "abc<Enter>def<Enter>ghi<C-PgUp><Home><F5><Down><End><F6>");
+    run(ed, "<F7>a2<Enter>");
+    EXPECT_EQ(ed.row(3).substr(11, 4), "Copy") << "the Block pull-down again";
+    EXPECT_EQ(ed.row(1).substr(1, 5), "  abc") << "the adjusted rows drawn under it";
+    EXPECT_EQ(ed.row(2).substr(1, 5), "  def");
+    EXPECT_EQ(ed.row(3).substr(1, 5), "ghi  ") << "a row outside the block stays";
+    run(ed, "<Esc>");
+    quit(ed);
+}
+
 TEST(SearchMenu, OptionItemsFlipAndShowTheirNewValues) {
     editor_run ed;
     ed.start({});

@@ -3,11 +3,14 @@
 // search, and the Search menu's option items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/key_words.h"
 #include "search/search.h"
 #include "tests/screen/view_fixture.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -221,6 +224,116 @@ TEST_F(Search, MenuItemsShowAndFlipTheOptions) {
     search_menu_item(5);
     search_menu_item(5);
     EXPECT_EQ(settings.search_options, 0x0100);
+}
+
+// 200,000 replacements (2.4 MB of text changed) are one step that undo takes back whole, and the
+// history holds little more than the old texts.
+TEST_F(Search, ReplaceAllOfManyMatchesIsOneUndoableStep) {
+    const uint32_t rows = 200000;
+    const std::string line = "the cat sat";
+    view *v = open_view({line});
+    sheet *s = cur_sheet();
+    while (s->line_count < rows)
+        lines_insert_copy(s, 0, s->line_count, std::min(s->line_count, rows - s->line_count));
+    undo_forget(s);
+    s->changed = 0;
+    settings.search_options = 0;
+    undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+    replace("cat", "horse", "");
+    undo_step_end();
+    EXPECT_NE(screen_row(24).find("Replaced 200000 occurances"), std::string::npos)
+        << screen_row(24);
+    EXPECT_EQ(lines()[rows - 1], "the horse sat");
+    EXPECT_LE(undo_bytes(s), rows * (line.size() + 32));
+    ASSERT_EQ(undo_undo(v->sheet_h, v->cursor), UNDO_DONE);
+    const std::vector<std::string> back = lines();
+    ASSERT_EQ(back.size(), rows);
+    for (uint32_t i = 0; i < rows; i++) ASSERT_EQ(back[i], line) << i;
+    EXPECT_EQ(s->changed, 0);
+    ASSERT_EQ(undo_redo(v->sheet_h, v->cursor), UNDO_DONE);
+    EXPECT_EQ(lines()[0], "the horse sat");
+}
+
+// A replace-all whose old texts would not fit in the undo history asks first; No changes
+// nothing, Yes replaces and undo then says why it has nothing to take back.
+TEST_F(Search, ReplaceAllPastTheUndoBoundAsksFirst) {
+    undo_set_limits(2000, 100);
+    view *v = open_view(std::vector<std::string>(100, "cat cat"));
+    settings.search_options = 0;
+    replace("cat", "dog", "", KEY_N);
+    EXPECT_TRUE(shown(screens.back(), "This change cannot be undone.")) << screens.back();
+    EXPECT_EQ(lines(), std::vector<std::string>(100, "cat cat"));
+    EXPECT_EQ(cur_sheet()->changed, 0);
+    EXPECT_EQ(screen_row(24).find("Replaced"), std::string::npos);
+
+    cursor_mark()->row = 0;
+    cursor_mark()->col = 0;
+    undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+    replace("cat", "dog", "", KEY_Y);
+    undo_step_end();
+    EXPECT_EQ(lines(), std::vector<std::string>(100, "dog dog"));
+    EXPECT_EQ(undo_undo(v->sheet_h, v->cursor), UNDO_DROPPED);
+
+    // A change that fits is made without a question.
+    screens.clear();
+    cursor_mark()->row = 0;
+    cursor_mark()->col = 0;
+    *mark_at(v->cursor) = {99, 0};
+    replace("dog", "cat", "");
+    EXPECT_EQ(lines()[99], "cat cat");
+    for (const std::string &sc : screens) EXPECT_FALSE(shown(sc, "cannot be undone")) << sc;
+}
+
+// A shown block confines the run, and every result message says so; without it they do not.
+TEST_F(Search, ARunConfinedToTheBlockSaysSo) {
+    view *v = open_view({"ab here", "ab block", "ab"});
+    v->m1 = static_cast<int16_t>(mark_new(cur_sheet()));
+    v->m2 = static_cast<int16_t>(mark_new(cur_sheet()));
+    *mark_at(v->m1) = {1, 0};
+    *mark_at(v->m2) = {2, 0};
+    v->mode = BLOCK_LINES;
+    v->block_state = block_active;
+    search_for("here");
+    EXPECT_NE(screen_row(24).find("--- Not found in the block ---"), std::string::npos)
+        << screen_row(24);
+    search_for("block");
+    EXPECT_EQ(cursor(), std::make_pair(1u, 3));
+    EXPECT_NE(screen_row(24).find("Found in the block"), std::string::npos) << screen_row(24);
+    settings.search_options = 0;
+    *cursor_mark() = {0, 0};  // outside the block: the run starts at its first mark
+    replace("ab", "xy", "");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"ab here", "xy block", "ab"}));
+    EXPECT_NE(screen_row(24).find("Replaced 1 occurances in the block"), std::string::npos)
+        << screen_row(24);
+    // Hidden (copied): the whole text, and the plain messages.
+    v->block_state = block_inactive;
+    search_for("nowhere");
+    EXPECT_NE(screen_row(24).find("--- Not found ---"), std::string::npos) << screen_row(24);
+    EXPECT_EQ(screen_row(24).find("block"), std::string::npos) << screen_row(24);
+    search_for("here");
+    EXPECT_EQ(screen_row(24).find("block"), std::string::npos) << screen_row(24);
+}
+
+// A Columns block confines a run to the screen columns it highlights, whatever bytes each row
+// holds before them.
+TEST_F(Search, AColumnsBlockConfinesToItsScreenColumns) {
+    // Columns 2-3 on every row: é and 日 take 2 and 3 bytes before them.
+    view *v = open_view({"\xC3\xA9 ab",
+                         "\xE6\x97\xA5"
+                         "ab",
+                         "..ab", "ab.."});
+    v->m1 = static_cast<int16_t>(mark_new(cur_sheet()));
+    v->m2 = static_cast<int16_t>(mark_new(cur_sheet()));
+    *mark_at(v->m1) = {0, 3};  // column 2
+    *mark_at(v->m2) = {3, 4};  // column 4
+    v->mode = BLOCK_COLUMNS;
+    v->block_state = block_active;
+    search_for("ab");
+    EXPECT_EQ(cursor(), std::make_pair(0u, 3));
+    settings.search_options = 0;
+    *cursor_mark() = {0, 0};
+    replace("ab", "X", "");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"\xC3\xA9 X", "\xE6\x97\xA5X", "..X", "ab.."}));
 }
 
 }  // namespace

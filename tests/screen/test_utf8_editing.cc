@@ -221,11 +221,11 @@ TEST_F(Utf8Editing, ColumnBlockCoversScreenColumnsThroughTabsAndWideCharacters) 
     v->block_state = block_active;
     view_show_block(v, 1, 0, v->rows - 1);
     settle();
-    // The block is columns 1 to 3 on both rows: the tab's span, the right half of the first 日
-    // and the second 日.
+    // The block is columns 1 to 3: the tab's span on row 0; on row 1 the first 日, whose right
+    // half is in those columns, is in the block whole, with the second 日.
     uint8_t text = v->colours[VIEW_COL_TEXT], block = v->colours[VIEW_COL_BLOCK];
     for (int r = 1; r <= 2; r++) {
-        EXPECT_EQ(screen_attr(r, 1), text) << r;
+        EXPECT_EQ(screen_attr(r, 1), r == 1 ? text : block) << r;
         for (int c = 2; c <= 4; c++) EXPECT_EQ(screen_attr(r, c), block) << r << " " << c;
         EXPECT_EQ(screen_attr(r, 5), text) << r;
     }
