@@ -125,6 +125,49 @@ TEST_F(Dialogs, PickListKeys) {
     EXPECT_EQ(menus().cascade, 0) << "Esc in any list ends the cascade";
 }
 
+// Every item of a list with hot keys has a letter that chooses it, shown in yellow: its first
+// one, or for an item whose first letter an earlier item took, the first free letter of its
+// label (before the value slot).
+TEST_F(Dialogs, EveryItemHasAHighlightedHotLetter) {
+    char t[8][24] = {"Load ",  "Open",       "Save", "Save As", "Printer file", "Printer Setup Str",
+                     "Sorted", "Sort    xxx"};
+    char *items[8];
+    for (int i = 0; i < 8; i++) items[i] = t[i];
+    struct hot_case {
+        char key;
+        int item;
+        int letter_at;  // column of its hot letter in the item's text
+    } cases[] = {
+        {'l', 0, 0}, {'o', 1, 0}, {'s', 2, 0}, {'a', 3, 5}, {'p', 4, 0}, {'r', 5, 1}, {'t', 6, 3},
+    };
+    for (const hot_case &c : cases) {
+        SCOPED_TRACE(c.key);
+        shots.clear();
+        hook_calls = 0;
+        int16_t sel = 1;
+        keys({ch(c.key)});
+        EXPECT_EQ(pick_list(items, 8, &sel, 8 | pick_hotkeys, 18), c.item);
+        EXPECT_EQ(sel, 1) << "a hot key leaves the highlight";
+        // Position 8: the items from row 3, column 3. Yellow on the item's black; the
+        // highlighted item's bar is all one colour.
+        int row = 3 + c.item;
+        uint8_t want = c.item == 1 ? 0x3F : 0x0E;
+        EXPECT_EQ(attr(0, row, 3 + c.letter_at), want);
+        int plain = c.letter_at == 0 ? 1 : 0;
+        EXPECT_EQ(attr(0, row, 3 + plain), c.item == 1 ? 0x3F : 0x0F) << "only the letter";
+    }
+    // The last item's letters are all taken; its value slot lends none.
+    int16_t sel = 0;
+    keys({ch('x'), ESC});
+    EXPECT_EQ(pick_list(items, 8, &sel, 8 | pick_hotkeys, 18), -1);
+    // Without hot keys no letter stands out.
+    shots.clear();
+    hook_calls = 0;
+    keys({ESC});
+    pick_list(items, 8, &sel, 8, 18);
+    EXPECT_EQ(attr(0, 6, 3 + 5), 0x0F);
+}
+
 TEST_F(Dialogs, PickListDrawsInTheMenuColours) {
     int16_t sel = 1;
     keys({ESC});
