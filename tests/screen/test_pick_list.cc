@@ -401,7 +401,8 @@ TEST_F(Dialogs, AltAInAnInputField) {
     } cases[] = {
         {0, "A", {HOME, ALT_A, ch('D'), ENTER}, "65"},
         {edit_insert, "A", {HOME, ALT_A, ch('D'), ENTER}, "65A"},
-        {0, "ab", {ALT_A, LEFT, ch('c'), ENTER}, "ab\x8F"},  // past the end: code 0, Left to 143
+        // Past the end: code 0, Left to 143, Å, which goes into UTF-8 text as UTF-8.
+        {0, "ab", {ALT_A, LEFT, ch('c'), ENTER}, "ab\xC3\x85"},
         {0, "ab", {ALT_A, ESC, ENTER}, "ab"},
     };
     for (const auto &c : cases) {
@@ -419,10 +420,18 @@ TEST_F(Dialogs, AboutBoxSaysWhatTovIs) {
     // 21 x 61 at row (25 - 20) / 2, column (80 - 60) / 2, blank on attribute 70, double frame.
     EXPECT_EQ(shots[0][2 * 80 + 10], 0x70C9);
     EXPECT_EQ(shots[0][22 * 80 + 70], 0x70BC);
-    std::string title = text(0, 3, 11, 59);
-    EXPECT_NE(title.find("The Pivor Editor (Tov)"), std::string::npos) << title;
-    EXPECT_NE(title.find("for Linux terminals"), std::string::npos) << title;
-    EXPECT_NE(title.find(std::string("Version ") + tov_version()), std::string::npos) << title;
+    // The name and the version each centred on a row of its own, with room to the frame.
+    std::string title = text(0, 3, 11, 59), version = text(0, 5, 11, 59);
+    const std::string v = std::string("Version ") + tov_version() + " for Linux terminals";
+    const std::pair<std::string, std::string> rows[] = {{title, "The Pivor Editor (Tov)"},
+                                                        {version, v}};
+    for (const auto &[row, want] : rows) {
+        size_t at = row.find(want);
+        ASSERT_NE(at, std::string::npos) << row;
+        size_t right = row.size() - at - want.size();
+        EXPECT_LE(at > right ? at - right : right - at, 2u) << "centred: [" << row << "]";
+        EXPECT_GE(std::min(at, right), 1u) << "clear of the frame: [" << row << "]";
+    }
     EXPECT_NE(text(0, 10, 11, 59).find("text editor"), std::string::npos);
     EXPECT_EQ(text(0, 21, 28, 25), "press any key to continue");
     EXPECT_EQ(key_queue().pending, 0);
