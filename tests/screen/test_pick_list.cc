@@ -145,8 +145,9 @@ TEST_F(Dialogs, EveryItemHasAHighlightedHotLetter) {
         shots.clear();
         hook_calls = 0;
         int16_t sel = 1;
-        keys({ch(c.key)});
+        keys({ch(c.key), ESC});  // the Esc ends the list should the letter choose nothing
         EXPECT_EQ(pick_list(items, 8, &sel, 8 | pick_hotkeys, 18), c.item);
+        while (key_queue().pending) get_key();
         EXPECT_EQ(sel, 1) << "a hot key leaves the highlight";
         // Position 8: the items from row 3, column 3. Yellow on the item's black; the
         // highlighted item's bar is all one colour.
