@@ -2,8 +2,6 @@
 // cursor, the About box, and the user's own screen shown until a key.
 #include "app/dialog_commands.h"
 
-#include <cstring>
-
 #include "base/help_context.h"
 #include "base/help_contexts.h"
 #include "base/key_queue.h"
@@ -24,7 +22,7 @@ uint8_t char_under_cursor() {
     const mark *c = cursor_mark();
     const line_rec *rec = line_text(c->row);
     if (c->col < 0 || c->col >= rec->length) return 0;
-    return line_chars(rec)[c->col];
+    return ascii_code_at(line_chars(rec), rec->length, c->col);
 }
 
 }  // namespace
@@ -34,12 +32,10 @@ int ascii_chart() {
     if (!v) return 0;
     const help_context *before = help_context_set(&CHART_HELP);
     char answer[8];
-    int mode = ascii_box(char_under_cursor(), answer);
+    int length = 0;
+    ascii_box(char_under_cursor(), answer, &length);
     help_context_set(before);
-    if (mode == ASCII_CHR)
-        chars_insert(v->cursor, answer, 1);
-    else if (mode > 0)
-        chars_insert(v->cursor, answer, static_cast<int>(std::strlen(answer)));
+    if (length > 0) chars_insert(v->cursor, answer, length);
     return 0;
 }
 

@@ -271,8 +271,13 @@ char **menu_item_texts(int bar_item) {
 
 int menu_run() {
     texts_ready();
+    // F1 on the bar explains the bar; each pull-down sets its own help while it runs.
+    static constexpr help_context BAR_HELP = {HELP_SEC_MENU, HELP_MENU_BAR, HELP_MENU_COLUMN,
+                                              HELP_MENU_ROW};
+    const help_context *before = help_context_set(&BAR_HELP);
     int r = menu_bar(ma.bar_items, BAR_ITEMS, &ma.bar_sel, BAR_POSITION | pick_hotkeys, BAR_WIDTH,
                      pulldown_under_bar);
+    help_context_set(before);
     return r == -1 ? 1 : 0;
 }
 

@@ -24,6 +24,8 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_FILE_LIST, 4, 1, "file list pattern edit"},
     {HELP_SEC_CHART, 1, 1, "ASCII chart"},
     {HELP_SEC_PRINT, 10, 5, "Print pull-down, item help"},
+    {HELP_SEC_MENU, HELP_MENU_BAR, 1, "menu bar"},
+    {HELP_SEC_MENU, HELP_MESSAGE_BOX, 1, "message box"},
     {HELP_SEC_QUERY, 1, 1, "replace query box"},
     {HELP_SEC_PROMPT, HELP_PROMPT_GOTO_LINE, 1, "prompt Goto line:"},
     {HELP_SEC_PROMPT, HELP_PROMPT_SAVE, 1, "prompt Save:"},

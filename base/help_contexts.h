@@ -25,6 +25,7 @@ enum : int16_t {
     HELP_SEC_FILE_LIST = 7,
     HELP_SEC_CHART = 8,
     HELP_SEC_PRINT = 9,
+    HELP_SEC_MENU = 10,  // the menu bar and the message boxes
     HELP_SEC_QUERY = 11,
     HELP_SEC_PROMPT = 12,
     HELP_SEC_SHELL = 13,
@@ -41,7 +42,9 @@ enum : int16_t {
     HELP_SEARCH_DIALOG = 20,    // a search or replace command while it runs
     HELP_MENU_COLUMN = 20,      // where the help window of a pull-down goes
     HELP_MENU_ROW = 10,
-    HELP_CENTRED = -1,  // column or row: centre the help window
+    HELP_CENTRED = -1,     // column or row: centre the help window
+    HELP_MENU_BAR = 1,     // section HELP_SEC_MENU: the bar itself
+    HELP_MESSAGE_BOX = 2,  // section HELP_SEC_MENU: a message box waiting for its answer
 };
 
 // Prompt topics (section 12).

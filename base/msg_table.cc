@@ -60,6 +60,7 @@ const msg_row msg_table[] = {
     {13, 201, "Error reading from help file", nullptr},
     {13, 202, "Corrupted help file", nullptr},
     {13, 203, "No help on help availiable", nullptr},
+    {20, 100, "Number out of range.", "Type a number in the range above."},
     {20, 200, "#<line> option given with no file loaded", nullptr},
     {20, 201, "bad option switch", nullptr},
     {20, 202, "could not shell", nullptr},

@@ -8,9 +8,11 @@
 #include <cstdio>
 
 #include "base/key_queue.h"
+#include "platform/cp437.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "text/cells.h"
 
 #ifndef TOV_VERSION
 #define TOV_VERSION "0"
@@ -132,26 +134,42 @@ void ascii_reset() {
     as = ascii_state{};
 }
 
-void ascii_answer_text(int mode, uint8_t code, char *answer) {
+int ascii_answer_text(int mode, uint8_t code, char *answer) {
     switch (mode) {
         case ASCII_DEC:
-            std::snprintf(answer, 4, "%u", code);
-            break;
+            return std::snprintf(answer, 4, "%u", code);
         case ASCII_HEX:
-            std::snprintf(answer, 4, "%02X", code);
-            break;
+            return std::snprintf(answer, 4, "%02X", code);
         case ASCII_HEX_LOWER:
-            std::snprintf(answer, 4, "%02x", code);
-            break;
+            return std::snprintf(answer, 4, "%02x", code);
         default:
-            answer[0] = static_cast<char>(code);
-            answer[1] = '\0';
             break;
     }
+    // In UTF-8 text a byte from 0x80 on would be a broken sequence: the character the chart
+    // shows goes in as its UTF-8 form. Below 0x80 the byte is the character (a control byte
+    // shows as the chart's glyph in the text too).
+    if (code >= 0x80 && cells_utf8()) {
+        int n = cp437_utf8(code, answer);
+        answer[n] = '\0';
+        return n;
+    }
+    answer[0] = static_cast<char>(code);
+    answer[1] = '\0';
+    return 1;
 }
 
-int ascii_box(uint8_t code, char *answer) {
+uint8_t ascii_code_at(const unsigned char *t, int len, int at) {
+    if (at < 0 || at >= len) return 0;
+    if (t[at] < 0x80 || !cells_utf8()) return t[at];
+    cell_char c = cells_char(t, len, at, 0, 1);
+    if (c.raw) return t[at];
+    int byte = cp437_from_unicode(c.code);
+    return byte < 0 ? 0 : static_cast<uint8_t>(byte);
+}
+
+int ascii_box(uint8_t code, char *answer, int *length) {
     answer[0] = '\0';
+    if (length) *length = 0;
     int r = code / 16, c = code % 16;
     if (code >= 128) {
         r -= 8;
@@ -170,7 +188,8 @@ int ascii_box(uint8_t code, char *answer) {
         mode = chart_key(key, &r, &c);
     }
     if (mode > 0) {
-        ascii_answer_text(mode, grid_code(r, c), answer);
+        int n = ascii_answer_text(mode, grid_code(r, c), answer);
+        if (length) *length = n;
         as.mode = static_cast<int16_t>(mode);
     }
     win_hide(w);
@@ -188,10 +207,12 @@ void about_box() {
     text_window *w = win_new(screen_root, ABOUT_ROWS, ABOUT_COLS, top, left);
     win_fill(w, 0, ABOUT_ROWS - 1, 0, ABOUT_COLS - 1, static_cast<uint16_t>(ABOUT_ATTR << 8 | ' '));
     win_frame(w, FRAME_DOUBLE, ABOUT_ATTR);
-    char title[64];
-    std::snprintf(title, sizeof title, "The Pivor Editor (Tov)  for Linux terminals  Version %s",
-                  TOV_VERSION);
-    win_center(w, 1, title);
+    // The name and the version on rows of their own: together they would fill the row from
+    // frame to frame, and a longer version would run into it.
+    win_center(w, 1, "The Pivor Editor (Tov)");
+    char version[64];
+    std::snprintf(version, sizeof version, "Version %.40s for Linux terminals", TOV_VERSION);
+    win_center(w, 3, version);
     for (int i = 0; i < 6; i++) win_puts(w, 8 + i, 1, ABOUT_LINES[i]);
     win_center(w, 19, "press any key to continue");
     win_show(w);

@@ -123,13 +123,12 @@ constexpr help_context CHART_HELP = {HELP_SEC_CHART, HELP_TOPIC_FIRST, 25, 10};
 // field. A zero character would end the caller's text early and is left out.
 void chart_into_field() {
     edit_field &f = fld();
-    uint8_t under = f.cursor < f.len ? static_cast<uint8_t>(f.text[f.cursor]) : 0;
+    uint8_t under = ascii_code_at(field_bytes(), f.len, f.cursor);
     const help_context *before = help_context_set(&CHART_HELP);
     char answer[8];
-    int mode = ascii_box(under, answer);
+    int n = 0;
+    ascii_box(under, answer, &n);
     help_context_set(before);
-    if (mode < 0) return;
-    int n = mode == ASCII_CHR ? 1 : static_cast<int>(std::strlen(answer));
     for (int i = 0; i < n; i++)
         if (answer[i] != 0) put_and_advance(answer[i]);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/help_context.h"
+#include "base/help_contexts.h"
 #include "base/key_queue.h"
 #include "base/key_words.h"
 #include "base/msg.h"
@@ -52,6 +54,17 @@ void msg_number(text_window *w, int row, int col, int n) {
     win_puts(w, row, col, buf);
 }
 
+// The key that answers a box's key set; meanwhile F1 explains message boxes and their keys.
+int msg_wait_answer(int keys) {
+    static constexpr help_context BOX_HELP = {HELP_SEC_MENU, HELP_MESSAGE_BOX, HELP_CENTRED,
+                                              HELP_CENTRED};
+    const help_context *before = help_context_set(&BOX_HELP);
+    int answer = 0;
+    while (!answer) answer = msg_answer(keys, get_typed_key());
+    help_context_set(before);
+    return answer;
+}
+
 // Labels of the key set on row 5, one blank apart; then the key that answers.
 int msg_keys_and_wait(text_window *w, int keys) {
     int col = 2;
@@ -60,10 +73,7 @@ int msg_keys_and_wait(text_window *w, int keys) {
         win_puts(w, 5, col, KEY_LABELS[bit]);
         col += static_cast<int>(std::strlen(KEY_LABELS[bit])) + 1;
     }
-    for (;;) {
-        int answer = msg_answer(keys, get_typed_key());
-        if (answer) return answer;
-    }
+    return msg_wait_answer(keys);
 }
 
 // ---- A box for a screen too small for the full one ----
@@ -168,8 +178,7 @@ int msg_small_box(const box_words &words, int cols, int keys) {
         win_puts(&w, row++, 1, line.c_str());
     }
     win_show(&w);
-    int answer = 0;
-    while (!answer) answer = msg_answer(keys, get_typed_key());
+    int answer = msg_wait_answer(keys);
     win_destroy(&w);
     return answer;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/help_context.h"
 #include "base/key_queue.h"
@@ -35,6 +36,8 @@ struct pick_grid {
     int shown_rows, shown_cols;  // visible part of the grid
     int first_row, first_col;    // grid cell in the window's top-left item place
     int hl;                      // highlighted item
+    bool hot;                    // items are chosen by their hot letters, shown highlighted
+    std::vector<int> hot_at;     // per item: index of its hot letter in the text, -1 for none
     text_window *w;
 };
 
@@ -80,6 +83,62 @@ bool grid_follow(pick_grid &g) {
     return moved;
 }
 
+int upper(int c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
+bool is_alnum(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Every item gets a letter that chooses it. An item keeps its first character unless an earlier
+// item starts with the same one; such an item takes the first letter of a later word that no
+// other item uses ("Save As" after "Save" gets A), else the first such letter anywhere in its
+// label ("Cut" after "Copy" gets U). The label ends at two blanks: what follows is a value
+// slot, whose text changes.
+void hot_assign(pick_grid &g) {
+    g.hot_at.assign(g.count, -1);
+    bool taken[256] = {};
+    for (int i = 0; i < g.count; i++) {
+        int c = upper(static_cast<unsigned char>(g.items[i][0]));
+        if (c == 0 || c == ' ' || taken[c]) continue;
+        taken[c] = true;
+        g.hot_at[i] = 0;
+    }
+    for (int i = 0; i < g.count; i++) {
+        if (g.hot_at[i] >= 0) continue;
+        const char *t = g.items[i];
+        // The first letter of a later word, else any letter of the label.
+        for (int pass = 0; pass < 2 && g.hot_at[i] < 0; pass++) {
+            for (int k = 1; t[k] && !(t[k] == ' ' && t[k + 1] == ' '); k++) {
+                int c = upper(static_cast<unsigned char>(t[k]));
+                if (!is_alnum(c) || taken[c] || (pass == 0 && t[k - 1] != ' ')) continue;
+                taken[c] = true;
+                g.hot_at[i] = k;
+                break;
+            }
+        }
+    }
+}
+
+// The hot letter stands out from its item in yellow on the item's background (white where the
+// item is yellow already). The highlighted item shows none: its bar is one colour.
+uint8_t hot_attr(uint8_t item_attr) {
+    uint8_t fg = (item_attr & 0x0F) == 0x0E ? 0x0F : 0x0E;
+    return static_cast<uint8_t>((item_attr & 0xF0) | fg);
+}
+
+// Paints item i's hot letter, when it is on the screen, in the hot form of `role`.
+void hot_paint(pick_grid &g, int i, int role) {
+    if (!g.hot || i >= static_cast<int>(g.hot_at.size()) || g.hot_at[i] < 0 ||
+        g.hot_at[i] >= g.width)
+        return;
+    int r = item_row(g, i) - g.first_row, c = item_col(g, i) - g.first_col;
+    if (r < 0 || r >= g.shown_rows || c < 0 || c >= g.shown_cols) return;
+    win_set_attr(g.w, r + 1, g.lead + c * g.width + g.hot_at[i],
+                 hot_attr(colour_attr(SLOT_MENU, role)), 1);
+}
+
 void grid_draw_items(pick_grid &g) {
     win_fill(g.w, 1, g.w->rows - 2, 1, g.w->cols - 2, menu_blank());
     for (int r = 0; r < g.shown_rows; r++) {
@@ -88,6 +147,7 @@ void grid_draw_items(pick_grid &g) {
             if (i >= g.count) continue;
             int len = std::min<int>(static_cast<int>(std::strlen(g.items[i])), g.width);
             win_write(g.w, r + 1, g.lead + c * g.width, g.items[i], len);
+            hot_paint(g, i, ROLE_A);
         }
     }
 }
@@ -95,6 +155,8 @@ void grid_draw_items(pick_grid &g) {
 void grid_paint(pick_grid &g, int role) {
     int r = item_row(g, g.hl) - g.first_row, c = item_col(g, g.hl) - g.first_col;
     win_set_attr(g.w, r + 1, g.hl_lead + c * g.width, colour_attr(SLOT_MENU, role), g.width);
+    // The highlight bar is one colour; the hot letter shows again when the bar moves on.
+    if (role != ROLE_B) hot_paint(g, g.hl, role);
 }
 
 void grid_open(pick_grid &g) {
@@ -149,16 +211,13 @@ void grid_highlight(pick_grid &g, int i) {
     if (grid_follow(g)) grid_draw_items(g);
 }
 
-int upper(int c) {
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
-
-// The first item, in item order, whose first character is the key's; -1 when none.
+// The item whose hot letter is the key's; -1 when none.
 int hot_item(const pick_grid &g, uint16_t key) {
     int c = upper(key & 0xFF);
     if (c == 0) return -1;
     for (int i = 0; i < g.count; i++)
-        if (upper(static_cast<unsigned char>(g.items[i][0])) == c) return i;
+        if (g.hot_at[i] >= 0 && upper(static_cast<unsigned char>(g.items[i][g.hot_at[i]])) == c)
+            return i;
     return -1;
 }
 
@@ -174,6 +233,8 @@ pick_grid grid_make(char *const *items, int count, int16_t sel, uint16_t flags, 
     g.extra = 2;
     g.position = flags & PICK_POSITION_MASK;
     g.hl = std::clamp<int>(sel, 0, count - 1);
+    g.hot = flags & pick_hotkeys;
+    hot_assign(g);
     return g;
 }
 

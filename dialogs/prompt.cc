@@ -8,6 +8,7 @@
 
 #include "base/help_context.h"
 #include "base/key_words.h"
+#include "base/msg.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -27,11 +28,17 @@ int prompt_width(const char *title, int maxlen) {
     return w;
 }
 
-text_window *prompt_window_open(const char *title) {
+// The window with the title on its first row and, when there is one, a note (a numeric prompt's
+// range) at that row's right end.
+text_window *prompt_window_open(const char *title, const char *note) {
     text_window *w = win_new(screen_root, PROMPT_ROWS, PROMPT_COLS, PROMPT_TOP, PROMPT_LEFT);
     uint16_t blank = static_cast<uint16_t>(colour_attr(SLOT_DIALOG, ROLE_A) << 8 | ' ');
     win_fill(w, 0, PROMPT_ROWS - 1, 0, PROMPT_COLS - 1, blank);
     win_puts(w, 1, 1, title);
+    int note_len = note ? static_cast<int>(std::strlen(note)) : 0;
+    int title_len = static_cast<int>(std::strlen(title));
+    if (note_len > 0 && title_len + 2 + note_len <= PROMPT_COLS - 2)
+        win_puts(w, 1, PROMPT_COLS - 1 - note_len, note);
     win_frame(w, FRAME_SINGLE, colour_attr(SLOT_DIALOG, ROLE_E));
     win_show(w);
     return w;
@@ -44,28 +51,40 @@ int number_in_range(const char *text, long min, long max, long *out) {
     return n >= min && n <= max;
 }
 
-// Asks until the typed number lies in range; the value itself changes only on success.
+int prompt_with_note(const char *title, const char *note, char *text, int maxlen, int flags,
+                     int topic);
+
+// Asks until the typed number lies in range; the value itself changes only on success. The
+// range stands on the prompt; a number outside it is refused with a box that names the range,
+// from which Enter asks again (with the typed text) and Esc gives up, keeping the value.
 int prompt_number(const char *title, long *value, long min, long max, int maxlen, int topic) {
     char text[16];
     format_number(text, *value, 0, ' ');
     text[maxlen] = '\0';
+    char range[48], refusal[128];
+    std::snprintf(range, sizeof range, "(%ld to %ld)", min, max);
+    std::snprintf(refusal, sizeof refusal, "%s from %ld to %ld", title, min, max);
     long n;
-    do {
-        if (!prompt(title, text, maxlen, edit_replace_first | edit_numeric, topic)) return 0;
-    } while (!number_in_range(text, min, max, &n));
+    for (;;) {
+        if (!prompt_with_note(title, range, text, maxlen, edit_replace_first | edit_numeric, topic))
+            return 0;
+        if (number_in_range(text, min, max, &n)) break;
+        if (show_msg(MSG_NUMBER_OUT_OF_RANGE, MSG_RETURN_RETRY | MSG_ESC_CANCEL, refusal) !=
+            MSG_RETURN_RETRY)
+            return 0;
+    }
     *value = n;
     return 1;
 }
 
-}  // namespace
-
-int prompt(const char *title, char *text, int maxlen, int flags, int topic) {
+int prompt_with_note(const char *title, const char *note, char *text, int maxlen, int flags,
+                     int topic) {
     help_context ctx{PROMPT_HELP_SECTION, static_cast<int16_t>(topic),
                      win_pos_table[PROMPT_HELP_POS].col,
                      static_cast<int16_t>(win_pos_table[PROMPT_HELP_POS].row + 4)};
     const help_context *before = topic ? help_context_set(&ctx) : nullptr;
     int w = prompt_width(title, maxlen);
-    text_window *win = prompt_window_open(title);
+    text_window *win = prompt_window_open(title, note);
     text_window *outer = prompts().prompt_window;
     prompt_set_window(win);
     uint16_t k = line_edit(2, 1, w - 2, text, maxlen, colour_table[SLOT_DIALOG], flags | 0x130);
@@ -74,6 +93,12 @@ int prompt(const char *title, char *text, int maxlen, int flags, int topic) {
     win_destroy(win);
     if (topic) help_context_set(before);
     return k != KEY_ESC;
+}
+
+}  // namespace
+
+int prompt(const char *title, char *text, int maxlen, int flags, int topic) {
+    return prompt_with_note(title, nullptr, text, maxlen, flags, topic);
 }
 
 int prompt_int(const char *title, int16_t *value, int min, int max, int topic) {

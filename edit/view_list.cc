@@ -1,5 +1,6 @@
 // The view list (F10): a scrolling list of the open views in ring order from the front, each row
-// its sheet's name; Enter makes the highlighted view current and brings it to the front.
+// its sheet's name (the end of a long one, where the file's own name is); Enter makes the
+// highlighted view current and brings it to the front.
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+constexpr uint16_t KEY_PGUP = 0x4900, KEY_PGDN = 0x5100;
 constexpr int LIST_ROWS_MAX = 15;
 constexpr int LIST_COLS = 42;
 constexpr int NAME_WIDTH = 40;
@@ -42,11 +44,20 @@ mem_handle item_view(view_list &l, int i) {
     return l.pos;
 }
 
+// A name longer than the row shows its end behind "...": the file's name and the folders
+// nearest to it tell views apart, the common start of their paths does not.
 void write_item(view_list &l, int i) {
     view *v = view_at(item_view(l, i));
     const char *name = v ? sheet_at(v->sheet_h)->name : "";
-    int len = static_cast<int>(std::min<size_t>(std::strlen(name), NAME_WIDTH));
-    win_clear_write(l.w, i - l.top + 1, 1, name, len);
+    size_t n = std::strlen(name);
+    if (n <= NAME_WIDTH) {
+        win_clear_write(l.w, i - l.top + 1, 1, name, static_cast<int>(n));
+        return;
+    }
+    char row[NAME_WIDTH];
+    std::memcpy(row, "...", 3);
+    std::memcpy(row + 3, name + n - (NAME_WIDTH - 3), NAME_WIDTH - 3);
+    win_clear_write(l.w, i - l.top + 1, 1, row, NAME_WIDTH);
 }
 
 void paint_highlight(view_list &l, int role) {
@@ -71,6 +82,15 @@ void move_down(view_list &l) {
     write_item(l, l.top + l.shown - 1);
 }
 
+// Highlights item i, showing the rows around it afresh when it lies outside the shown ones.
+void move_to(view_list &l, int i) {
+    i = std::clamp(i, 0, l.count - 1);
+    l.hl = i;
+    if (i >= l.top && i < l.top + l.shown) return;
+    l.top = i < l.top ? i : i - l.shown + 1;
+    for (int r = 0; r < l.shown; r++) write_item(l, l.top + r);
+}
+
 // Runs the list; the chosen view, or 0 after Esc.
 mem_handle list_run(view_list &l) {
     for (;;) {
@@ -79,6 +99,10 @@ mem_handle list_run(view_list &l) {
         paint_highlight(l, ROLE_A);
         if (key == KEY_UP) move_up(l);
         if (key == KEY_DOWN) move_down(l);
+        if (key == KEY_HOME) move_to(l, 0);
+        if (key == KEY_END) move_to(l, l.count - 1);
+        if (key == KEY_PGUP) move_to(l, l.hl - (l.shown - 1));
+        if (key == KEY_PGDN) move_to(l, l.hl + (l.shown - 1));
         if (key == KEY_ENTER || key == KEY_PAD_ENTER) return item_view(l, l.hl);
         if (key == KEY_ESC) return 0;
     }

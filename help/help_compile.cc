@@ -1,6 +1,7 @@
 // The help compiler: parses the source into topics and pages, lays the topics out at 4-byte
 // boundaries after the index (a topic's number is its offset / 4, so no topic may start at or
-// past 256 KB), then writes the index, the topic records and the pages.
+// past 256 KB), then writes the index, the topic records and the pages. A line shows as it is
+// laid out in the source: text after a gap of two or more blanks keeps its source column.
 #include "help/help_compile.h"
 
 #include <algorithm>
@@ -167,6 +168,14 @@ void compiler::text_line(const std::string &text, int line) {
             p.links.push_back({text.substr(bar + 1, end - bar - 1), row, col,
                                static_cast<int>(label.size()), line});
             i = end + 1;
+        } else if (c == ' ' && i + 1 < text.size() && text[i + 1] == ' ' && out.size() < i) {
+            // Two or more blanks line up what follows: it lands in the column it has in the
+            // source, so the markup and escapes before it (which take no cells) do not pull it
+            // left of the rows above and below.
+            size_t end = text.find_first_not_of(' ', i);
+            if (end == std::string::npos) end = text.size();
+            out.append(end - out.size(), ' ');
+            i = end;
         } else {
             if (c == '\\' && i + 1 < text.size()) c = text[++i];
             if (static_cast<unsigned char>(c) < 0x20) {

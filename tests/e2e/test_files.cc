@@ -179,8 +179,13 @@ TEST_F(FilesE2E, LineOptionAndGotoLine) {
     s.send("<C-g>");
     ASSERT_TRUE(s.wait_for("Goto line:")) << s.describe();
     s.send("<BS><BS><BS>99<Enter>");
+    ASSERT_TRUE(s.wait_for("Number out of range.")) << s.describe();
+    // 20 rows and the empty line after the last line end: 21 lines.
+    EXPECT_GE(s.find_row("Goto line: from 1 to 21"), 0) << "the box names the range\n"
+                                                        << s.describe();
+    s.send("<Enter>");
     s.settle();
-    EXPECT_GE(s.find_row("Goto line:"), 0) << "out of range must ask again\n" << s.describe();
+    EXPECT_GE(s.find_row("(1 to 21)"), 0) << "Enter asks again\n" << s.describe();
     s.send("<BS><BS><BS>12<Enter>");
     s.settle();
     EXPECT_LT(s.find_row("Goto line:"), 0) << s.describe();

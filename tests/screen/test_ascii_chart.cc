@@ -5,6 +5,7 @@
 #include "app/dialog_commands.h"
 #include "dialogs/ascii_box.h"
 #include "tests/screen/view_fixture.h"
+#include "text/cells.h"
 
 namespace {
 
@@ -41,6 +42,29 @@ TEST_F(AsciiChart, TheAnswerIsInsertedAtTheCursorInEitherMode) {
     EXPECT_EQ(lines(), std::vector<std::string>({"654241AAbc"}));
     EXPECT_EQ(cursor(), std::make_pair(0u, 7));
     EXPECT_EQ(screen_row(1).substr(1, 10), "654241AAbc");
+}
+
+// In UTF-8 text the chart stands for code page 437: it opens on the code of the character under
+// the cursor (é is 0x82, 130) and inserts a character from 0x80 on as its UTF-8 form; in text
+// read byte by byte the byte itself goes in.
+TEST_F(AsciiChart, Utf8TextGetsTheCharacterAsUtf8) {
+    ASSERT_EQ(cells_utf8(), 1);
+    open_view({"\xC3\xA9"});
+    chart({0x2064});  // d
+    EXPECT_EQ(lines(), std::vector<std::string>({"130\xC3\xA9"}));
+    chart({0x2E63});  // c on the é
+    EXPECT_EQ(lines(), std::vector<std::string>({"130\xC3\xA9\xC3\xA9"}));
+    EXPECT_EQ(cursor(), std::make_pair(0u, 5));
+    chart({0x2348});  // H on the first é
+    EXPECT_EQ(lines(), std::vector<std::string>({"130\xC3\xA9"
+                                                 "82"
+                                                 "\xC3\xA9"}));
+
+    cells_set_utf8(0);
+    open_view({"\x82"});
+    chart({0x2E63});
+    cells_set_utf8(1);
+    EXPECT_EQ(lines(), std::vector<std::string>({"\x82\x82"}));
 }
 
 TEST_F(AsciiChart, PastTheEndOfTheLineItOpensOnCodeZero) {

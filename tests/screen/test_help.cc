@@ -166,6 +166,35 @@ TEST_F(HelpViewer, HelpOnHelpAndF1OnItself) {
     EXPECT_TRUE(shows("index text"));
 }
 
+// F1 on the open menu bar explains the bar, F1 in a message box explains message boxes; neither
+// falls back to the index under them.
+TEST_F(HelpViewer, F1OnTheMenuBarAndInAMessageBoxGivesTheirTopics) {
+    write(
+        compile(".topic i 20\n.context 1 1\n.title Index\nindex text\n"
+                ".topic b 20\n.context 10 1\n.title Bar\nbar text\n"
+                ".topic m 20\n.context 10 2\n.title Box\nbox text\n"));
+    start();
+    keys({ESC, F1});
+    EXPECT_TRUE(shows("bar text"));
+    EXPECT_FALSE(shows("index text"));
+    keys({ESC});
+    EXPECT_FALSE(shows("bar text"));
+    EXPECT_TRUE(shows("Options")) << "the bar is still open";
+    keys({ESC});
+    ed.keys("<C-g>99<Enter>");  // past the last line: refused in a box
+    ed.wait_idle();
+    ASSERT_TRUE(shows("Number out of range."));
+    keys({F1});
+    EXPECT_TRUE(shows("box text"));
+    keys({ESC});
+    EXPECT_TRUE(shows("Number out of range.")) << "the box still waits for its answer";
+    keys({ESC});
+    EXPECT_FALSE(shows("Number out of range."));
+    keys({F1});
+    EXPECT_TRUE(shows("index text")) << "the view's own help again";
+    keys({ESC});
+}
+
 TEST_F(HelpViewer, MessagesOfAMissingHelpOnHelpAndAMissingSubject) {
     write(compile(".topic i 20\n.context 1 1\n.title Index\nindex text\n"));
     start();

@@ -98,8 +98,8 @@ TEST(Menus, AHotKeyInAPullDownChoosesAtOnceAndKeepsTheSelection) {
     EXPECT_EQ(ed.row(1).find("File"), std::string::npos) << "the menu closed";
     keys(ed, {ESC, ENTER});
     EXPECT_EQ(ed.cell(4, 3) >> 8, HIGHLIGHT) << "the list opens on \"Open\" again";
-    EXPECT_EQ(ed.cell(3, 3) >> 8, ITEM);
-    EXPECT_EQ(ed.cell(8, 3) >> 8, ITEM) << "not on \"New window\"";
+    EXPECT_EQ(ed.cell(3, 4) >> 8, ITEM);  // past the hot letter
+    EXPECT_EQ(ed.cell(8, 4) >> 8, ITEM) << "not on \"New window\"";
     keys(ed, {ESC});
     quit(ed);
 }

@@ -125,6 +125,50 @@ TEST_F(Dialogs, PickListKeys) {
     EXPECT_EQ(menus().cascade, 0) << "Esc in any list ends the cascade";
 }
 
+// Every item of a list with hot keys has a letter that chooses it, shown in yellow: its first
+// one, or for an item whose first letter an earlier item took, the first free letter of its
+// label (before the value slot).
+TEST_F(Dialogs, EveryItemHasAHighlightedHotLetter) {
+    char t[8][24] = {"Load ",  "Open",       "Save", "Save As", "Printer file", "Printer Setup Str",
+                     "Sorted", "Sort    xxx"};
+    char *items[8];
+    for (int i = 0; i < 8; i++) items[i] = t[i];
+    struct hot_case {
+        char key;
+        int item;
+        int letter_at;  // column of its hot letter in the item's text
+    } cases[] = {
+        {'l', 0, 0}, {'o', 1, 0}, {'s', 2, 0}, {'a', 3, 5}, {'p', 4, 0}, {'r', 5, 1}, {'t', 6, 3},
+    };
+    for (const hot_case &c : cases) {
+        SCOPED_TRACE(c.key);
+        shots.clear();
+        hook_calls = 0;
+        int16_t sel = 1;
+        keys({ch(c.key), ESC});  // the Esc ends the list should the letter choose nothing
+        EXPECT_EQ(pick_list(items, 8, &sel, 8 | pick_hotkeys, 18), c.item);
+        while (key_queue().pending) get_key();
+        EXPECT_EQ(sel, 1) << "a hot key leaves the highlight";
+        // Position 8: the items from row 3, column 3. Yellow on the item's black; the
+        // highlighted item's bar is all one colour.
+        int row = 3 + c.item;
+        uint8_t want = c.item == 1 ? 0x3F : 0x0E;
+        EXPECT_EQ(attr(0, row, 3 + c.letter_at), want);
+        int plain = c.letter_at == 0 ? 1 : 0;
+        EXPECT_EQ(attr(0, row, 3 + plain), c.item == 1 ? 0x3F : 0x0F) << "only the letter";
+    }
+    // The last item's letters are all taken; its value slot lends none.
+    int16_t sel = 0;
+    keys({ch('x'), ESC});
+    EXPECT_EQ(pick_list(items, 8, &sel, 8 | pick_hotkeys, 18), -1);
+    // Without hot keys no letter stands out.
+    shots.clear();
+    hook_calls = 0;
+    keys({ESC});
+    pick_list(items, 8, &sel, 8, 18);
+    EXPECT_EQ(attr(0, 6, 3 + 5), 0x0F);
+}
+
 TEST_F(Dialogs, PickListDrawsInTheMenuColours) {
     int16_t sel = 1;
     keys({ESC});
@@ -358,7 +402,8 @@ TEST_F(Dialogs, AltAInAnInputField) {
     } cases[] = {
         {0, "A", {HOME, ALT_A, ch('D'), ENTER}, "65"},
         {edit_insert, "A", {HOME, ALT_A, ch('D'), ENTER}, "65A"},
-        {0, "ab", {ALT_A, LEFT, ch('c'), ENTER}, "ab\x8F"},  // past the end: code 0, Left to 143
+        // Past the end: code 0, Left to 143, Å, which goes into UTF-8 text as UTF-8.
+        {0, "ab", {ALT_A, LEFT, ch('c'), ENTER}, "ab\xC3\x85"},
         {0, "ab", {ALT_A, ESC, ENTER}, "ab"},
     };
     for (const auto &c : cases) {
@@ -376,10 +421,18 @@ TEST_F(Dialogs, AboutBoxSaysWhatTovIs) {
     // 21 x 61 at row (25 - 20) / 2, column (80 - 60) / 2, blank on attribute 70, double frame.
     EXPECT_EQ(shots[0][2 * 80 + 10], 0x70C9);
     EXPECT_EQ(shots[0][22 * 80 + 70], 0x70BC);
-    std::string title = text(0, 3, 11, 59);
-    EXPECT_NE(title.find("The Pivor Editor (Tov)"), std::string::npos) << title;
-    EXPECT_NE(title.find("for Linux terminals"), std::string::npos) << title;
-    EXPECT_NE(title.find(std::string("Version ") + tov_version()), std::string::npos) << title;
+    // The name and the version each centred on a row of its own, with room to the frame.
+    std::string title = text(0, 3, 11, 59), version = text(0, 5, 11, 59);
+    const std::string v = std::string("Version ") + tov_version() + " for Linux terminals";
+    const std::pair<std::string, std::string> rows[] = {{title, "The Pivor Editor (Tov)"},
+                                                        {version, v}};
+    for (const auto &[row, want] : rows) {
+        size_t at = row.find(want);
+        ASSERT_NE(at, std::string::npos) << row;
+        size_t right = row.size() - at - want.size();
+        EXPECT_LE(at > right ? at - right : right - at, 2u) << "centred: [" << row << "]";
+        EXPECT_GE(std::min(at, right), 1u) << "clear of the frame: [" << row << "]";
+    }
     EXPECT_NE(text(0, 10, 11, 59).find("text editor"), std::string::npos);
     EXPECT_EQ(text(0, 21, 28, 25), "press any key to continue");
     EXPECT_EQ(key_queue().pending, 0);

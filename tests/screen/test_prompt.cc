@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/key_queue.h"
+#include "base/msg.h"
 #include "dialogs/prompt.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -177,10 +178,12 @@ TEST_F(Prompt, FieldScrollsToKeepTheCursorVisible) {
     EXPECT_EQ(row_text(6, 6, 57), std::string(text + 15, 57));
 }
 
+// A number out of range is refused with a box naming the range; Enter there asks again, Esc
+// gives up with the value unchanged.
 TEST_F(Prompt, NumericPromptAsksAgainUntilInRange) {
     int16_t value = 5;
     type("99");
-    keys({ENTER});
+    keys({ENTER, ENTER});  // refused; Enter in the box asks again
     type("7");
     keys({ENTER});
     EXPECT_EQ(prompt_int("Tab size:", &value, 1, 10, 0), 1);
@@ -190,11 +193,43 @@ TEST_F(Prompt, NumericPromptAsksAgainUntilInRange) {
     EXPECT_EQ(value, 7) << "Esc leaves the value";
     int32_t line = 1;
     type("-+12");  // the conversion decides: not a number, so 0, out of range
-    keys({ENTER});
+    keys({ENTER, ENTER});
     type("300000");
     keys({ENTER});
     EXPECT_EQ(prompt_long("Goto line:", &line, 1, 300000, 0), 1);
     EXPECT_EQ(line, 300000);
+}
+
+std::vector<std::string> refusals;
+int refusal_box(int group, int code, int keys, const char *text) {
+    refusals.push_back(std::to_string(group) + "," + std::to_string(code) + "," +
+                       std::to_string(keys) + ":" + text);
+    return get_key() == ESC ? 0x08 : 0x04;
+}
+
+// The range stands on the prompt's title row; a value outside it (-1 for a tab size) is refused
+// with a box that names the range, and Esc in that box keeps the old value.
+TEST_F(Prompt, NumericPromptShowsAndNamesItsRange) {
+    static const msg_box_fns fns = {refusal_box, nullptr, nullptr};
+    msg_set_boxes(&fns);
+    refusals.clear();
+    key_queue().key_hook = snapshot_hook;
+    int16_t tab = 4;
+    type("-1");
+    keys({ENTER, ESC});
+    EXPECT_EQ(prompt_int("Tab size:", &tab, 0, 255, 0), 0);
+    EXPECT_EQ(tab, 4) << "-1 is not taken";
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], "20,100,12:Tab size: from 0 to 255");
+    EXPECT_EQ(row_text(5, 6, 9), "Tab size:");
+    EXPECT_EQ(row_text(5, 54, 10), "(0 to 255)") << "the range at the title row's end";
+    int16_t adjust = 0;
+    type("300");
+    keys({ENTER, ENTER, ch('-'), ch('9'), ENTER});
+    EXPECT_EQ(prompt_int("Adjust:", &adjust, -256, 256, 0), 1);
+    EXPECT_EQ(adjust, -9);
+    EXPECT_EQ(refusals.back(), "20,100,12:Adjust: from -256 to 256");
+    msg_set_boxes(nullptr);
 }
 
 std::vector<uint16_t> screen_at_esc;
@@ -210,7 +245,7 @@ TEST_F(Prompt, NumericPromptAsksAgainWithTheTypedText) {
         key_queue().key_hook = esc_snapshot_hook;
         int32_t line = 7;
         type(typed);
-        keys({ENTER, ESC});
+        keys({ENTER, ENTER, ESC});  // refused, asked again, left
         EXPECT_EQ(prompt_long("Goto line:", &line, 1, 300000, 0), 0);
         EXPECT_EQ(line, 7);
         ASSERT_FALSE(screen_at_esc.empty());

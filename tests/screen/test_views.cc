@@ -329,4 +329,63 @@ TEST_F(Views, ViewListScrollsPastFifteenViews) {
     EXPECT_EQ(list_seen.back(), "/n6");
 }
 
+// What the list shows when Esc arrives: the first row and the highlighted one.
+std::string esc_first, esc_highlighted;
+uint16_t capture_on_esc(uint16_t key) {
+    if (key != 0x011B) return 1;
+    window *w = screen_root->first_child;
+    auto name_at = [w](int r) {
+        std::string s;
+        for (int c = 1; c <= 40; c++) s += static_cast<char>(win_cell_at(w, r, c) & 0xFF);
+        return s.substr(0, s.find_first_of(std::string(1, '\0') + " "));
+    };
+    esc_first = name_at(1);
+    for (int r = 1; r < w->rows - 1; r++)
+        if ((win_cell_at(w, r, 1) >> 8) == colour_attr(SLOT_MENU, ROLE_B))
+            esc_highlighted = name_at(r);
+    return 1;
+}
+
+// End, Home, PgDn and PgUp reach every item of a list longer than its window.
+TEST_F(Views, ViewListTakesHomeEndAndPages) {
+    for (int i = 0; i < 20; i++) open_view({""}, ("/n" + std::to_string(i)).c_str());
+    key_queue().key_hook = capture_on_esc;
+    struct step {
+        std::vector<uint16_t> moves;
+        const char *highlighted;  // item i is view /n(19 - i)
+        const char *first_shown;
+    } steps[] = {
+        {{0x4F00}, "/n0", "/n14"},                   // End: the last item, scrolled
+        {{0x4F00, 0x4700}, "/n19", "/n19"},          // Home after End: the first again
+        {{0x5100}, "/n5", "/n19"},                   // PgDn: 14 items on, same page
+        {{0x5100, 0x5100}, "/n0", "/n14"},           // past the end stops on the last
+        {{0x4F00, 0x4900}, "/n14", "/n14"},          // PgUp from the end
+        {{0x4F00, 0x4900, 0x4900}, "/n19", "/n19"},  // and past the top
+    };
+    for (const step &s : steps) {
+        std::vector<uint16_t> k = {0x4400};
+        k.insert(k.end(), s.moves.begin(), s.moves.end());
+        k.push_back(0x011B);
+        esc_first.clear();
+        esc_highlighted.clear();
+        keys(k);
+        EXPECT_EQ(esc_highlighted, s.highlighted) << s.highlighted;
+        EXPECT_EQ(esc_first, s.first_shown) << s.highlighted;
+    }
+    EXPECT_STREQ(cur_sheet()->name, "/n19") << "Esc chose nothing";
+}
+
+// A long path shows its end, where the file's name is, behind "...".
+TEST_F(Views, ViewListShowsTheEndOfALongName) {
+    const std::string dir = "/home/user/projects/some/deeply/nested/folder/";
+    open_view({""}, (dir + "first.txt").c_str());
+    open_view({""}, (dir + "second.txt").c_str());
+    key_queue().key_hook = capture_list;
+    keys({0x4400, 0x1C0D});
+    ASSERT_EQ(list_seen.size(), 2u);
+    EXPECT_EQ(list_seen[0], ".../some/deeply/nested/folder/second.txt");
+    EXPECT_EQ(list_seen[0].size(), 40u);
+    EXPECT_EQ(list_seen[1].substr(list_seen[1].size() - 9), "first.txt");
+}
+
 }  // namespace

@@ -105,6 +105,38 @@ TEST(HelpCompile, SourceErrorsNameFileAndLine) {
     }
 }
 
+// Markup takes no cells, so the text after it would stand left of where the source shows it:
+// after a gap of two or more blanks the text keeps its source column, with its highlight and
+// link there too; a single blank is a plain blank.
+TEST(HelpCompile, ColumnsAfterAGapAreTheSourceColumns) {
+    help_compile_result r = help_compile(
+        ".topic a 40\n.context 1 1\n"
+        "{Left}, {Right}     one column\n"
+        "{Ctrl-Left}         the word\n"
+        "Home                {start}\n"
+        "[Menus|a]  [Blocks|a] and {x} y\n"
+        "\\{a\\}  b\n",
+        "t.txt");
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0];
+    help_source src{r.bytes, 0};
+    uint16_t a = 0;
+    ASSERT_EQ(help_lookup(src, 1, 1, &a), HELP_OK);
+    help_topic t;
+    ASSERT_EQ(help_topic_open(src, a, &t), HELP_OK);
+    help_page p;
+    ASSERT_EQ(help_page_read(src, t.page0, t.height, &p), HELP_OK);
+    ASSERT_EQ(p.lines.size(), 5u);
+    EXPECT_EQ(p.lines[0], "Left, Right         one column");
+    EXPECT_EQ(p.lines[1], "Ctrl-Left           the word");
+    EXPECT_EQ(p.lines[2], "Home                start");
+    EXPECT_EQ(p.lines[3], "Menus      Blocks and x y");
+    EXPECT_EQ(p.lines[4], "{a}    b");
+    ASSERT_EQ(p.marks.size(), 5u);
+    EXPECT_EQ(p.marks[3].col, 20) << "the highlight moves with its text";
+    ASSERT_EQ(p.links.size(), 2u);
+    EXPECT_EQ(p.links[1].col, 11);
+}
+
 TEST(HelpCompile, ReaderTakesBackWhatTheCompilerWrote) {
     help_compile_result r = help_compile(
         ".topic a 20\n.context 3 4\n.title First\nsee [there|b] now\n.page\n.title Second\n"
