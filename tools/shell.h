@@ -9,6 +9,12 @@ struct shell_state {
     // Runs the command processor; the platform's own unless a test puts a recorder here.
     int (*run)(const char *command, const char *banner, int *err);
     int16_t menu_sel = 0;  // the Shell menu's highlighted item
+    // The log line the last Alt-E went to: the next one starts after it.
+    struct error_place {
+        uint32_t log = 0;  // the log's view
+        int64_t row = -1;
+    };
+    error_place last_error = {};
 };
 shell_state &shell();
 void shell_reset();
