@@ -81,10 +81,7 @@ int write_in_place(const sheet *s, const char *real, int *stage) {
     if (int e = make_rescue(real, rescue)) return e;
     int e = pfile_truncate_open(real, &fd);
     // Not opened means not cut: the file is as it was and there is nothing to put back.
-    if (e) {
-        pfile_delete(rescue);
-        return e;
-    }
+    if (e) return pfile_delete(rescue), e;
     e = put_all(s, fd, stage);
     if (!e || pfile_copy(rescue, real) == 0) {
         pfile_delete(rescue);

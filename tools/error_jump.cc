@@ -1,5 +1,6 @@
-// Alt-E in a build log: the `file:line:` and `file:line:column:` references that gcc, clang,
-// make and most compilers print are read off the log's lines, and the file is opened there.
+// Alt-E and the build log: the `file:line:` and `file:line:column:` references that gcc, clang,
+// make and most compilers print, `file(line)` and Python's `File "x.py", line N` are read off
+// the log's lines; each Alt-E, from any view, opens the file of the log's next one there.
 #include <cctype>
 #include <cstring>
 
@@ -81,7 +82,7 @@ int python_reference(const char *text, int len, error_ref *out) {
 }
 
 // The `file(line)` and `file(line,column)` form of Microsoft's and some older tools, followed
-// by a colon, a blank or the end.
+// by a colon or the end.
 int paren_reference(const char *text, int len, error_ref *out) {
     if (len == 0 || text[0] == ' ' || text[0] == '\t') return 0;
     int open = 0;
@@ -96,7 +97,7 @@ int paren_reference(const char *text, int len, error_ref *out) {
     }
     if (line <= 0 || pos >= len || text[pos] != ')') return 0;
     ++pos;
-    if (pos < len && text[pos] != ':' && text[pos] != ' ') return 0;
+    if (pos < len && text[pos] != ':') return 0;
     out->file.assign(text, static_cast<size_t>(open));
     out->line = line;
     out->column = column;
@@ -165,7 +166,7 @@ int error_jump() {
     if (sh_err().log == log_view && sh_err().row == static_cast<int64_t>(n)) ++n;
     while (n < log->line_count && !reference_on_line(log, n, dir, &ref)) ++n;
     if (n >= log->line_count) {
-        status_message("No further error line found");
+        status_message("No error line found");
         return 0;
     }
     // The log keeps its place on the reference, the start of the next Alt-E.
