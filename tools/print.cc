@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "base/file_names.h"
 #include "base/fs.h"
@@ -12,6 +13,7 @@
 #include "base/settings.h"
 #include "block/block.h"
 #include "dialogs/message.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "text/file_io.h"
@@ -102,11 +104,18 @@ int print_sheet(sheet *s) {
     uint16_t changed = s->changed;
     uint32_t fd;
     if (printer_open(&fd)) return 0;
+    // A slow printer or spooler holds the editor: the user sees what it is waiting for.
+    std::string busy = std::string("Printing to ") + printer_shown_name() + " ...";
+    status_message(busy.c_str());
+    con_flush();
     int32_t put = 0;
     int len = static_cast<int>(std::strlen(settings.printer_setup));
     int e = len ? pfile_write(fd, settings.printer_setup, len, &put) : 0;
     if (!e) e = sheet_put_text(s, fd);
     e = printer_close(fd, e);
+    // The spooler's own words (its job number) are on show already; a file or device is named.
+    if (!e && !printer_is_spooler(settings.printer_file))
+        status_message((std::string("Printed to ") + settings.printer_file).c_str());
     s->changed = changed;
     return e ? 0 : 1;
 }

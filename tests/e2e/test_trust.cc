@@ -190,6 +190,19 @@ TEST_F(TrustE2E, PrintFileAddsToThePrinterFile) {
     quit_discarding();
 }
 
+// A slow spooler: the status line says what the editor waits for, then what the spooler said.
+TEST_F(TrustE2E, ASlowPrintShowsThatItRunsThenItsResult) {
+    write("f.txt", "text\n");
+    fs::create_directories(dir + "/bin");
+    write("bin/lp", "#!/bin/sh\ncat > /dev/null\nsleep 2\necho request id is slow-1\n");
+    fs::permissions(dir + "/bin/lp", fs::perms::owner_all);
+    start({"f.txt"}, {{"PATH", dir + "/bin:/usr/bin:/bin"}});
+    s.send("<F2>p");
+    ASSERT_TRUE(s.wait_for("Printing to PRN (lp or lpr) ...")) << s.describe();
+    ASSERT_TRUE(s.wait_for("request id is slow-1")) << s.describe();
+    quit_discarding();
+}
+
 // A 0-byte file picked from the list names the view; a save writes that file and no file named
 // by the pattern is ever made.
 TEST_F(TrustE2E, AnEmptyFilePickedFromTheListIsTheFileSaved) {
