@@ -53,7 +53,8 @@ int gather_text(int how, const char *file, mem_handle text_h, int32_t mode) {
     }
     if (!append_lines(out, text_h)) return 0;
     // An empty copy of the first line is the empty line.
-    if (mode != BLOCK_STREAM && out->line_count > 0 && !line_append_copy(out, line_get(out, 0), 0, 0))
+    if (mode != BLOCK_STREAM && out->line_count > 0 &&
+        !line_append_copy(out, line_get(out, 0), 0, 0))
         return 0;
     return 1;
 }

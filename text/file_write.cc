@@ -102,7 +102,8 @@ int sheet_write(sheet *s, const char *name) {
         if (file_io().rescue_left[0]) show_msg(2, 105, MSG_ESC_CANCEL, file_io().rescue_left);
         // The reason in the system's words, and the choice to try again (room may be made).
         int keys = MSG_ESC_ABORT | MSG_RETURN_RETRY;
-        if (show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) != MSG_RETURN_RETRY) {
+        if (show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) !=
+            MSG_RETURN_RETRY) {
             file_io().failure_shown = 1;
             return stage == SAVE_AT_OPEN ? WRITE_NOT_CREATED : WRITE_FAILED;
         }

@@ -156,7 +156,8 @@ TEST_F(TrustE2E, OptionsSaveOverAFileOfAnotherKindAsksFirst) {
     s.send("<F2>mine.ini<Enter>");
     ASSERT_EQ(size_when(s, "mine.ini", SETTINGS_FILE_SIZE), SETTINGS_FILE_SIZE) << s.describe();
     // Over its own kind: no question.
-    fs::last_write_time(dir + "/mine.ini", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(dir + "/mine.ini",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     auto before = fs::last_write_time(dir + "/mine.ini");
     s.send("<F4>s");
     ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
@@ -268,8 +269,7 @@ TEST_F(TrustE2E, ASettingsFileFoundInTheFolderCannotRunACommand) {
         std::snprintf(b.printer_file, sizeof b.printer_file, "planted.prn");
         std::snprintf(b.backup_spec, sizeof b.backup_spec, "/tmp/*.planted");
     });
-    start({"f.txt"}, {},
-          "Not taken from tov.ini: shell command, printer file, backup file spec");
+    start({"f.txt"}, {}, "Not taken from tov.ini: shell command, printer file, backup file spec");
     s.send("<S-F3>");
     ASSERT_TRUE(s.wait_for(">> tov runs: make 2>&1 | tee LOG.TXT")) << s.describe();
     s.settle();

@@ -104,8 +104,7 @@ TEST_F(file_list_screen, APatternIsUsedAsTyped) {
         ASSERT_GE(find_row("Load:"), 0);
         keys("<F2>" + dir.string() + "/" + pattern + "<Enter>");
         ASSERT_GE(find_row("F4-Attribute filter"), 0) << pattern << "\n" << screen();
-        EXPECT_NE(header().find(dir.string() + "/" + pattern + " "), std::string::npos)
-            << header();
+        EXPECT_NE(header().find(dir.string() + "/" + pattern + " "), std::string::npos) << header();
         EXPECT_GE(find_row("Makefile"), 0) << pattern << "\n" << screen();
         keys("<Esc><Esc>");
         ed.key(ALT_X, ALT);

@@ -14,8 +14,8 @@
 
 #include "app/menu_actions.h"
 #include "app/startup.h"
-#include "base/file_names.h"
 #include "base/colours.h"
+#include "base/file_names.h"
 #include "platform/keyboard.h"
 #include "settings/options.h"
 #include "tests/screen/view_fixture.h"

@@ -131,7 +131,8 @@ TEST_F(tools_screen, RunAsksFirstAndHandsTheShellTheQuotedName) {
     ASSERT_EQ(recorded.calls, 1);
     EXPECT_EQ(recorded.command, "make '" + (dir / "it").string() + "'\\''s a b.c' 100%");
     // What runs is shown first, exactly as the shell gets it.
-    EXPECT_EQ(recorded.banner, ">> type EXIT to return to Editor<<\n>> tov runs: " + recorded.command);
+    EXPECT_EQ(recorded.banner,
+              ">> type EXIT to return to Editor<<\n>> tov runs: " + recorded.command);
     EXPECT_LT(find_row("Run!"), 0) << "the menu closed";
     type("y");
     EXPECT_EQ(ed.row(1).substr(1, 3), "xyi") << "the editor reads keys again";
