@@ -5,6 +5,7 @@
 #include "base/msg.h"
 #include "block/block.h"
 #include "edit/view.h"
+#include "platform/file.h"
 #include "text/file_io.h"
 
 namespace {
@@ -45,7 +46,10 @@ int gather_text(int how, const char *file, mem_handle text_h, int32_t mode) {
     mem_handle out_h = scrap_top()->sheet;
     sheet *out = sheet_at(out_h);
     if (how == WRITE_APPEND) {
-        if (!sheet_load(out, file, 0)) {
+        // An empty file has no lines to load and nothing to keep in front of the block.
+        pfile_stamp st;
+        bool empty = pfile_stamp_of(file, &st) == 0 && st.size == 0;
+        if (!empty && !sheet_load(out, file, 0)) {
             show_msg(2, 1, MSG_ESC_CANCEL, file);
             return 0;
         }

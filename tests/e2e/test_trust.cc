@@ -112,6 +112,16 @@ TEST_F(TrustE2E, BlockWriteOverAnExistingFileAsksFirst) {
     s.settle();
     s.send("y");
     EXPECT_EQ(read_when(s, "out.txt", "one\ntwo\n"), "one\ntwo\n");
+    // Appending to an empty file gives the block alone.
+    write("empty.txt", "");
+    s.send("<Up><Up><F5><Down><Down><F6>");
+    s.settle();
+    block_write_to("empty.txt");
+    ASSERT_TRUE(s.wait_for("File already exists.")) << s.describe();
+    s.settle();
+    s.send("a");
+    EXPECT_EQ(read_when(s, "empty.txt", "one\ntwo\n"), "one\ntwo\n");
+    s.settle();
     // A new file is written without a question.
     s.send("<Up><Up><F5><Down><Down><F6>");
     s.settle();
