@@ -19,6 +19,7 @@
 #include "edit/view.h"
 #include "files/files.h"
 #include "platform/process.h"
+#include "settings/options.h"
 #include "text/page_heap.h"
 
 namespace {
@@ -45,7 +46,14 @@ void arg_line(const char *word) {
 
 void arg_settings(const char *name, int only_first) {
     if (only_first && as.settings_loaded) return;
-    if (startup_settings_load(name) == 1) as.settings_loaded = 1;
+    if (startup_settings_load(name) == 1) {
+        as.settings_loaded = 1;
+        return;
+    }
+    // A file the user named that cannot be used is said so; the settings stay as they were.
+    char why[PATH_BUF + 80];
+    settings_load_failure(name, why, sizeof why);
+    show_msg(11, 1, MSG_SPACE_CONTINUE, why);
 }
 
 void arg_option(const char *word) {

@@ -71,18 +71,18 @@ void help_derive(const char *base, char *out) {
 void settings_search() {
     app_state &as = app();
     as.settings_loaded = 0;
-    if (startup_settings_load("tov.ini") == 1) {
+    if (startup_settings_load_found("tov.ini") == 1) {
         as.settings_loaded = 1;
         return;
     }
     char found[PATH_BUF];
     if (search_list(proc_getenv("PATH"), "TOV.INI", 0, found)) {
-        as.settings_loaded = startup_settings_load(found) == 1;
+        as.settings_loaded = startup_settings_load_found(found) == 1;
         return;
     }
     std::string beside = dir_part(as.prog_path) + "TOV.INI";
     if (support_file_find(beside.c_str(), found)) {
-        as.settings_loaded = startup_settings_load(found) == 1;
+        as.settings_loaded = startup_settings_load_found(found) == 1;
         return;
     }
     // Last, where Linux programs keep their settings: $XDG_CONFIG_HOME/tov/tov.ini, by default

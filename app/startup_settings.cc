@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/msg.h"
 #include "base/settings.h"
+#include "dialogs/message.h"
+#include "platform/file.h"
 #include "screen/screen.h"
 #include "settings/options.h"
 
@@ -14,12 +17,62 @@ namespace {
 // The last settings file start-up opened that was refused or corrected, for the report.
 char pending_name[256];
 int pending_verdict = -1;
+// What a settings file the user did not choose was not allowed to set, for the report.
+std::string pending_untrusted;
+
+// The directory a file is in, as the system resolves it ("" when it cannot be resolved).
+std::string real_dir(const char *file) {
+    char real[4096];
+    if (pfile_real(file, real, sizeof real) != 0) return "";
+    std::string r(real);
+    size_t slash = r.rfind('/');
+    return slash == std::string::npos ? "" : r.substr(0, slash);
+}
+
+// 1 when the file lies in the user's own settings folder (~/.config/tov or $XDG_CONFIG_HOME/tov).
+int in_user_folder(const char *file) {
+    char user[4096];
+    options_user_settings_name(user, sizeof user);
+    if (!user[0]) return 0;
+    std::string mine = real_dir(user);
+    return !mine.empty() && mine == real_dir(file);
+}
+
+// Puts a text field back to its value from before the load; names it in `kept` when the file
+// wanted another value.
+void keep_field(char *field, const char *before, size_t size, const char *what, std::string &kept) {
+    if (std::memcmp(field, before, size) == 0) return;
+    std::memcpy(field, before, size);
+    kept += kept.empty() ? what : std::string(", ") + what;
+}
 }  // namespace
+
+int startup_settings_load_found(const char *name) {
+    settings_block before = settings;
+    std::string earlier = pending_untrusted;
+    int r = startup_settings_load(name);
+    pending_untrusted = earlier;
+    if (settings_st.verdict != SETTINGS_TAKEN || in_user_folder(name)) return r;
+    // A settings file found in the current folder (a cloned project, say), along PATH or beside
+    // the program was not chosen by the user: it may not choose the command Shift-F3 runs, nor
+    // where printing and backup copies write.
+    std::string kept;
+    keep_field(settings.shell_command, before.shell_command, sizeof before.shell_command,
+               "shell command", kept);
+    keep_field(settings.printer_file, before.printer_file, sizeof before.printer_file,
+               "printer file", kept);
+    keep_field(settings.backup_spec, before.backup_spec, sizeof before.backup_spec,
+               "backup file spec", kept);
+    if (!kept.empty()) pending_untrusted = "Not taken from " + std::string(name) + ": " + kept;
+    return r;
+}
 
 int startup_settings_load(const char *name) {
     settings_screen_size(video.rows, video.cols);
     int r = settings_load(name);
     const settings_state &st = settings_st;
+    // A file the user chose replaces whatever a found one was not allowed to set.
+    if (st.verdict == SETTINGS_TAKEN) pending_untrusted.clear();
     if (st.verdict == SETTINGS_NOT_OURS || st.verdict == SETTINGS_BAD_SIZE ||
         (st.verdict == SETTINGS_TAKEN && st.fixed)) {
         pending_verdict = st.verdict;
@@ -33,6 +86,10 @@ void startup_user_settings_name(char *out, int size) {
 }
 
 void startup_settings_report() {
+    if (!pending_untrusted.empty()) {
+        status_message(pending_untrusted.c_str());
+        pending_untrusted.clear();
+    }
     int v = pending_verdict;
     pending_verdict = -1;
     if (v < 0) return;

@@ -3,6 +3,10 @@
 #pragma once
 
 int startup_settings_load(const char *name);
+// The same for a settings file start-up found by itself (not named on the command line and not
+// in the user's own settings folder): the shell command, printer file and backup file spec stay
+// as they were, and the report says what was not taken.
+int startup_settings_load_found(const char *name);
 // The help file name of the settings record and its buffer size.
 char *startup_help_file();
 int startup_help_file_size();

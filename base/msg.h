@@ -14,6 +14,7 @@ enum : int {
     MSG_ESC_CANCEL = 0x08,      // "ESC-cancel": Esc, when ESC-abort is not in the set
     MSG_YES = 0x10,             // "Y-yes": Y or y
     MSG_NO = 0x20,              // "N-no": N or n
+    MSG_APPEND = 0x40,          // "A-append": A or a
 };
 
 // A message of the table by name: its group and code.
@@ -29,8 +30,10 @@ constexpr msg_id MSG_CHANGED_ON_DISK = {2, 106};       // "... since it was load
 constexpr msg_id MSG_PARTIAL_NOT_SAVED = {2, 107};     // "The text is incomplete: ..."
 constexpr msg_id MSG_CANNOT_OPEN_OUTPUT = {2, 200};    // "Could not open output file"
 constexpr msg_id MSG_WRITE_ERROR = {2, 201};           // "Error writing to file"
+constexpr msg_id MSG_WILDCARD_NAME = {2, 108};       // "A file name cannot hold * or ?"
 constexpr msg_id MSG_NO_FILE_NAME = {2, 203};          // "File has no name!"
 constexpr msg_id MSG_BACKUP_FAILED = {2, 204};         // "Could not move file to backup"
+constexpr msg_id MSG_FILE_EXISTS = {3, 103};         // "File already exists."
 constexpr msg_id MSG_COPY_TO_ITSELF = {3, 201};        // "Cannot copy file to itself!"
 constexpr msg_id MSG_CHANGE_NOT_UNDOABLE = {8, 100};   // "This change cannot be undone."
 constexpr msg_id MSG_LINE_OPTION_NO_FILE = {20, 200};  // "#<line> option given with no file loaded"

@@ -22,15 +22,17 @@ const msg_row msg_table[] = {
     {2, 106, "File was changed by another program since it was loaded.", "Overwrite it?"},
     {2, 107, "The text is incomplete: only part of the file was loaded",
      "It is not saved over the file; Save As can save it elsewhere"},
+    {2, 108, "A file name cannot hold * or ?", "Nothing was written"},
     {2, 200, "Could not open output file", "File NOT saved"},
     {2, 201, "Error writing to file", "File NOT saved"},
     {2, 203, "File has no name!", nullptr},
     {2, 204, "Could not move file to backup", nullptr},
-    {2, 205, "Cannot find TOV.HLP, please put it in a subdirectory",
-     "in your PATH or in HELP PATH"},
+    {2, 205, "Cannot find the help file tov.hlp along PATH or HELP,",
+     "beside tov, as the Help path setting, nor as:"},
     {3, 100, "Are you sure?", ""},
     {3, 101, "Destination file already exists;", "Overwrite it anyway?"},
     {3, 102, "Are you sure you want to modify file attributes?", ""},
+    {3, 103, "File already exists.", "Overwrite it (Y) or append to it (A)?"},
     {3, 200, "Disk Error!", "Unable to complete operation"},
     {3, 201, "Cannot copy file to itself!", "Operation aborted"},
     {3, 202, "No files selected for multi-file operation", ""},
@@ -86,6 +88,17 @@ int msg_answer(int keys, uint16_t key) {
     switch (key) {
         case KEY_SPACE:
             return keys & MSG_SPACE_CONTINUE;
+        case KEY_A:
+        case KEY_SHIFT_A:
+            return keys & MSG_APPEND;
+        default:
+            break;
+    }
+    // A notice that only offers to go on is got rid of with Esc or Enter too, as every other
+    // box is.
+    if (keys == MSG_SPACE_CONTINUE && (key == KEY_ESC || key == KEY_ENTER || key == KEY_PAD_ENTER))
+        return MSG_SPACE_CONTINUE;
+    switch (key) {
         case KEY_ESC:
             // With both Esc labels in the set, Esc answers abort.
             if (keys & MSG_ESC_ABORT) return MSG_ESC_ABORT;

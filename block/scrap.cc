@@ -73,6 +73,7 @@ int scrap_write(const char *file) {
         return 0;
     }
     int r = sheet_write(sheet_at(top->sheet), file);
+    if (r != WRITE_DONE && file_io().failure_shown) return 0;
     if (r == 1) show_msg(2, 200, MSG_ESC_CANCEL, file);
     if (r == 2) show_msg(2, 201, MSG_ESC_CANCEL, file);
     return r == 0;

@@ -27,7 +27,9 @@ constexpr int TEXT_MAX = 58;  // a longer text shows its last 58 characters
 constexpr int REDBOX = 2;     // colour slot of message boxes
 
 const char *const KEY_LABELS[] = {"SPACE-continue", "ESC-abort", "RETURN-retry",
-                                  "ESC-cancel",     "Y-yes",     "N-no"};
+                                  "ESC-cancel",     "Y-yes",     "N-no",
+                                  "A-append"};
+constexpr int KEY_LABEL_COUNT = 7;
 
 // The end of a text that must fit `max` columns: a long path keeps its file's name in view.
 const char *msg_tail(const char *text, size_t max = TEXT_MAX) {
@@ -68,7 +70,7 @@ int msg_wait_answer(int keys) {
 // Labels of the key set on row 5, one blank apart; then the key that answers.
 int msg_keys_and_wait(text_window *w, int keys) {
     int col = 2;
-    for (int bit = 0; bit < 6; ++bit) {
+    for (int bit = 0; bit < KEY_LABEL_COUNT; ++bit) {
         if (!(keys & (1 << bit))) continue;
         win_puts(w, 5, col, KEY_LABELS[bit]);
         col += static_cast<int>(std::strlen(KEY_LABELS[bit])) + 1;
@@ -122,7 +124,7 @@ std::string shorten_front(const std::string &text, int width) {
 std::vector<std::string> key_rows(int keys, int width) {
     std::vector<std::string> rows;
     std::string row;
-    for (int bit = 0; bit < 6; ++bit) {
+    for (int bit = 0; bit < KEY_LABEL_COUNT; ++bit) {
         if (!(keys & (1 << bit))) continue;
         std::string label = KEY_LABELS[bit];
         if (!row.empty() && static_cast<int>(row.size() + 1 + label.size()) > width)

@@ -274,8 +274,9 @@ int fl_read(const std::string &pattern, int filter, file_list_model &m) {
         if ((d.attributes & DIR_DIRECTORY) && d.name != "." && d.name != "..")
             m.entries.push_back(d);
     m.first_file = static_cast<int>(m.entries.size());
+    // A link loop is listed whatever the filter, marked, so the user sees why it opens nothing.
     for (dir_entry &d : all)
-        if (!(d.attributes & DIR_DIRECTORY) && !(d.attributes & hidden_ok) &&
+        if (!(d.attributes & DIR_DIRECTORY) && (d.link_loop || !(d.attributes & hidden_ok)) &&
             wild_match(wild.c_str(), d.name.c_str()))
             m.entries.push_back(std::move(d));
     return e;
@@ -312,6 +313,8 @@ std::string fl_row(const dir_entry &e) {
     char field[32];
     if (is_dir) {
         put(row, 42, "(DIR)");
+    } else if (e.link_loop) {
+        put(row, 41, "(LOOP)");
     } else {
         unsigned long long size = e.size;
         if (size > 99999999ULL)

@@ -69,6 +69,8 @@ void save_name_apply(char *answer, const char *old, const char *directory) {
 
 int save_to(const char *name) {
     int r = sheet_write(cur_sheet(), name);
+    // The writer's own box already named the file and the reason: one box per failure.
+    if (r != WRITE_DONE && file_io().failure_shown) return 0;
     if (r == WRITE_NOT_CREATED) show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, name);
     if (r == WRITE_FAILED) show_msg(MSG_WRITE_ERROR, MSG_ESC_CANCEL, name);
     return r == WRITE_DONE;
@@ -155,6 +157,7 @@ static void save_all_one(mem_handle sh) {
     sheet_set_current(before);
     if (!ok) return;
     int r = sheet_write(s, nullptr);
+    if (r != WRITE_DONE && file_io().failure_shown) return;
     if (r == WRITE_NOT_CREATED) show_msg(MSG_CANNOT_OPEN_OUTPUT, MSG_ESC_CANCEL, s->name);
     if (r == WRITE_FAILED) show_msg(MSG_WRITE_ERROR, MSG_ESC_CANCEL, s->name);
 }

@@ -82,7 +82,8 @@ int load_prompt(char *typed, char *full, const char *directory, const char *exte
         }
         char given[NAME_MAX_LEN + 1];
         name_copy(given, full, sizeof given);
-        full_path(full, directory, extension);
+        // A pattern is used as typed: "*" or "Make*" would match nothing with an extension added.
+        full_path(full, directory, has_wildcard(full) ? "" : extension);
         if (!has_wildcard(full)) return 1;
         // A wildcard name opens the file list; a picked file is the answer, an accepted
         // pattern (F10) or leaving the list asks again.
@@ -115,7 +116,9 @@ int load_file(const char *name, const char *directory, const char *extension) {
     }
     // Once more with the name as typed or given, without the default extension.
     char again[NAME_MAX_LEN + 1];
-    name_copy(again, typed[0] ? typed : (name ? name : ""), sizeof again);
+    // A file picked from the list is tried again by its own name, never by the pattern.
+    const char *first = typed[0] ? typed : (name ? name : "");
+    name_copy(again, has_wildcard(first) ? full : first, sizeof again);
     full_path(again, directory, "");
     if (again[0] && load_attempt(s, again)) return 1;
     if (fs_st.hard_error || load_refused()) {

@@ -29,3 +29,6 @@ void help_show(const help_context *ctx);
 // The help file the viewer would read now: the setting, then along PATH and HELP, beside the
 // program, and in the installed data directory. 1 with the name in out, or 0.
 int help_file_find(char *out, int size);
+// The installed help file, the last place help_file_find looks at, for the notice that no help
+// file was found.
+const char *help_last_place();

@@ -40,6 +40,10 @@ int along(const char *var, char *out, int size) {
 
 }  // namespace
 
+const char *help_last_place() {
+    return TOV_DATADIR "/tov.hlp";
+}
+
 int help_file_find(char *out, int size) {
     if (found(settings.help_file, out, size) || along("PATH", out, size) ||
         along("HELP", out, size))

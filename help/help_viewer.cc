@@ -334,7 +334,7 @@ void help_show(const help_context *ctx) {
     viewer v;
     v.ctx = ctx;
     if (!load_file(v.src)) {
-        show_msg(MSG_GROUP_FILES, MSG_NO_HELP_FILE, MSG_SPACE_CONTINUE, settings.help_file);
+        show_msg(MSG_GROUP_FILES, MSG_NO_HELP_FILE, MSG_SPACE_CONTINUE, help_last_place());
         state.active = 0;
         return;
     }

@@ -36,11 +36,15 @@ int dir_read(const char *dir, std::vector<dir_entry> &out) {
     int dfd = dirfd(d);
     while (dirent *e = readdir(d)) {
         struct stat st {};
-        // A link shows what it points to; a dangling one shows as itself.
-        if (fstatat(dfd, e->d_name, &st, 0) != 0 &&
-            fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        // A link shows what it points to; a dangling one, or one in a loop, shows as itself
+        // (never followed further than the system's own limit).
+        int loop = 0;
+        if (fstatat(dfd, e->d_name, &st, 0) != 0) {
+            loop = errno == ELOOP;
+            if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        }
         dir_entry de;
+        de.link_loop = loop;
         de.name = e->d_name;
         de.attributes = attributes_of(e->d_name, st, dfd);
         de.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);

@@ -19,6 +19,7 @@ struct dir_entry {
     uint64_t size = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;  // local time of the last write
     int64_t mtime = 0;                                       // seconds, for sorting
+    int link_loop = 0;  // a symbolic link that leads back to itself: it leads to no file at all
 };
 
 // Appends the entries of `dir` ("." and ".." included) to out: 0, or the errno.

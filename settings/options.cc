@@ -8,6 +8,7 @@
 
 #include "base/colours.h"
 #include "base/file_names.h"
+#include "base/fs.h"
 #include "base/help_context.h"
 #include "base/help_contexts.h"
 #include "base/key_queue.h"
@@ -506,7 +507,37 @@ void report_load(const char *name) {
     }
 }
 
+// 1 when the file begins with the settings signature: saving over it replaces one settings
+// file by another and needs no question.
+int is_settings_file(const char *name) {
+    uint32_t fd;
+    if (pfile_open(name, 1, &fd) != 0) return 0;
+    uint8_t sig[SETTINGS_SIG_SIZE];
+    int32_t got = 0;
+    int e = pfile_read(fd, sig, SETTINGS_SIG_SIZE, &got);
+    pfile_close(fd);
+    return !e && got == SETTINGS_SIG_SIZE && settings_sig_ok(sig, got);
+}
+
+// 1 when the settings may be written to `name`: not a pattern, and not over a file of another
+// kind unless the user says so (anything but Y keeps the file).
+int save_allowed(const char *name) {
+    if (has_wildcard(name_part(name))) {
+        show_msg(MSG_WILDCARD_NAME, MSG_ESC_CANCEL, name);
+        return 0;
+    }
+    if (fs_mode(name) < 0 || is_settings_file(name)) return 1;
+    return show_msg(3, 101, MSG_ESC_CANCEL | MSG_YES | MSG_NO, name) == MSG_YES;
+}
+
 }  // namespace
+
+void settings_load_failure(const char *name, char *out, int size) {
+    const char *why = settings_st.verdict == SETTINGS_EMPTY ? "the file is empty"
+                      : fs_st.last_rc                       ? pfile_strerror(fs_st.last_rc)
+                                                            : "it cannot be read";
+    std::snprintf(out, static_cast<size_t>(size), "%s: %s", name, why);
+}
 
 int options_load() {
     char typed[LOAD_TYPED_MAX + 1];
@@ -514,9 +545,11 @@ int options_load() {
     settings_screen_size(video.rows, video.cols);
     if (load_prompt(typed, settings_st.name, names().work_dir, "SET")) {
         copy_text(settings_mask(), sizeof settings_st.mask, typed);
-        if (!settings_load(settings_st.name))
-            show_msg(11, 1, MSG_SPACE_CONTINUE, "");
-        else
+        if (!settings_load(settings_st.name)) {
+            char why[sizeof settings_st.name + 80];
+            settings_load_failure(settings_st.name, why, sizeof why);
+            show_msg(11, 1, MSG_SPACE_CONTINUE, why);
+        } else
             report_load(settings_st.name);
     }
     return 0;
@@ -525,9 +558,15 @@ int options_load() {
 int options_save() {
     char user[sizeof settings_st.name];
     options_user_settings_name(user, sizeof user);
-    const char *offer = !settings_st.known && user[0] ? user : settings_path();
+    // Before any settings file was loaded or saved, the name offered is one start-up reads back:
+    // the user's own settings file, or without a home folder tov.ini in the current one.
+    char here[sizeof settings_st.name];
+    name_copy(here, "tov.ini", sizeof here);
+    full_path(here, names().work_dir, "");
+    const char *offer = settings_st.known ? settings_path() : user[0] ? user : here;
     std::snprintf(settings_st.name, sizeof settings_st.name, "%s", offer);
     if (!save_prompt(settings_st.name, names().work_dir, "SET")) return 0;
+    if (!save_allowed(settings_st.name)) return 0;
     // The user's own settings directory is made when the offered name is kept.
     if (user[0] && std::strcmp(settings_st.name, user) == 0) {
         char dir[sizeof user];

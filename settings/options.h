@@ -36,3 +36,5 @@ int colour_picker(uint8_t *attr);
 // The name "Save" offers when no settings file was loaded or saved in this run:
 // $XDG_CONFIG_HOME/tov/tov.ini, or ~/.config/tov/tov.ini. Empty when neither variable is set.
 void options_user_settings_name(char *out, int size);
+// Why settings_load of `name` failed, for the user: "NAME: reason" into out.
+void settings_load_failure(const char *name, char *out, int size);

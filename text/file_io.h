@@ -68,6 +68,9 @@ struct file_io_state {
     void (*early_show)();
     uint32_t early_lines;
     char rescue_left[4096];  // a rescue copy a failed save could not put back ("" if none)
+    // The last sheet_write that failed has already shown the user the file's name and the
+    // reason, so its caller adds no second box for the same failure.
+    int failure_shown;
 };
 file_io_state &file_io();
 void file_io_reset();

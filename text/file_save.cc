@@ -73,11 +73,16 @@ int make_rescue(const char *real, char *rescue) {
 // Writes over the file itself, so every link to it and its owner stay; the rescue copy is put
 // back when the write fails.
 int write_in_place(const sheet *s, const char *real, int *stage) {
+    // A file we may not write is refused before anything is copied or cut.
+    uint32_t fd;
+    if (int e = pfile_open(real, 2, &fd)) return e;
+    pfile_close(fd);
     char rescue[PATH_BUF];
     if (int e = make_rescue(real, rescue)) return e;
-    uint32_t fd;
     int e = pfile_truncate_open(real, &fd);
-    if (!e) e = put_all(s, fd, stage);
+    // Not opened means not cut: the file is as it was and there is nothing to put back.
+    if (e) return pfile_delete(rescue), e;
+    e = put_all(s, fd, stage);
     if (!e || pfile_copy(rescue, real) == 0) {
         pfile_delete(rescue);
     } else {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_names.h"
 #include "base/fs.h"
 #include "base/msg.h"
 #include "base/settings.h"
@@ -80,10 +81,18 @@ int sheet_put_text(const sheet *s, uint32_t fd) {
 
 int sheet_write(sheet *s, const char *name) {
     if (!name) name = s->name;
+    file_io().failure_shown = 0;
     // The last guard of every save: the part of a file never replaces the whole of it.
     if (sheet_write_refused(s, name)) {
         show_msg(MSG_PARTIAL_NOT_SAVED, MSG_ESC_CANCEL, name);
+        file_io().failure_shown = 1;
         return WRITE_REFUSED;
+    }
+    // A name with a wildcard is a pattern the user meant to pick from, never a file to create.
+    if (has_wildcard(name_part(name))) {
+        show_msg(MSG_WILDCARD_NAME, MSG_ESC_CANCEL, name);
+        file_io().failure_shown = 1;
+        return WRITE_NOT_CREATED;
     }
     for (;;) {
         int stage;
@@ -92,14 +101,18 @@ int sheet_write(sheet *s, const char *name) {
         if (!err) break;
         if (err == ENODEV) {
             show_msg(2, 103, MSG_ESC_CANCEL, name);
+            file_io().failure_shown = 1;
             return WRITE_NOT_CREATED;
         }
         // Only when even putting the old text back failed: say where its copy is.
         if (file_io().rescue_left[0]) show_msg(2, 105, MSG_ESC_CANCEL, file_io().rescue_left);
         // The reason in the system's words, and the choice to try again (room may be made).
         int keys = MSG_ESC_ABORT | MSG_RETURN_RETRY;
-        if (show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) != MSG_RETURN_RETRY)
+        if (show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) !=
+            MSG_RETURN_RETRY) {
+            file_io().failure_shown = 1;
             return stage == SAVE_AT_OPEN ? WRITE_NOT_CREATED : WRITE_FAILED;
+        }
     }
     s->changed = 0;
     // Undo knows this text as the file's only when the file is the sheet's own.

@@ -3,13 +3,17 @@
 // it was, its changed flag included.
 #include "tools/print.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "base/file_names.h"
 #include "base/fs.h"
 #include "base/msg.h"
 #include "base/settings.h"
 #include "block/block.h"
 #include "dialogs/message.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "text/file_io.h"
@@ -34,22 +38,31 @@ int printer_error(int err, int keys, const char *name = nullptr) {
     return show_file_error(ERRLOCUS_DISK, fs_err_class(err), err, keys, name) == MSG_RETURN_RETRY;
 }
 
-// Opens the printer file: the spooler's pipe, an existing file or device from its end (a line
-// or form feed goes after what was printed), or a file created anew for a whole sheet. A failure
-// is shown with the choice to try again (a spooler installed, a permission mended); 0, or the
+// An existing printer file or device, written from its end; a missing one is made.
+int printer_file_open(const char *name, uint32_t *fd) {
+    int e = pfile_open(name, 2, fd);
+    if (e == ENOENT) e = pfile_create_new(name, fd);
+    return e;
+}
+
+// Opens the printer file: the spooler's pipe, or the file or device, always from its end, so
+// that every print command adds to what was printed before and never cuts it. A failure is
+// shown with the choice to try again (a spooler installed, a permission mended); 0, or the
 // errno once the user gave up.
-int printer_open(int whole_sheet, uint32_t *fd) {
+int printer_open(uint32_t *fd) {
     const char *name = settings.printer_file;
+    if (!printer_is_spooler(name) && has_wildcard(name_part(name))) {
+        show_msg(MSG_WILDCARD_NAME, MSG_ESC_CANCEL, name);
+        return EINVAL;
+    }
     for (;;) {
-        int e = printer_is_spooler(name) ? proc_spooler_open(fd)
-                : whole_sheet            ? pfile_create(name, fd)
-                                         : pfile_open(name, 2, fd);
+        int e = printer_is_spooler(name) ? proc_spooler_open(fd) : printer_file_open(name, fd);
         fs_st.last_rc = e;
         if (!e) break;
         if (!printer_error(e, MSG_ESC_ABORT | MSG_RETURN_RETRY)) return e;
     }
     int64_t end;
-    if (!whole_sheet && !printer_is_spooler(name)) pfile_seek(*fd, 0, 2, &end);  // devices: no-op
+    if (!printer_is_spooler(name)) pfile_seek(*fd, 0, 2, &end);  // devices: no-op
     return 0;
 }
 
@@ -71,7 +84,7 @@ int printer_close(uint32_t fd, int e) {
 
 int print_byte(unsigned char byte) {
     uint32_t fd;
-    if (printer_open(0, &fd)) return 0;
+    if (printer_open(&fd)) return 0;
     int32_t put = 0;
     int e = pfile_write(fd, &byte, 1, &put);
     return printer_close(fd, e) ? 0 : 1;
@@ -90,12 +103,19 @@ int print_sheet(sheet *s) {
     if (!s) return 0;
     uint16_t changed = s->changed;
     uint32_t fd;
-    if (printer_open(1, &fd)) return 0;
+    if (printer_open(&fd)) return 0;
+    // A slow printer or spooler holds the editor: the user sees what it is waiting for.
+    std::string busy = std::string("Printing to ") + printer_shown_name() + " ...";
+    status_message(busy.c_str());
+    con_flush();
     int32_t put = 0;
     int len = static_cast<int>(std::strlen(settings.printer_setup));
     int e = len ? pfile_write(fd, settings.printer_setup, len, &put) : 0;
     if (!e) e = sheet_put_text(s, fd);
     e = printer_close(fd, e);
+    // The spooler's own words (its job number) are on show already; a file or device is named.
+    if (!e && !printer_is_spooler(settings.printer_file))
+        status_message((std::string("Printed to ") + settings.printer_file).c_str());
     s->changed = changed;
     return e ? 0 : 1;
 }

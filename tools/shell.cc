@@ -11,6 +11,7 @@
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "base/settings.h"
+#include "dialogs/message.h"
 #include "dialogs/pick_list.h"
 #include "dialogs/prompt.h"
 #include "edit/view.h"
@@ -89,13 +90,15 @@ std::string shell_expand(const char *command, const char *file_name) {
     return out;
 }
 
-int shell_exec(const char *command, int show_screen) {
+namespace {
+
+int shell_exec_with(const char *command, int show_screen, const char *banner) {
     int rows = video.rows, cols = video.cols;
     kbd_owner_take();
     if (show_screen) screen_swap();
     con_suspend();
     int err = 0;
-    int ran = sh.run(command, SHELL_BANNER, &err);
+    int ran = sh.run(command, banner, &err);
     con_resume();
     kbd_owner_give();
     if (show_screen) screen_swap();
@@ -110,6 +113,12 @@ int shell_exec(const char *command, int show_screen) {
     return ran;
 }
 
+}  // namespace
+
+int shell_exec(const char *command, int show_screen) {
+    return shell_exec_with(command, show_screen, SHELL_BANNER);
+}
+
 int tov_shell() {
     shell_exec("", 1);
     return 0;
@@ -119,7 +128,11 @@ int tov_shell_run() {
     if (!save_questions()) return 0;
     sheet *s = cur_sheet();
     std::string line = shell_expand(settings.shell_command, s ? s->name : "");
-    int ran = shell_exec(line.c_str(), (settings.shell_options & SHELL_SCREEN) ? 1 : 0);
+    // What runs is always shown first, exactly as the shell gets it.
+    std::string banner = std::string(SHELL_BANNER) + "\n>> tov runs: " + line;
+    status_message((">> tov runs: " + line).c_str());
+    int ran = shell_exec_with(line.c_str(), (settings.shell_options & SHELL_SCREEN) ? 1 : 0,
+                              banner.c_str());
     if (ran && (settings.shell_options & SHELL_LOAD_LOG)) open_file("LOG.TXT", 1);
     return 0;
 }

@@ -9,6 +9,12 @@ struct shell_state {
     // Runs the command processor; the platform's own unless a test puts a recorder here.
     int (*run)(const char *command, const char *banner, int *err);
     int16_t menu_sel = 0;  // the Shell menu's highlighted item
+    // The log line the last Alt-E went to: the next one starts after it.
+    struct error_place {
+        uint32_t log = 0;  // the log's view
+        int64_t row = -1;
+    };
+    error_place last_error = {};
 };
 shell_state &shell();
 void shell_reset();
@@ -32,14 +38,16 @@ int tov_shell();
 int tov_shell_run();
 int menu_shell();
 
-// A `file:line:` or `file:line:column:` reference at the start of a compiler's message line: 1
-// with the parts filled in (column 0 when the line has none), else 0.
+// A reference at the start of a compiler's message line: `file:line:`, `file:line:column:`,
+// `file(line)`, `file(line,column)` or Python's `File "x.py", line N`: 1 with the parts filled in
+// (column 0 when the line has none), else 0.
 struct error_ref {
     std::string file;
     long line = 0;
     long column = 0;
 };
 int parse_error_line(const char *text, int len, error_ref *out);
-// Alt-E: in the log, the error reference on the cursor's line, else the next one after it, is
-// opened: its file in a view of its own with the cursor on that line and column.
+// Alt-E, from any view: the next error reference of the open log LOG.TXT (from the log's cursor
+// line, past the one the last Alt-E went to) is opened: its file in a view of its own with the
+// cursor on that line and column.
 int error_jump();

@@ -110,9 +110,9 @@ TEST_F(BlocksE2E, BlockWriteToAFileThenBlockReadItIntoAnotherView) {
     ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
     s.send("out.txt<Enter>");
     s.settle();
-    std::string text = read_when(s, "out.txt", "one\ntwo");
-    // Line ends go between the lines, none after the last.
-    EXPECT_EQ(text, "one\ntwo");
+    std::string text = read_when(s, "out.txt", "one\ntwo\n");
+    // A Lines block is whole lines: each ends with its line end.
+    EXPECT_EQ(text, "one\ntwo\n");
     // A new window (the current view has the double frame), and Read there: the prompt
     // offers "*.TXT"; a name replaces it.
     s.send("<F3>n");

@@ -140,10 +140,9 @@ TEST_F(SafetyE2E, AFullDiskKeepsTheFileAndTheChanges) {
     start(s, {"disk/f.txt"});
     s.send("X<C-s>");
     ASSERT_TRUE(s.wait_for("No space left on device")) << s.describe();
-    s.send("<Esc>");
+    s.send("<Esc>");  // one box: it named the file and the reason
     s.settle();
-    s.send("<Esc>");
-    s.settle();
+    EXPECT_LT(s.find_row("Error writing to file"), 0) << s.describe();
     EXPECT_EQ(text, read("disk/f.txt"));
     s.send("<A-x>");
     ASSERT_TRUE(s.wait_for("File has unsaved changes.")) << s.describe();

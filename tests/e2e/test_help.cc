@@ -78,11 +78,14 @@ TEST_F(HelpE2E, NoHelpFileAnywhereSaysWhereToPutIt) {
     pty_session s;
     start(s);
     s.send("<F1>");
-    ASSERT_TRUE(s.wait_for("Cannot find TOV.HLP")) << s.describe();
-    EXPECT_GE(s.find_row("in your PATH or in HELP PATH"), 0) << s.describe();
-    s.send("<Space>");
+    // The file by its name and the places looked at; Esc gets rid of it as Space does.
+    ASSERT_TRUE(s.wait_for("Cannot find the help file tov.hlp along PATH or HELP,"))
+        << s.describe();
+    EXPECT_GE(s.find_row("beside tov, as the Help path setting, nor as:"), 0) << s.describe();
+    EXPECT_GE(s.find_row(TOV_DATADIR_HELP), 0) << s.describe();
+    s.send("<Esc>");
     s.settle();
-    EXPECT_LT(s.find_row("Cannot find TOV.HLP"), 0) << s.describe();
+    EXPECT_LT(s.find_row("Cannot find the help file"), 0) << s.describe();
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }

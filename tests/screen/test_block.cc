@@ -398,11 +398,14 @@ TEST_F(Block, WriteAndReadGoThroughATemporaryScrap) {
     EXPECT_EQ(blocks().scraps.size(), 1u);
     EXPECT_EQ(scrap_lines(), (lines_t{"keep"}));
 
-    // Without an active block the user's scrap is written.
+    // Without an active block the user's scrap is written, over the file when the user says Y;
+    // a Lines scrap ends with a line end.
+    key_queue_put(key_event{0x1579, 0, key_queue().last_key_time + 1, 1});
     block_write(file.c_str());
+    EXPECT_EQ(key_queue().pending, 0) << "the question took the Y";
     std::ifstream in2(file, std::ios::binary);
     std::string got2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got2, "keep");
+    EXPECT_EQ(got2, "keep\n");
 
     // A file that is not there: a message, nothing inserted, the stack as it was.
     std::string missing = std::string(dir) + "/none.txt";

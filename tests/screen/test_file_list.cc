@@ -93,6 +93,26 @@ TEST_F(file_list_screen, WalksFiltersEditsAndPicks) {
     EXPECT_GE(find_row("sub dir/inner.txt"), 0) << "the view's name";
 }
 
+// A pattern at "Load:" is used as typed: "*" and "Make*" get no default extension, so names
+// without one (Makefile) are listed.
+TEST_F(file_list_screen, APatternIsUsedAsTyped) {
+    std::ofstream(dir / "Makefile") << "all:\n";
+    for (const char *pattern : {"*", "Make*"}) {
+        ed.start({});
+        ed.wait_idle();
+        keys("<F3>l");
+        ASSERT_GE(find_row("Load:"), 0);
+        keys("<F2>" + dir.string() + "/" + pattern + "<Enter>");
+        ASSERT_GE(find_row("F4-Attribute filter"), 0) << pattern << "\n" << screen();
+        EXPECT_NE(header().find(dir.string() + "/" + pattern + " "), std::string::npos) << header();
+        EXPECT_GE(find_row("Makefile"), 0) << pattern << "\n" << screen();
+        keys("<Esc><Esc>");
+        ed.key(ALT_X, ALT);
+        ed.wait_idle();
+        ed.finish();
+    }
+}
+
 // A directory that cannot be read says why, and the list stays open for a new pattern.
 TEST_F(file_list_screen, UnreadableDirectory) {
     ed.start({});

@@ -148,9 +148,9 @@ TEST_F(FileSafety, SaveAllOnAFullDiskKeepsTheFileAndTheChanges) {
     ed.key(KEY_CTRL_S, CTRL);
     ed.wait_idle();
     EXPECT_TRUE(ed.shows("No space left on device"));
-    ed.key(KEY_ESC);
-    ed.key(KEY_ESC);  // "Error writing to file"
+    ed.key(KEY_ESC);  // the one box: the file error box said it all
     ed.wait_idle();
+    EXPECT_FALSE(ed.shows("Error writing to file"));
     EXPECT_EQ(get("a.txt"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
     ed.key(KEY_ALT_X, ALT);

@@ -15,6 +15,7 @@
 #include "app/menu_actions.h"
 #include "app/startup.h"
 #include "base/colours.h"
+#include "base/file_names.h"
 #include "platform/keyboard.h"
 #include "settings/options.h"
 #include "tests/screen/view_fixture.h"
@@ -273,6 +274,35 @@ TEST_F(Options, SaveWithoutASettingsFileGoesToTheUserConfigAndIsFoundAtStart) {
     setenv("PATH", path_was.c_str(), 1);
     setenv("HOME", home_was.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
+    fsys::remove_all(dir);
+}
+
+// Without HOME (and XDG_CONFIG_HOME) the name offered is tov.ini in the current directory, the
+// name start-up reads back, never a TOV.INI it would not find.
+TEST_F(Options, SaveWithoutAHomeOffersTheNameStartUpReads) {
+    namespace fsys = std::filesystem;
+    fsys::path dir = fsys::temp_directory_path() / ("tov_nohome_" + std::to_string(getpid()));
+    fsys::remove_all(dir);
+    fsys::create_directories(dir);
+    const std::string home_was = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    char work_was[sizeof names().work_dir];
+    std::snprintf(work_was, sizeof work_was, "%s", names().work_dir);
+    std::snprintf(names().work_dir, sizeof names().work_dir, "%s/", dir.c_str());
+    settings.tab_size = 7;
+    queue({ENTER});  // the offered name
+    options_save();
+    EXPECT_TRUE(fsys::exists(dir / "tov.ini"));
+    EXPECT_FALSE(fsys::exists(dir / "TOV.INI"));
+    settings_reset();
+    fsys::path old = fsys::current_path();
+    fsys::current_path(dir);
+    settings_search();
+    fsys::current_path(old);
+    EXPECT_EQ(settings.tab_size, 7) << "start-up reads the file that was offered";
+    std::snprintf(names().work_dir, sizeof names().work_dir, "%s", work_was);
+    setenv("HOME", home_was.c_str(), 1);
     fsys::remove_all(dir);
 }
 

@@ -130,7 +130,9 @@ TEST_F(tools_screen, RunAsksFirstAndHandsTheShellTheQuotedName) {
     type("r");  // "Run!" from the menu takes the same path as Shift-F3
     ASSERT_EQ(recorded.calls, 1);
     EXPECT_EQ(recorded.command, "make '" + (dir / "it").string() + "'\\''s a b.c' 100%");
-    EXPECT_EQ(recorded.banner, ">> type EXIT to return to Editor<<");
+    // What runs is shown first, exactly as the shell gets it.
+    EXPECT_EQ(recorded.banner,
+              ">> type EXIT to return to Editor<<\n>> tov runs: " + recorded.command);
     EXPECT_LT(find_row("Run!"), 0) << "the menu closed";
     type("y");
     EXPECT_EQ(ed.row(1).substr(1, 3), "xyi") << "the editor reads keys again";
@@ -163,10 +165,11 @@ TEST_F(tools_screen, PrintMenuWritesSetupAndTextAndKeepsTheChangedFlag) {
     EXPECT_EQ(read(out).size(), 13u) << "no block: nothing printed";
     keys({F2});
     type("s");  // the scrap the editor starts with is empty: only the setup string goes out
-    EXPECT_EQ(read(out).substr(0, 2),
+    EXPECT_EQ(read(out),
               "\x1b"
-              "E");
-    EXPECT_EQ(read(out).find("one"), std::string::npos);
+              "Exone\ntwo\n\x0c\n\x1b"
+              "E")
+        << "every print command adds to the printer file";
 }
 
 // Alt-E in a build log: on a line that is no reference it goes on to the next one naming a file
@@ -177,6 +180,7 @@ TEST_F(tools_screen, AltEGoesToTheNextErrorAndSaysWhenThereIsNone) {
                            "make: Entering directory\n"
                            "gone.c:1:1: error: a file that is not there\n"
                            "src.c:2:9: error: 'c' undeclared\n"
+                           "  File \"src.c\", line 3, in f\n"
                            "make: *** [Makefile:2: all] Error 1\n");
     open(log);
     keys({CTRL_PGDN}, CTRL);  // the last line: no reference after it
@@ -190,6 +194,13 @@ TEST_F(tools_screen, AltEGoesToTheNextErrorAndSaysWhenThereIsNone) {
     EXPECT_NE(ed.row(status).find("R2 "), std::string::npos) << ed.row(status);
     EXPECT_NE(ed.row(status).find("C9 "), std::string::npos) << ed.row(status);
     EXPECT_EQ(cur_sheet()->name, (dir / "src.c").string()) << "gone.c was passed over";
+    // From the source, not the log: each Alt-E goes on to the log's next error line.
+    keys({ALT_E}, ALT);
+    status = find_row("/src.c");
+    ASSERT_GE(status, 0) << screen();
+    EXPECT_NE(ed.row(status).find("R3 "), std::string::npos) << ed.row(status);
+    keys({ALT_E}, ALT);
+    EXPECT_GE(find_row("No error line found"), 0) << screen();
 }
 
 // A printer that cannot be opened or written is shown in the file error box: the system's own

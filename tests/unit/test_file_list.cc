@@ -81,6 +81,26 @@ TEST_F(file_list_model_test, WildcardAndAttributeFilter) {
     EXPECT_EQ(m.first_file, static_cast<int>(m.entries.size())) << "only directories";
 }
 
+// Links in a loop lead to no file: they are listed whatever the filter, marked as a loop, and
+// reading the directory ends (the loop is never followed further than the system allows).
+TEST_F(file_list_model_test, LinkLoopsAreListedAndMarked) {
+    fs::create_symlink("self.txt", dir / "self.txt");
+    fs::create_symlink("pong.txt", dir / "ping.txt");
+    fs::create_symlink("ping.txt", dir / "pong.txt");
+    fs::create_symlink(".", dir / "here");  // a link to a directory is a directory, no loop
+    file_list_model m;
+    ASSERT_EQ(fl_read(pattern("*"), 0x21, m), 0);
+    int loops = 0;
+    for (const dir_entry &e : m.entries) {
+        bool named = e.name == "self.txt" || e.name == "ping.txt" || e.name == "pong.txt";
+        EXPECT_EQ(e.link_loop != 0, named) << e.name;
+        if (!named) continue;
+        ++loops;
+        EXPECT_NE(fl_row(e).find("(LOOP)"), std::string::npos) << fl_row(e);
+    }
+    EXPECT_EQ(loops, 3);
+}
+
 TEST_F(file_list_model_test, AnUnreadableDirectorySaysWhy) {
     file_list_model m;
     EXPECT_NE(fl_read(pattern("nowhere/*.*"), 0x21, m), 0);

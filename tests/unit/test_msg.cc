@@ -52,9 +52,17 @@ TEST(MsgTable, KeysAnswerOnlyWithTheirWholeKeyWordAndBit) {
         {all, 0x1559, MSG_YES},
         {all, 0x316E, MSG_NO},
         {all, 0x2C59, 0},  // a Y on another key (another layout)
-        {MSG_SPACE_CONTINUE, 0x011B, 0},
+        // A notice that only goes on is also got rid of with Esc and Enter; a box with a
+        // choice is not answered by a key it does not offer.
+        {MSG_SPACE_CONTINUE, 0x011B, MSG_SPACE_CONTINUE},
+        {MSG_SPACE_CONTINUE, 0x1C0D, MSG_SPACE_CONTINUE},
+        {MSG_SPACE_CONTINUE, 0xE00D, MSG_SPACE_CONTINUE},
+        {MSG_SPACE_CONTINUE | MSG_ESC_CANCEL, 0x1C0D, 0},
+        {MSG_YES | MSG_NO, 0x011B, 0},
         {MSG_YES, 0x316E, 0},
         {all, 0x1E61, 0},
+        {MSG_YES | MSG_APPEND | MSG_NO, 0x1E61, MSG_APPEND},
+        {MSG_YES | MSG_APPEND | MSG_NO, 0x1E41, MSG_APPEND},
     };
     for (const auto &c : cases)
         EXPECT_EQ(msg_answer(c.keys, c.key), c.answer) << std::hex << c.key << " in " << c.keys;
@@ -122,9 +130,17 @@ TEST_F(MsgBox, ShowsHeaderTextLinesAndLabels) {
 }
 
 TEST_F(MsgBox, IgnoresKeysOutsideItsSet) {
-    press({0x1E61, 0x011B, 0x1C0D, 0x3920});
-    EXPECT_EQ(show_msg0(20, 200, MSG_SPACE_CONTINUE), MSG_SPACE_CONTINUE);
-    EXPECT_EQ(key_queue().pending, 0);  // the three keys before Space were read and ignored
+    press({0x1E61, 0x1C0D, 0x3920});
+    EXPECT_EQ(show_msg0(20, 200, MSG_SPACE_CONTINUE | MSG_ESC_CANCEL), MSG_SPACE_CONTINUE);
+    EXPECT_EQ(key_queue().pending, 0);  // the two keys before Space were read and ignored
+}
+
+TEST_F(MsgBox, ANoticeThatOnlyGoesOnTakesEscAndEnterToo) {
+    for (uint16_t key : {uint16_t(0x011B), uint16_t(0x1C0D)}) {
+        press({key});
+        EXPECT_EQ(show_msg0(20, 200, MSG_SPACE_CONTINUE), MSG_SPACE_CONTINUE) << std::hex << key;
+        EXPECT_EQ(key_queue().pending, 0);
+    }
 }
 
 TEST_F(MsgBox, LongTextShowsItsLast58Characters) {

@@ -244,6 +244,23 @@ TEST_F(Loader, AVeryLongLineIsStoredInRecordsAsItArrives) {
 
 namespace {
 
+// A file written in place that cannot be opened for writing was never cut: nothing is put back,
+// no copy of it is left behind, and nothing claims the old text was lost.
+TEST_F(SafeWrite, AnInPlaceFileThatCannotBeOpenedIsLeftAloneAndNoCopyStays) {
+    sheet *s = sheet_of(NEW_TEXT);
+    put("f.txt", OLD_TEXT);
+    fs::create_hard_link(path("f.txt"), path("twin.txt"));  // written in place
+    size_t before = files_in_dir();
+    // The first open (may it be written?) succeeds; the one that would cut it fails.
+    pfile_inject(PFILE_OPEN, EACCES, 1);
+    pfile_st.inject_skip = 1;
+    EXPECT_EQ(write(s, "f.txt"), EACCES);
+    pfile_inject(PFILE_ANY, 0, 0);
+    EXPECT_EQ(file_io().rescue_left[0], 0);
+    EXPECT_EQ(get("f.txt"), OLD_TEXT);
+    EXPECT_EQ(files_in_dir(), before);
+}
+
 TEST_F(SafeWrite, WhenTheOldTextCannotBePutBackItsCopyIsKeptAndNamed) {
     sheet *s = sheet_of(NEW_TEXT);
     put("f.txt", OLD_TEXT);

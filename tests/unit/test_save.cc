@@ -130,8 +130,7 @@ TEST_F(Save, FailedSaveWithBackupStaysUnsaved) {
     put("f.c", "old");
     load_and_change("f.c");
     pfile_inject(PFILE_WRITE, ENOSPC, 1);
-    answer(KEY_ESC);    // file error box
-    answer(KEY_ESC);    // "Error writing to file"
+    answer(KEY_ESC);    // file error box (it names the file and the reason: no second box)
     answer(KEY_SPACE);  // "Could not move file to backup": go on
     sheet_save(path("f.c").c_str());
     EXPECT_EQ(get("f.c"), "old");

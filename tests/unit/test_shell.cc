@@ -80,6 +80,16 @@ TEST(ErrorLine, CompilerAndMakeLinesAndLookAlikes) {
         {"Makefile:2: recipe for target 'all' failed", "Makefile", 2, 0},
         {"Makefile:7: *** missing separator.  Stop.", "Makefile", 7, 0},
         {"a b.c:3: error", "a b.c", 3, 0},
+        // Python tracebacks, and the file(line) form of Microsoft's and older tools
+        {"  File \"tools/x.py\", line 12, in main", "tools/x.py", 12, 0},
+        {"File \"x.py\", line 3", "x.py", 3, 0},
+        {"main.c(14): error C2065: 'y': undeclared identifier", "main.c", 14, 0},
+        {"src\\a.cpp(7,21): warning C4100: unused", "src\\a.cpp", 7, 21},
+        {"b.pas(9)", "b.pas", 9, 0},
+        {"  File \"x.py\", line 0", nullptr, 0, 0},
+        {"  File \"\", line 4", nullptr, 0, 0},
+        {"call(3) returned", nullptr, 0, 0},  // more text after ")" without a colon
+        {"f(x) failed", nullptr, 0, 0},
         // look-alikes
         {"make: *** [Makefile:2: all] Error 1", nullptr, 0, 0},
         {"make[1]: Entering directory '/tmp/x'", nullptr, 0, 0},

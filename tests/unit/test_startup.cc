@@ -154,8 +154,13 @@ TEST_F(Startup, SettingsOptionsLowerCaseOnlyUntilOneLoaded) {
     std::snprintf(settings.def_ext, 4, "BBB");
     ASSERT_EQ(settings_save(b.c_str()), 1);
     settings_reset();
+    spaces(1);
     arg_word(("-g" + (dir / "missing.ini").string()).c_str(), 0);
     EXPECT_EQ(app().settings_loaded, 0);
+    // A file the user named that cannot be read is said so (the end-to-end test reads the name
+    // and the reason on the box).
+    ASSERT_EQ(boxes.line1.size(), 1u);
+    EXPECT_EQ(boxes.line1[0].substr(0, 23), "Unable to load settings");
     arg_word(("-g" + a).c_str(), 0);
     EXPECT_EQ(app().settings_loaded, 1);
     arg_word(("-g" + b).c_str(), 0);
