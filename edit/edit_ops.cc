@@ -118,7 +118,9 @@ void put_char(const unsigned char *bytes, int n) {
     if (!(v->flags & VIEW_INSERT) && c->col < len)
         old = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
     long after = (c->col > len ? c->col : len) - old + n;
-    int ok = after <= LINE_MAX_CHARS && c->col + n <= MARK_COL_MAX;
+    // Within a record's text nothing is too long: a full record hands its overflow on to a new
+    // piece of the line. Only blanks padded out past a record's end cannot be held.
+    int ok = (after <= LINE_MAX_CHARS || c->col <= len) && c->col + n <= MARK_COL_MAX;
     if (ok) {
         if (v->flags & VIEW_INSERT) {
             ok = chars_insert(v->cursor, chars, n);
