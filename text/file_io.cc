@@ -132,7 +132,12 @@ void load_report(const load_run &run, const char *path) {
     g_file_io.line_limit_hit = run.stopped != 0;
     if (run.stopped) sheet_mark_partial(run.s, path);
     if (run.stopped) show_msg(MSG_FILE_TOO_BIG, MSG_ESC_ABORT, path);
-    if (g_file_io.lines_split) show_msg(MSG_LINES_SPLIT, MSG_SPACE_CONTINUE, path);
+    // Long lines are worth knowing about, not worth stopping for: the note goes by itself.
+    if (g_file_io.lines_split && display && display->notice) {
+        const msg_row *row = find_msg(MSG_LINES_SPLIT.group, MSG_LINES_SPLIT.code);
+        std::string text = std::string(row->line1) + " " + row->line2;
+        display->notice(text.c_str());
+    }
 }
 
 }  // namespace

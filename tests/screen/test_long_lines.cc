@@ -2,9 +2,12 @@
 // key is kept, nothing is refused and no bell rings, and undo gives the line back whole.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "edit/edit_ops.h"
 #include "edit/undo_commands.h"
 #include "platform/console.h"
+#include "tests/screen/harness.h"
+#include "tests/screen/scratch_dir.h"
 #include "tests/screen/view_fixture.h"
 #include "text/undo.h"
 
@@ -75,6 +78,31 @@ TEST_F(LongLineTyping, APasteIntoAFullLineStaysOneLine) {
     EXPECT_EQ(whole(), want + "\nnext\n");
     undo();
     EXPECT_EQ(whole(), full + "\nnext\n");
+}
+
+class LongLineFile : public scratch_dir_test {
+  protected:
+    LongLineFile() : scratch_dir_test("tov_longline_") {}
+};
+
+// Opening a file with a long line says so on the message row and waits for nothing: the first
+// key typed already goes into the text, and the line is saved whole with it.
+TEST_F(LongLineFile, TheLoadNoteDoesNotStopTheUser) {
+    constexpr uint16_t KEY_ALT_S = 0x1F00, KEY_ALT_X = 0x2D00, ALT = 0x0208;
+    std::string line(9000, 'a');
+    put("min.js", line + "\n");
+    editor_run ed;
+    ed.start({path("min.js")});
+    ed.wait_idle();
+    EXPECT_TRUE(ed.shows("Lines over 8184 characters show as several rows and save as one line"));
+    ed.type("Z");
+    ed.wait_idle();
+    EXPECT_TRUE(ed.shows("Zaaaa"));
+    EXPECT_FALSE(ed.shows("Lines over 8184"));
+    ed.key(KEY_ALT_S, ALT);
+    ed.key(KEY_ALT_X, ALT);
+    EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+    EXPECT_TRUE(get("min.js") == "Z" + line + "\n");
 }
 
 }  // namespace
