@@ -80,6 +80,67 @@ TEST_F(LongLineTyping, APasteIntoAFullLineStaysOneLine) {
     EXPECT_EQ(whole(), full + "\nnext\n");
 }
 
+// Backspace at the start of a piece and Del at the end of one act on the neighbouring character
+// of the same line, whole (a UTF-8 character at the seam included), and the pieces close up
+// when they fit one record again.
+TEST_F(LongLineTyping, BackspaceAndDelAtASeamTakeTheNeighbouringCharacter) {
+    constexpr uint16_t BS = 0x0E08, DEL = 0x5300;
+    const std::string E = "\xC3\xA9", EMOJI = "\xF0\x9F\x98\x80";
+    auto text = [](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; i++) t += static_cast<char>('a' + i % 26);
+        return t;
+    };
+    struct seam_case {
+        const char *what;
+        std::string line;
+        uint16_t key;
+        size_t gone_at, gone_len;  // the bytes the key takes
+    };
+    const seam_case cases[] = {
+        {"Backspace", text(20000), BS, 8183, 1},
+        {"Del", text(20000), DEL, 8184, 1},
+        {"Backspace after é at the seam", text(8182) + E + text(9000), BS, 8182, 2},
+        {"Del on an emoji after the seam", text(8184) + EMOJI + text(9000), DEL, 8184, 4},
+        {"Del on an emoji moved past the seam", text(8182) + EMOJI + text(9000), DEL, 8182, 4},
+        {"Backspace before an emoji moved past the seam", text(8182) + EMOJI + text(9000), BS, 8181,
+         1},
+    };
+    for (const seam_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open_view({""});
+        ASSERT_EQ(paste_text(c.line.data(), static_cast<int>(c.line.size())), 1);
+        int first = static_cast<int>(lines()[0].size());
+        ASSERT_LT(first, 8185);
+        if (c.key == BS)
+            *cursor_mark() = {1, 0};
+        else
+            *cursor_mark() = {0, static_cast<int16_t>(first)};
+        keys({c.key});
+        std::string want = c.line;
+        want.erase(c.gone_at, c.gone_len);
+        EXPECT_EQ(whole(), want + "\n");
+        auto [row, col] = cursor();
+        size_t at = col + (row > 0 ? lines()[0].size() : 0);
+        EXPECT_EQ(at, c.key == BS ? c.gone_at : static_cast<size_t>(first));
+    }
+    // Two half-full pieces (a key typed into a full line) close up into one record again.
+    std::string full = text(8184);
+    open_view({full});
+    *cursor_mark() = {0, 6000};
+    type("x");
+    ASSERT_EQ(lines().size(), 2u);
+    *cursor_mark() = {1, 0};
+    keys({BS});
+    // The head was cut at 4,092: Backspace takes its last character and the two join.
+    std::string want = full;
+    want.insert(6000, "x");
+    want.erase(4091, 1);
+    EXPECT_EQ(whole(), want + "\n");
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{0, 4091}));
+}
+
 class LongLineFile : public scratch_dir_test {
   protected:
     LongLineFile() : scratch_dir_test("tov_longline_") {}
