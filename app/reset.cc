@@ -43,7 +43,7 @@ constexpr sheet_view_ops VIEW_OPS = {
     views_close_of_sheet, view_next_in_sheet, view_set_next_in_sheet,
 };
 
-constexpr load_display STRIP_DISPLAY = {status_update, status_progress};
+constexpr load_display STRIP_DISPLAY = {status_update, status_progress, status_message};
 
 // A line of the emergency save waits with the critical report for the terminal.
 void keep_report_line(const char *line) {

@@ -28,8 +28,12 @@ bool paste_fits(const sheet *s, const sheet *scrap, int mode, uint32_t r, int c,
         return need <= LINES_MAX - s->line_count;
     }
     int64_t row_len = len_of(s, r);
+    // A stream goes in at a column within the row's text as typing does: a full record hands
+    // its overflow on to a new piece of the same line. Only blanks padded past a record, or a
+    // quote prefix, can still not be held.
+    bool grows = mode == BLOCK_STREAM && c <= row_len && plen == 0;
     if (mode == BLOCK_STREAM && count == 1)
-        return fits(std::max<int64_t>(row_len, c) + line_text(scrap, 0)->length);
+        return grows || fits(std::max<int64_t>(row_len, c) + line_text(scrap, 0)->length);
     uint32_t added = mode == BLOCK_STREAM ? count - 1 : count;
     if (added > LINES_MAX - s->line_count) return false;
     for (uint32_t j = 0; j < count; j++) {
@@ -37,7 +41,7 @@ bool paste_fits(const sheet *s, const sheet *scrap, int mode, uint32_t r, int c,
         if (mode == BLOCK_STREAM && j == 0) len += std::max<int64_t>(row_len, c);
         if (mode == BLOCK_STREAM && j == count - 1) len += std::max<int64_t>(row_len - c, 0);
         if (j + 1 < count) len = std::max<int64_t>(len, c) + plen;
-        if (!fits(len)) return false;
+        if (!fits(len) && !grows) return false;
     }
     return true;
 }

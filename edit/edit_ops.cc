@@ -75,10 +75,40 @@ void tab_to_word() {
         c->col = static_cast<int16_t>(line_byte_at_col(c->row, target));
 }
 
-// The whole character under the cursor; nothing at or past the end of the line.
+// Deletes the whole character at column col of line row, a piece of a long line, then joins
+// the piece `seam` (which the piece before it goes on into) to that one when both fit one
+// record, so the pieces close up where they can. The cursor keeps its place in the text.
+void delete_piece_char(uint32_t row, int col, uint32_t seam) {
+    sheet *s = cur_sheet();
+    int m = mark_new(s);
+    if (m < 0) return;
+    const line_rec *rec = line_text(row);
+    int n = cells_next(line_chars(rec), rec->length, col) - col;
+    *mark_at(m) = {row, static_cast<int16_t>(col)};
+    for (int i = 0; i < n; i++) char_delete(m);
+    if (seam > 0 && seam < s->line_count && line_continues(line_text(seam - 1))) {
+        *mark_at(m) = {seam, 0};
+        line_join(m);
+    }
+    mark_free(m);
+}
+
+// The whole character under the cursor; at the end of a piece of a long line, the first
+// character of the next piece (the one the line goes on with); else nothing at or past the
+// end of the line.
 void delete_char_here() {
     mark *c = cursor_mark();
     int len = line_len(c->row);
+    if (c->col == len && line_continues(line_text(c->row)) &&
+        c->row + 1 < cur_sheet()->line_count) {
+        uint32_t next = c->row + 1;
+        // An empty piece is only a seam: the line goes on after it.
+        while (line_len(next) == 0 && line_continues(line_text(next)) &&
+               next + 1 < cur_sheet()->line_count)
+            next++;
+        if (line_len(next) > 0) delete_piece_char(next, 0, c->row + 1);
+        return;
+    }
     if (c->col >= len) return;
     int n = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
     for (int i = 0; i < n; i++) char_delete(cur_mark());
@@ -118,7 +148,9 @@ void put_char(const unsigned char *bytes, int n) {
     if (!(v->flags & VIEW_INSERT) && c->col < len)
         old = cells_next(line_chars(line_text(c->row)), len, c->col) - c->col;
     long after = (c->col > len ? c->col : len) - old + n;
-    int ok = after <= LINE_MAX_CHARS && c->col + n <= MARK_COL_MAX;
+    // Within a record's text nothing is too long: a full record hands its overflow on to a new
+    // piece of the line. Only blanks padded out past a record's end cannot be held.
+    int ok = (after <= LINE_MAX_CHARS || c->col <= len) && c->col + n <= MARK_COL_MAX;
     if (ok) {
         if (v->flags & VIEW_INSERT) {
             ok = chars_insert(v->cursor, chars, n);
@@ -241,6 +273,14 @@ void backspace() {
     int m = cur_mark();
     mark *c = cursor_mark();
     if (c->col == 0) {
+        // At the start of a piece of a long line: the character before the cursor is the
+        // previous piece's last one.
+        if (c->row > 0 && line_continues(line_text(c->row - 1)) && line_len(c->row - 1) > 0) {
+            const line_rec *prev = line_text(c->row - 1);
+            delete_piece_char(c->row - 1, cells_prev(line_chars(prev), prev->length, prev->length),
+                              c->row);
+            return;
+        }
         line_join(m);
         return;
     }

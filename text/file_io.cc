@@ -62,12 +62,13 @@ void load_progress(load_run &run) {
     con_flush_lazy();
 }
 
-// Stores a line, as several records when it is longer than one record can hold; every record
-// but the last, and the last too when `more` of the line follows, is marked as continued.
+// Stores a line, as several records cut between characters when it is longer than one record
+// can hold; every record but the last, and the last too when `more` of the line follows, is
+// marked as continued.
 void store_line(load_run &run, const char *text, int n, int more) {
     if (n > LINE_MAX_CHARS) g_file_io.lines_split++;
     do {
-        int part = n > LINE_MAX_CHARS ? LINE_MAX_CHARS : n;
+        int part = n > LINE_MAX_CHARS ? piece_cut(text, n, LINE_MAX_CHARS) : n;
         int done = store_record(run.s, text, part, more || n > part);
         if (done <= 0) {
             run.stopped = done == 0 ? 1 : 2;
@@ -100,8 +101,9 @@ void take_line(load_run &run, const char *text, int n, int continues, int tab) {
         while (run.pending.size() > 2 * static_cast<size_t>(LINE_MAX_CHARS) && !run.stopped) {
             if (!run.split_noted) g_file_io.lines_split++;
             run.split_noted = 1;
-            store_piece(run, run.pending.data(), LINE_MAX_CHARS, tab, 1);
-            run.pending.erase(0, LINE_MAX_CHARS);
+            int part = piece_cut(run.pending.data(), LINE_MAX_CHARS + 1, LINE_MAX_CHARS);
+            store_piece(run, run.pending.data(), part, tab, 1);
+            run.pending.erase(0, part);
         }
         if (continues) return;
         text = run.pending.data();
@@ -130,7 +132,12 @@ void load_report(const load_run &run, const char *path) {
     g_file_io.line_limit_hit = run.stopped != 0;
     if (run.stopped) sheet_mark_partial(run.s, path);
     if (run.stopped) show_msg(MSG_FILE_TOO_BIG, MSG_ESC_ABORT, path);
-    if (g_file_io.lines_split) show_msg(MSG_LINES_SPLIT, MSG_SPACE_CONTINUE, path);
+    // Long lines are worth knowing about, not worth stopping for: the note goes by itself.
+    if (g_file_io.lines_split && display && display->notice) {
+        const msg_row *row = find_msg(MSG_LINES_SPLIT.group, MSG_LINES_SPLIT.code);
+        std::string text = std::string(row->line1) + " " + row->line2;
+        display->notice(text.c_str());
+    }
 }
 
 }  // namespace

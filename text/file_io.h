@@ -77,17 +77,20 @@ void file_io_reset();
 
 // What a load shows while it runs, installed at start-up by the layer that draws the status
 // strip: begin once the file is open (the strip with the sheet's name), progress with the line
-// count now and then. Without it a load shows nothing.
+// count now and then, notice with a note that needs no answer (shown until the next key, which
+// still acts). Without it a load shows nothing.
 struct load_display {
     void (*begin)();
     void (*progress)(uint32_t lines);
+    void (*notice)(const char *text);
 };
 void file_io_set_display(const load_display *d);
 
 // Loads a file into the sheet after its last line: 1 when the file was read (also when cut at
 // the line limit), 0 when it could not be opened. With keep_name the path becomes the sheet's
 // name first. Lines longer than a line record are stored as several records marked
-// LINE_CONTINUES (written back as one line), and the user is told.
+// LINE_CONTINUES (written back as one line), and the user is told by a note that does not stop
+// the editing.
 int sheet_load(sheet *s, const char *path, int keep_name);
 // What sheet_write answers.
 enum : int {

@@ -157,6 +157,11 @@ int line_join(int m);
 // length. Null (nothing changed) when the line would pass LINE_MAX_CHARS or memory runs out.
 unsigned char *line_extend(mem_handle line, line_rec *rec, int m);
 
+// Where a long line's text is best cut into pieces at or just before `want` (0 < want < len):
+// never inside a UTF-8 character, so each piece shows whole characters and deleting one of them
+// leaves valid UTF-8. Text that is not UTF-8 there is cut at `want`.
+int piece_cut(const char *text, int len, int want);
+
 // Characters at a mark of the current sheet --------------------------------------------------
 
 // Each answers 1, or 0 when refused (the sheet unchanged).
@@ -166,8 +171,9 @@ int char_delete(int m);
 // The single-character operation for each character in turn; stops at the first refusal.
 int chars_insert(int m, const char *chars, int count);
 int chars_overwrite(int m, const char *chars, int count);
-// The same text as chars_insert, moved into place at once: answers how many characters went in
-// (fewer than count when the line reached LINE_MAX_CHARS, 0 when none could).
+// The same text as chars_insert, moved into place at once: a run that does not fit the record
+// is laid out over new pieces of the same line. Answers how many characters went in: count, or
+// 0 when none could (memory ran out, or the mark stands past where a record reaches).
 int chars_insert_run(int m, const char *chars, int count);
 // The character under the mark, or 10 at or past the end of its line.
 int char_at(const sheet *s, int m);

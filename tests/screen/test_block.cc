@@ -348,20 +348,31 @@ TEST_F(Block, PastePastTheOldLineLimit) {
     EXPECT_EQ(sheet_at(scrap_top()->sheet)->line_count, 262145u);
 }
 
-TEST_F(Block, PasteThatWouldMakeALineTooLongIsRefused) {
-    open_view({std::string(8180, 'a'), "12345"});
-    mark_block({1, 0}, {1, 5}, BLOCK_STREAM);
-    ASSERT_EQ(block_to_scrap(0), 1);
-    put_cursor(0, 10);
-    EXPECT_TRUE(shows_message([] { EXPECT_EQ(block_paste(0), 0); }));
-    EXPECT_EQ(lines()[0].size(), 8180u);
-    // Four characters fit exactly (8184 in all).
-    mark_block({1, 0}, {1, 4}, BLOCK_STREAM);
-    ASSERT_EQ(block_to_scrap(0), 1);
-    put_cursor(0, 10);
-    EXPECT_EQ(block_paste(0), 1);
-    EXPECT_EQ(lines()[0].size(), 8184u);
+// A stream pasted into a line that fills its record goes on in a new piece of the same line
+// (every character kept, still one line); a column paste that would make a row too long is
+// refused whole.
+TEST_F(Block, PasteIntoAFullLineGoesOnButColumnsTooLongAreRefused) {
+    std::string full(8184, 'a');
+    for (int one_line : {1, 0}) {
+        SCOPED_TRACE(one_line ? "one line" : "two lines");
+        open_view({full, "12345", "67890"});
+        mark_block({1, 0}, {one_line ? 1u : 2u, 5}, BLOCK_STREAM);
+        ASSERT_EQ(block_to_scrap(0), 1);
+        int col = one_line ? 10 : 8184;
+        put_cursor(0, col);
+        EXPECT_EQ(block_paste(0), 1);
+        std::string want = full;
+        want.insert(col, one_line ? "12345" : "12345\n67890");
+        std::string got;
+        const sheet *s = cur_sheet();
+        for (uint32_t i = 0; i < s->line_count; i++) {
+            EXPECT_LE(line_text(s, i)->length, 8184);
+            got += lines()[i] + (line_continues(line_text(s, i)) ? "" : "\n");
+        }
+        EXPECT_EQ(got, want + "\n12345\n67890\n");
+    }
     // Columns: one row too long refuses the whole paste.
+    open_view({full, "12345"});
     mark_block({1, 0}, {1, 1}, BLOCK_COLUMNS);
     ASSERT_EQ(block_to_scrap(0), 1);
     put_cursor(0, 0);

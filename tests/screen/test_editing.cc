@@ -252,10 +252,9 @@ TEST_F(Editing, TypingPastTheLineLimitIsTold) {
         int col;
         int opts;
     };
+    // (Typing into a full line is not refused: the line goes on in a new piece; see
+    // test_long_lines.cc.)
     const limit_case cases[] = {
-        {"insert at the end of a full line", 8184, 8184, 0},
-        {"insert inside a full line", 8184, 10, 0},
-        {"overwrite past the end of a full line", 8184, 8184, OVERWRITE},
         {"a column past the limit on a short line", 5, 9000, 0},
         {"overwrite at a column past the limit", 5, 9000, OVERWRITE},
     };

@@ -425,17 +425,19 @@ TEST_F(Sheet, DeletedSheetGivesItsPagesBack) {
 TEST_F(Sheet, LimitsRefuseAndLeaveTheSheetAlone) {
     std::string longest(LINE_MAX_CHARS, 'x');
     fill({longest, "ab"});
-    int m = mark_to(0, 5);
-    EXPECT_EQ(char_insert(m, 'y'), 0);
-    mark_at(m)->col = LINE_MAX_CHARS;
-    EXPECT_EQ(char_overwrite(m, 'y'), 0);
-    EXPECT_EQ(char_insert(m, 'y'), 0);
     int j = mark_to(1, 0);
     EXPECT_EQ(line_join(j), 0);  // 8186 characters would not fit
     EXPECT_EQ(lines(), (text{longest, "ab"}));
-    EXPECT_EQ(where(m), pos(0, LINE_MAX_CHARS));
+    // A character for the full line is not refused: the line goes on in a second piece.
+    int m = mark_to(0, 5);
+    EXPECT_EQ(char_insert(m, 'y'), 1);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(line_continues(line_text(0u)), 1);
+    EXPECT_EQ(lines()[0] + lines()[1], "xxxxxy" + std::string(LINE_MAX_CHARS - 5, 'x'));
+    EXPECT_EQ(where(m), pos(0, 6));
     // A mark that a join would push past the last column.
     fill({"0123456789", "ab"});
+    *mark_at(j) = {1, 0};  // the split above took it along to the second piece
     int far = mark_to(1, 15995);
     EXPECT_EQ(line_join(j), 0);
     EXPECT_EQ(where(far), pos(1, 15995));
