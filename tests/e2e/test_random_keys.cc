@@ -56,7 +56,8 @@ TEST_F(RandomKeysE2E, SessionsOfRandomKeysEndCleanly) {
     std::mt19937 rng(seed);
     const auto &pool = key_pool();
     long sent = 0;
-    for (int session = 0; sent < total; ++session) {
+    int session = 0, by_keys = 0;
+    for (; sent < total; ++session) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", session " + std::to_string(session));
         write("a.txt", "alpha\r\nbeta\r\n");
         write("b.txt", "tab\there\n\xc3\xa9t\xc3\xa9");
@@ -69,12 +70,15 @@ TEST_F(RandomKeysE2E, SessionsOfRandomKeysEndCleanly) {
         ASSERT_TRUE(s.start({"a.txt", "b.txt"}, dir, env));
         s.pump(100);
         const long in_session = std::min<long>(total - sent, 400 + rng() % 400);
-        for (long i = 0; i < in_session && !s.exited(); ++i) {
+        long i = 0;
+        for (; i < in_session && !s.exited(); ++i) {
             s.send_raw(pty_session::key_bytes(pool[rng() % pool.size()]));
             if (rng() % 200 == 0) s.resize(8 + rng() % 40, 20 + rng() % 140);
             if (i % 16 == 0) s.pump(1);
         }
-        sent += in_session;
+        sent += i;
+        if (i < in_session) ++by_keys;  // a random Alt-X and No ended it early
+        if (i == 0) sent += 1;          // never stuck on a session that ends at once
         const int way = rng() % 3;
         if (way == 0) {
             // The quit: out of every box and list, Alt-X, and No to each question.
@@ -94,6 +98,8 @@ TEST_F(RandomKeysE2E, SessionsOfRandomKeysEndCleanly) {
         std::system(("rm -rf '" + dir + "'/* '" + dir + "'/.[!.]*").c_str());
         if (HasFailure()) break;
     }
+    std::printf("%ld keys in %d sessions (%d ended by the keys themselves)\n", sent, session,
+                by_keys);
 }
 
 }  // namespace
