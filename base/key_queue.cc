@@ -259,6 +259,13 @@ void kq_read_head(key_event *out) {
             out->time = kq.last_key_time;  // not fresh, and the basis stays
             return;
         }
+        if (trap_pending()) {
+            // A signal came between the reader's look and its wait: taken before any key.
+            out->key = KBD_EVENT_TRAP;
+            out->shift = 0;
+            out->time = kq.last_key_time;
+            return;
+        }
         kq_wait_for_key();
         if (!kq.put && kq.slots[kq.head].key == 0) {
             // No keyboard thread was ever started (a test fills the ring itself): nothing
@@ -433,11 +440,19 @@ key_event &get_key_event() {
     for (;;) {
         kq.cur_key.key = 0;
         kq.cur_key.shift = 0;
+        // A signal that came while the editor was busy goes before every queued key (and
+        // before a macro's).
+        if (trap_pending() && seams.special_event) {
+            trap_taken();
+            if (seams.special_event(KBD_EVENT_TRAP)) return kq.cur_key;
+            continue;
+        }
         if (seams.macro_playing && seams.macro_playing()) {
             seams.macro_next(&kq.cur_key);
             return kq.cur_key;
         }
         key_queue_take(&kq.cur_key);
+        if (kq.cur_key.key == KBD_EVENT_TRAP) trap_taken();
         if (key_is_special(kq.cur_key.key)) {
             // Handled here; only a trap path that is waiting for its key sees it end (as key 0).
             if (seams.special_event && seams.special_event(kq.cur_key.key)) {

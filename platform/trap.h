@@ -1,7 +1,7 @@
 // Traps: the signals that end the editor in an orderly way, caught on the editor thread. An
-// access violation (SIGSEGV, SIGBUS) or a signal that arrives while the editor is busy jumps back
-// to the innermost guard; a signal that arrives while the editor waits for a key is handed to
-// the key reader as KBD_EVENT_TRAP instead, so the wait ends normally.
+// access violation (SIGSEGV, SIGBUS) jumps back to the innermost guard; a signal from outside is
+// handed to the key reader as KBD_EVENT_TRAP (and trap_pending), which takes it before any other
+// key, so nothing is left half done. A second one while the first still waits jumps.
 #pragma once
 #include <cstdint>
 
@@ -35,6 +35,9 @@ int trap_guard(int (*body)(void *), void *arg);
 void trap_jump();
 // The key reader tells the handlers whether the editor thread is blocked waiting for a key.
 void trap_set_waiting(int waiting);
+// 1 while a signal's trap waits for the key reader, which takes it (trap_taken) before any key.
+int trap_pending();
+void trap_taken();
 // The record of the last trap; trap_note sets it for traps that are not signals (and for tests:
 // TRAP_KILL notes SIGTERM, TRAP_BREAK SIGINT; a noted hang-up is a terminal gone, no signal).
 const trap_record &trap_last();

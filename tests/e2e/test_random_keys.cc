@@ -68,7 +68,9 @@ TEST_F(RandomKeysE2E, SessionsOfRandomKeysEndCleanly) {
         env["HOME"] = dir + "/home";
         pty_session s;
         ASSERT_TRUE(s.start({"a.txt", "b.txt"}, dir, env));
-        s.pump(100);
+        // Keys typed before the editor has the terminal are the shell's business (a Ctrl-C
+        // then ends a program that has not started yet): the run begins on the editor's screen.
+        ASSERT_TRUE(s.wait_for("F1=Help", 20000)) << s.describe();
         const long in_session = std::min<long>(total - sent, 400 + rng() % 400);
         long i = 0;
         for (; i < in_session && !s.exited(); ++i) {
