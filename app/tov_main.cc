@@ -36,6 +36,9 @@ int tov_main(int argc, char **argv) {
         views_reset();
         screen_done();
     }
+    // The run is over: keys typed from now on belong to the shell, and one of them (Ctrl-C on
+    // the terminal given back) must not end the process while it finishes ending.
+    proc_ignore_terminal_signals();
     con_close();
     critical_flush();
     // The frames a trap jumped over still hold memory and windows that nothing may run or
