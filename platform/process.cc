@@ -87,6 +87,36 @@ void proc_abort(int status) {
 
 namespace {
 
+struct break_hold {
+    int held = 0;
+    struct sigaction old_int {
+    }, old_quit{};
+};
+break_hold hold;  // the editor thread's
+
+}  // namespace
+
+void proc_hold_break_signals() {
+    if (hold.held++) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &hold.old_int);
+    sigaction(SIGQUIT, &ignore, &hold.old_quit);
+}
+
+void proc_release_break_signals() {
+    if (hold.held == 0 || --hold.held) return;
+    sigaction(SIGINT, &hold.old_int, nullptr);
+    sigaction(SIGQUIT, &hold.old_quit, nullptr);
+}
+
+void proc_ignore_terminal_signals() {
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) signal(sig, SIG_IGN);
+}
+
+namespace {
+
 // The child gets the signals' default actions and an empty mask whatever the editor set.
 void spawn_attr_defaults(posix_spawnattr_t *attr) {
     posix_spawnattr_init(attr);

@@ -18,6 +18,16 @@ int proc_readable(const char *path);
 int proc_search_dirs(const char *dirs, const char *name, int cwd_first, char *out, int size);
 // Ends the process at once, without running anything more (abnormal end).
 [[noreturn]] void proc_abort(int status);
+// From here on the keys that make the terminal send signals (Ctrl-C, Ctrl-\, Ctrl-Z) no longer
+// reach the process: called as the terminal is given back at the end, so a key typed in the
+// last moments of the exit cannot turn a finished run into one killed by a signal.
+void proc_ignore_terminal_signals();
+// While a child program has the terminal it is out of raw mode, and Ctrl-C and Ctrl-\ typed
+// there signal the editor too: they are ignored from before the terminal is handed over until
+// after it is back in raw mode (hold, then release), so a key typed as the child ends cannot
+// reach the editor as a Control-Break.
+void proc_hold_break_signals();
+void proc_release_break_signals();
 
 // Runs the user's command processor ($SHELL, else /bin/sh) on the terminal and waits until it
 // has ended; the editor ignores SIGINT and SIGQUIT meanwhile, the child gets them back. An empty

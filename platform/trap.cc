@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <ucontext.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -28,6 +29,7 @@ struct trap_state {
     sigjmp_buf jump;
     volatile sig_atomic_t armed;    // the guard's jump point is valid
     volatile sig_atomic_t waiting;  // the editor thread is blocked waiting for a key
+    volatile sig_atomic_t pending;  // a signal's trap waits for the key reader to take it
     int installed;
     pthread_t editor;
     struct sigaction previous[TRAP_SIGNAL_COUNT];
@@ -48,10 +50,11 @@ int trap_kind_of(int sig) {
         case SIGSYS:
             return TRAP_ACCESS;
         case SIGINT:
-        case SIGQUIT:
             return TRAP_BREAK;
         case SIGHUP:
             return TRAP_HANGUP;
+        case SIGABRT:
+            return TRAP_ABORT;
         default:
             return TRAP_KILL;
     }
@@ -85,21 +88,28 @@ void trap_on_access(int sig, void *context) {
     siglongjmp(ts.jump, -1);
 }
 
+// A signal from outside never jumps out of what the editor is doing at that moment: it may hold
+// a lock (the allocator's, a semaphore's) that the rescue and the keyboard thread's end need.
+// The key reader takes it at its next look, ahead of any queued key. Only a second signal that
+// comes while the first still waits for that look (the editor stuck in long work) jumps.
 void trap_on_signal(int sig, siginfo_t *, void *context) {
     int kind = trap_kind_of(sig);
     if (kind == TRAP_ACCESS) return trap_on_access(sig, context);
     if (ts.last.kind != TRAP_NONE) {
         // Already on the trap path: a hang-up still ends its wait for a key.
         if (kind == TRAP_HANGUP) kbd_post_event(KBD_EVENT_TRAP);
+        if (ts.pending && !ts.waiting && trap_on_editor()) {
+            ts.pending = 0;
+            ts.armed = 0;
+            siglongjmp(ts.jump, -1);
+        }
         return;
     }
     ts.last = trap_record{kind, sig, EXC_SIGNAL, 0};
-    if (ts.waiting || !trap_on_editor()) {
-        kbd_post_event(KBD_EVENT_TRAP);
-        return;
-    }
-    ts.armed = 0;
-    siglongjmp(ts.jump, -1);
+    if (ts.waiting || !trap_on_editor())
+        kbd_post_event(KBD_EVENT_TRAP);  // wakes the reader through the queue
+    else
+        ts.pending = 1;  // the busy editor's next look for a key finds it first
 }
 
 void trap_alt_stack() {
@@ -161,17 +171,43 @@ void trap_set_waiting(int waiting) {
     ts.waiting = waiting;
 }
 
+int trap_pending() {
+    return ts.pending;
+}
+
+void trap_taken() {
+    ts.pending = 0;
+}
+
 const trap_record &trap_last() {
     return ts.last;
 }
 
 void trap_note(int kind) {
-    if (ts.last.kind == TRAP_NONE) ts.last = trap_record{kind, 0, EXC_SIGNAL, 0};
+    int signo = kind == TRAP_KILL ? SIGTERM : kind == TRAP_BREAK ? SIGINT : 0;
+    if (ts.last.kind == TRAP_NONE) ts.last = trap_record{kind, signo, EXC_SIGNAL, 0};
+}
+
+const char *trap_signal_name(int signo) {
+    static char unnamed[24];
+    const char *abbrev = sigabbrev_np(signo);
+    if (!abbrev) {
+        std::snprintf(unnamed, sizeof unnamed, "signal %d", signo);
+        return unnamed;
+    }
+    static char named[16];
+    std::snprintf(named, sizeof named, "SIG%s", abbrev);
+    return named;
+}
+
+int trap_signal_status(int signo) {
+    return 128 + (signo > 0 ? signo : SIGHUP);
 }
 
 void trap_reset() {
     trap_uninstall();
     ts.armed = 0;
     ts.waiting = 0;
+    ts.pending = 0;
     ts.last = trap_record{};
 }

@@ -96,10 +96,15 @@ int shell_exec_with(const char *command, int show_screen, const char *banner) {
     int rows = video.rows, cols = video.cols;
     kbd_owner_take();
     if (show_screen) screen_swap();
+    proc_hold_break_signals();
     con_suspend();
     int err = 0;
     int ran = sh.run(command, banner, &err);
     con_resume();
+    // What the child left behind (a job still in the foreground, modes a program changed on
+    // its way out) is put right before the keyboard thread reads again.
+    con_take_back();
+    proc_release_break_signals();
     kbd_owner_give();
     if (show_screen) screen_swap();
     // The terminal may have changed size while the shell had it.
