@@ -93,6 +93,24 @@ TEST_F(file_list_screen, WalksFiltersEditsAndPicks) {
     EXPECT_GE(find_row("sub dir/inner.txt"), 0) << "the view's name";
 }
 
+// In a list shorter than its window, Home and PgUp go to the first row and End and PgDn to the
+// last one, pressed once or twice, and never past it.
+TEST_F(file_list_screen, MovesInAListShorterThanItsWindow) {
+    ed.start({});
+    ed.wait_idle();
+    keys("<F3>l");
+    keys(dir.string() + "/*.txt<Enter>");  // "..", "sub dir", "b.txt"
+    ASSERT_GE(find_row("F4-Attribute filter"), 0) << "the list is open";
+    keys("<Home><Home><Down><Enter>");
+    EXPECT_NE(header().find("/sub dir/*.t"), std::string::npos) << header();
+    keys("<PgDn><PgUp><PgUp><Enter>");  // ".." leads back up
+    EXPECT_NE(header().find(dir.string() + "/*.txt"), std::string::npos) << header();
+    EXPECT_EQ(header().find("sub dir"), std::string::npos) << header();
+    keys("<Home><End><End><Up><PgDn><PgDn><Enter>");
+    EXPECT_LT(find_row("F4-Attribute filter"), 0) << "a file was picked";
+    EXPECT_NE(ed.row(1).find("bee"), std::string::npos) << screen();
+}
+
 // A directory that cannot be read says why, and the list stays open for a new pattern.
 TEST_F(file_list_screen, UnreadableDirectory) {
     ed.start({});
