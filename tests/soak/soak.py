@@ -305,6 +305,18 @@ class Session:
             return False
         return True
 
+    def tty_modes(self):
+        """The terminal's input modes as tov left them: a hang with the line discipline back in
+        canonical mode is keys held until a newline, not a dead editor."""
+        if self.master < 0:
+            return ""
+        try:
+            lflag = termios.tcgetattr(self.master)[3]
+        except termios.error:
+            return ""
+        return " ".join(n for n in ("ICANON", "ECHO", "ISIG", "IEXTEN")
+                        if lflag & getattr(termios, n)) or "raw"
+
     def cpu_seconds(self):
         try:
             with open("/proc/%d/stat" % self.pid) as f:
@@ -492,7 +504,9 @@ def run_session(args, plan, index, out_dir, user):
         if s.end(how):
             failure = "session did not end within %d s of %s" % (END_WITHIN, how)
     stacks = ""
+    modes = ""
     if s.alive():
+        modes = s.tty_modes()
         stacks = gdb_stacks(s.pid)
         os.kill(s.pid, signal.SIGKILL)
         os.waitpid(s.pid, 0)
@@ -510,14 +524,16 @@ def run_session(args, plan, index, out_dir, user):
     if reports:
         failure = "sanitizer report" + ("; " + failure if failure else "")
     if failure:
-        keep = os.path.join(out_dir, "fail-%d-%d" % (plan["seed"], index))
+        keep = os.path.join(out_dir, "fail-%d-%s" % (plan["seed"], index))
         os.makedirs(keep, exist_ok=True)
         with open(os.path.join(keep, "summary.txt"), "w") as f:
-            f.write("failure: %s\nseed: %d (run seed %d, session %d)\nended by: %s\n"
+            f.write("failure: %s\nseed: %d (run seed %d, session %s)\nended by: %s\n"
                     "tov pid %d, wait status %s\n"
                     "terminal at start: %dx%d\nfiles: %r\nkeys sent: %d\n" % (
                         failure, plan["seed"], args.seed, index, how, s.pid, s.status, plan["rows"],
                         plan["cols"], plan["files"], sent))
+            if modes:
+                f.write("terminal modes at the end: %s\n" % modes)
         with open(os.path.join(keep, "keys.txt"), "w") as f:
             f.write("\n".join(s.sent[-200:]) + "\n")
         with open(os.path.join(keep, "sanitizer.txt"), "w") as f:
@@ -571,6 +587,8 @@ def main():
     ap.add_argument("--plant", choices=sorted(PLANTED), default=None,
                     help="send the key sequence of a fault only the sanitizer build has")
     ap.add_argument("--max-failures", type=int, default=5)
+    ap.add_argument("--end", choices=["mix", "quit", "term", "hup", "hup-close"], default="mix",
+                    help="how sessions end: a mix, or always one way")
     ap.add_argument("--lsan-supp", default=os.path.join(here, "..", "lsan.supp"))
     args = ap.parse_args()
     args.tov = os.path.abspath(args.tov)
@@ -605,7 +623,7 @@ def replay(args, user):
     args.seed = plan["seed"]
     print("replaying session seed %d: %d keys, %dx%d, ended by %s" % (
         plan["seed"], len(plan["events"]), plan["rows"], plan["cols"], plan["end"]), flush=True)
-    failure, _ = run_session(args, plan, 0, args.out, user)
+    failure, _ = run_session(args, plan, "replayed", args.out, user)
     print("replay: " + (failure or "no failure"), flush=True)
     return 1 if failure else 0
 
@@ -628,6 +646,8 @@ def soak(args, user):
         if args.keys:
             n = min(n, max(1, args.keys - keys))
         plan = make_plan(rng, rng.getrandbits(31), n, args.plant)
+        if args.end != "mix":
+            plan["end"] = args.end
         failure, sent = run_session(args, plan, sessions, args.out, user)
         keys += sent
         sessions += 1
