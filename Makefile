@@ -13,8 +13,8 @@ SOAK_MINUTES ?=
 SOAK_SEED ?=
 SOAK_REPLAY ?=
 
-.PHONY: run test deps build build-test test-asan test-fuzz fuzz-long bench fuzz soak mutants \
-	clean install
+.PHONY: run test deps build build-test test-asan tsan test-fuzz fuzz-long bench fuzz soak \
+	mutants clean install
 
 run: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF >/dev/null
@@ -49,6 +49,24 @@ test-asan: deps
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    ctest --output-on-failure -j$(JOBS)
+
+# ThreadSanitizer: the tests that start the keyboard thread, then the real program under random
+# keys sent without pause (TSAN_KEYS of them, seed TSAN_SEED; a seed from the clock when empty,
+# printed). Any report fails the run. Not part of `make test` (the build alone takes longer than
+# the rest of the suite); run it before merging a change to threads, the key queue or the
+# terminal's modes.
+TSAN_KEYS ?= 20000
+TSAN_SEED ?=
+TSAN_UNIT := KeyQueue.*:Semaphore*:AppRun.*:FileSafety.*
+tsan: deps
+	cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_TSAN=ON -DTOV_WERROR=ON
+	cmake --build $(BUILD)/tsan -j$(JOBS) --target tov tov_tests tov_e2e
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
+	    ./tov_tests --gtest_filter='$(TSAN_UNIT)'
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
+	    ./tov_e2e --gtest_filter='ExitE2E.*:ModesE2E.*'
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 TOV_RANDOM_KEYS=$(TSAN_KEYS) \
+	    TOV_RANDOM_SEED=$(TSAN_SEED) ./tov_e2e --gtest_filter='RandomKeysE2E.*'
 
 # Target-specific, so that it also reaches the deps run on bench's behalf.
 bench: DEBS += libbenchmark-dev

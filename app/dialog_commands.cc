@@ -10,6 +10,7 @@
 #include "dialogs/ascii_box.h"
 #include "edit/view.h"
 #include "files/files.h"
+#include "platform/console.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "text/sheet.h"
@@ -53,6 +54,7 @@ int show_os_screen() {
     screen_swap();
     get_key();
     screen_swap();
+    con_take_back();
     // A resize while the user's screen showed left the editor's picture of the old size behind:
     // every window is composed again for the screen as it is now.
     if (rows != video.rows || cols != video.cols) screen_resize();

@@ -31,6 +31,7 @@ void cursor_cell_follow() {
 void key_resize() {
     int old_rows = video.rows, old_cols = video.cols;
     if (!con_check_resize()) return;
+    con_take_back();
     screen_resize();
     views_fit_screen(old_rows, old_cols);
     status_fit_screen();

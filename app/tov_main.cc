@@ -6,9 +6,11 @@
 #include "app/reset.h"
 #include "app/startup.h"
 #include "app/trap.h"
+#include "base/key_queue.h"
 #include "edit/view.h"
 #include "platform/console.h"
 #include "platform/console_encode.h"
+#include "platform/process.h"
 #include "screen/screen.h"
 #include "text/cells.h"
 
@@ -24,6 +26,9 @@ int tov_main(int argc, char **argv) {
         con_locale_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
     screen_init();
     int status = app_run(argc, argv);
+    // The keyboard thread reads the keyboard's and the key queue's state: it has ended before
+    // anything it uses is taken down, here or by the program's static destructors.
+    stop_keyboard();
     // After a trap the windows of the frames it jumped over are gone: the screen layer is left
     // alone and only the terminal is given back. Otherwise the views and their windows go
     // first, then the screen layer they are drawn on.
@@ -33,5 +38,9 @@ int tov_main(int argc, char **argv) {
     }
     con_close();
     critical_flush();
+    // The frames a trap jumped over still hold memory and windows that nothing may run or
+    // free: with the changes rescued, the terminal given back and the report out, the process
+    // ends here.
+    if (status != APP_EXIT_OK) proc_abort(status);
     return status;
 }

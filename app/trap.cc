@@ -3,6 +3,7 @@
 // the terminal back before the report is printed.
 #include "app/trap.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/key_events.h"
@@ -11,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/trap.h"
+#include "screen/window.h"
 
 namespace {
 
@@ -26,8 +28,43 @@ int trap_is_quiet(int kind) {
 void trap_rescue() {
     if (tp.rescued) return;
     tp.rescued = 1;
-    emergency_save();
+    tp.rescue_from = tp.kept.size();
+    tp.rescue_count = emergency_save();
 }
+
+constexpr char RESCUE_LINE[] = "Unsaved changes written to ";
+
+// The one line a program ended from outside leaves: the signal and the files rescued. It takes
+// the place of the rescue's own lines.
+void trap_signal_line(int signo) {
+    std::string line = "tov: ended by ";
+    line += signo ? trap_signal_name(signo) : "the loss of its terminal";
+    std::string names;
+    size_t at = tp.rescue_from;
+    while (at < tp.kept.size()) {
+        size_t end = tp.kept.find('\n', at);
+        if (end == std::string::npos) end = tp.kept.size();
+        std::string one = tp.kept.substr(at, end - at);
+        if (one.rfind(RESCUE_LINE, 0) == 0) {
+            if (!names.empty()) names += ", ";
+            names += one.substr(sizeof RESCUE_LINE - 1);
+        }
+        at = end + 1;
+    }
+    tp.kept.resize(std::min(tp.rescue_from, tp.kept.size()));
+    line +=
+        names.empty() ? "; there were no unsaved changes" : "; unsaved changes written to " + names;
+    tp.kept += line + "\n";
+}
+
+// A signal from outside that asks the program to end (TERM, HUP, QUIT and their like) is no
+// crash: no window, no key to wait for.
+int trap_is_end_request(int kind) {
+    return kind == TRAP_KILL || kind == TRAP_HANGUP;
+}
+
+// How long the trap window waits for its key before the program ends anyway.
+constexpr long TRAP_KEY_WAIT_MS = 30000;
 
 }  // namespace
 
@@ -40,7 +77,8 @@ void trap_path_reset() {
 }
 
 std::string critical_text(const char *text, int code) {
-    std::string out = "\nA critical error occurred!\n Please report this to Pivor support\n";
+    std::string out =
+        "\nA critical error occurred!\n Please report it with the output of: tov --version\n";
     out += text;
     if (code != 0) out += "   " + std::to_string(code);
     out += "\n\n";
@@ -78,9 +116,12 @@ void trap_run(int kind) {
     tp.in_trap = 1;
     if (!trap_is_quiet(kind)) {
         trap_rescue();
-        // A terminal that is gone cannot give the key the window asks for.
-        trap_window_run(kind, kind != TRAP_HANGUP);
-        tp.shown = 1;
+        // A crash shows its window while the frames below are still whole; a request to end
+        // and a terminal that is gone need no window.
+        if (!trap_is_end_request(kind)) {
+            trap_window_run(kind, TRAP_KEY_WAIT_MS);
+            tp.shown = 1;
+        }
     }
     trap_jump();
     tp.in_trap = 0;
@@ -89,9 +130,18 @@ void trap_run(int kind) {
 int trap_after_jump() {
     int kind = trap_last().kind;
     tp.in_trap = 1;
+    // The windows of the frames the jump skipped went with them: the window tree must never
+    // reach them again. What they drew stays on the screen.
+    win_root_forget();
     if (trap_is_quiet(kind)) return APP_EXIT_GONE;
     trap_rescue();
-    if (!tp.shown) trap_window_run(kind, kind != TRAP_HANGUP);
+    if (trap_is_end_request(kind)) {
+        trap_uninstall();
+        int signo = trap_last().signo;
+        trap_signal_line(signo);
+        return trap_signal_status(signo);
+    }
+    if (!tp.shown) trap_window_run(kind, TRAP_KEY_WAIT_MS);
     tp.shown = 1;
     trap_uninstall();
     critical_report(" application trapped", 20);

@@ -21,14 +21,17 @@ void trap_run(int kind);
 // At the entry after the jump: shows the trap window if that has not happened yet, gives up the
 // handlers and reports. Answers the run's exit status.
 int trap_after_jump();
-// Draws the trap window for `kind` and, unless `wait` is 0, waits for one key; then hides it.
-void trap_window_run(int kind, int wait);
+// Draws the trap window for `kind` and waits up to `wait_ms` for one key (0: no wait, as for a
+// terminal that is gone); then hides it.
+void trap_window_run(int kind, long wait_ms);
 
 struct trap_path_state {
-    int shown;         // the trap window has been shown for the current trap
-    int in_trap;       // the trap path runs: further trap events only end its wait
-    int rescued;       // the changed sheets have been written for the current trap
-    std::string kept;  // reports kept until the console is closed, with their stream
+    int shown;           // the trap window has been shown for the current trap
+    int in_trap;         // the trap path runs: further trap events only end its wait
+    int rescued;         // the changed sheets have been written for the current trap
+    int rescue_count;    // how many files that rescue wrote
+    size_t rescue_from;  // where the rescue's lines begin in `kept`
+    std::string kept;    // reports kept until the console is closed, with their stream
     std::string kept_err;
 };
 trap_path_state &trap_path();

@@ -19,15 +19,40 @@
 namespace {
 
 key_queue_state kq;
-key_seams seams;    // installed at start-up; a queue reset leaves them
-int kq_generation;  // bumped by every reset, so a keyboard thread of an earlier run stops putting
+key_seams seams;  // installed at start-up; a queue reset leaves them
+// Bumped by every reset, so a keyboard thread of an earlier run stops putting. Read by that
+// thread while a reset may bump it.
+std::atomic<int> kq_generation{0};
+thread_local int kq_on_keyboard_thread = 0;
+// get_key_within's end of the wait (editor thread only): an empty ring then gives key 0.
+uint32_t kq_deadline;
+int kq_deadline_set;
+
+// Milliseconds left before the deadline, or -1 when none is set.
+long kq_deadline_left() {
+    if (!kq_deadline_set) return -1;
+    int32_t left = static_cast<int32_t>(kq_deadline - sys_millis());
+    return left > 0 ? left : 0;
+}
 
 constexpr unsigned KBD_STACK_BYTES = 32768;
 
-// A semaphore that cannot be taken in time is not an error: the caller beeps and goes on. A
-// queue used before start_keyboard (tests of the ring alone) has no semaphores at all.
-void kq_lock(mutex_sem *sem, long timeout_ms) {
-    if (sem && sem_request(sem, timeout_ms) != SEM_OK) con_beep();
+// A semaphore that cannot be taken in time is waited for again: nothing goes on without it.
+// The bell still tells the user that the wait was long (rung by the editor thread for both).
+// The keyboard thread gives up only when it is told to stop (the holder may be a frame the trap
+// path jumped over): answers 0 then, and the caller leaves the queue alone. A queue used before
+// start_keyboard (tests of the ring alone) has no semaphores at all.
+int kq_lock(mutex_sem *sem, long timeout_ms) {
+    if (!sem) return 1;
+    while (sem_request(sem, timeout_ms) != SEM_OK) {
+        if (!kq_on_keyboard_thread) {
+            con_beep();
+            continue;
+        }
+        kq.long_wait = 1;
+        if (kq.stop) return 0;
+    }
+    return 1;
 }
 
 void kq_unlock(mutex_sem *sem) {
@@ -47,6 +72,9 @@ void kq_clear() {
     kq.kbd_ready = 0;
     kq.owner_wanted = 0;
     kq.thread_running = 0;
+    kq.thread = nullptr;
+    kq.stop = 0;
+    kq.long_wait = 0;
     kq.editor_waiting = 0;
     kq.last_key_time = 0;
     kq.last_put_time = 0;
@@ -74,12 +102,17 @@ key_event kq_event_from(const kbd_key_info &info, int rc) {
     return ev;
 }
 
+// A thread told to stop (or of an earlier run) leaves every wait at once.
+int kq_leaving(int generation) {
+    return kq.stop || generation != kq_generation;
+}
+
 // A child program wants the keyboard: let go of it, and take it back once the child has ended.
 void kq_pause_for_child(int generation) {
     sem_release(kq.kbd_owner_mutex);
-    while (kq.owner_wanted && generation == kq_generation) sys_sleep(5);
+    while (kq.owner_wanted && !kq_leaving(generation)) sys_sleep(5);
     while (sem_request(kq.kbd_owner_mutex, kq.timing.handover_ms) != SEM_OK)
-        if (generation != kq_generation) return;
+        if (kq_leaving(generation)) return;
 }
 
 // Waits until `done` holds, at most `limit_ms`, waking at once when the editor posts `taken`.
@@ -101,7 +134,7 @@ void kq_wait_editor(F done, long limit_ms) {
 // A full ring keeps the keyboard from reading on, so the oldest unread keys are never
 // overwritten. The wait holds no semaphore: the editor needs none of them to make room.
 void kq_wait_for_room(int generation) {
-    while (kq.pending >= kq.timing.capacity && generation == kq_generation)
+    while (kq.pending >= kq.timing.capacity && !kq_leaving(generation))
         kq_wait_editor([] { return kq.pending < kq.timing.capacity; }, 10);
 }
 
@@ -113,7 +146,7 @@ uint16_t kq_run_words[KEY_RUN_MAX];
 void kq_put_pasted(const key_event &first, int generation) {
     kq_wait_editor([] { return kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX; }, 10);
     int n = 0;
-    if (generation == kq_generation && kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX)
+    if (!kq_leaving(generation) && kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX)
         n = kbd_take_pasted(kq_run_in, KEY_RUN_MAX, first.shift);
     for (int i = 0; i < n; ++i) kq_run_words[i] = kq_event_from(kq_run_in[i], 0).key;
     if (n == 0 || !key_queue_put_run(first, kq_run_words, n)) {
@@ -135,21 +168,21 @@ int kq_is_pasted(const key_event &ev) {
 }
 
 void kq_thread() {
+    kq_on_keyboard_thread = 1;
     int generation = kq_generation;
     kbd_flush_buffer();
     sem_request(kq.kbd_owner_mutex, SEM_WAIT_FOREVER);
     kq.kbd_ready = 1;
-    for (;;) {
+    while (!kq_leaving(generation)) {
         kq_wait_for_room(generation);
         if (kq.owner_wanted) {
             kq_pause_for_child(generation);
-            if (generation != kq_generation) break;
             continue;
         }
         kbd_key_info info{};
         int rc = kbd_char_in(&info, 0);
         key_event ev = kq_event_from(info, rc);
-        if (generation != kq_generation) break;
+        if (kq_leaving(generation)) break;
         if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) {
             if (kq_is_pasted(ev))
                 kq_put_pasted(ev, generation);
@@ -168,7 +201,6 @@ void kq_thread() {
 // ring again after it.
 void kq_wait_for_key() {
     uint32_t seen = kq.put ? event_count(kq.put) : 0;
-    kq.editor_waiting = 1;
     kq_unlock(kq.queue_mutex);
     if (kq.put && kq.thread_running) {
         // What the user sees before waiting; while more keys are on their way (a paste, keys
@@ -179,8 +211,14 @@ void kq_wait_for_key() {
             else
                 con_flush();
         }
+        long wait = kq.timing.recheck_ms;
+        long left = kq_deadline_left();
+        if (left >= 0 && (wait < 0 || left < wait)) wait = left;
+        // Set after the flush: a test that sees the editor waiting reads a screen it is done
+        // with.
+        kq.editor_waiting = 1;
         trap_set_waiting(1);
-        event_wait(kq.put, seen, kq.timing.recheck_ms);
+        event_wait(kq.put, seen, wait);
         trap_set_waiting(0);
     }
     kq.editor_waiting = 0;
@@ -214,6 +252,11 @@ void kq_read_head(key_event *out) {
         if (!kq.thread_running && kq.pending == 0) {
             out->key = KBD_EVENT_GONE;
             out->shift = 0;
+            return;
+        }
+        if (kq_deadline_left() == 0) {
+            out->shift = 0;
+            out->time = kq.last_key_time;  // not fresh, and the basis stays
             return;
         }
         kq_wait_for_key();
@@ -260,7 +303,7 @@ key_queue_state &key_queue() {
 }
 
 void key_queue_reset() {
-    for (int i = 0; i < 300 && kq.thread_running; ++i) sys_sleep(10);
+    stop_keyboard();
     ++kq_generation;
     if (!kq.thread_running) {
         for (mutex_sem *sem : {kq.queue_mutex, kq.kbd_owner_mutex}) {
@@ -274,7 +317,7 @@ void key_queue_reset() {
 }
 
 void key_queue_put(const key_event &ev) {
-    kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+    if (!kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms)) return;
     if (kq.pending >= kq.timing.capacity) {
         // Only reachable by a caller that ignores kq_wait_for_room: never overwrite.
         kq_unlock(kq.queue_mutex);
@@ -297,7 +340,7 @@ void key_queue_put(const key_event &ev) {
 
 int key_queue_put_run(const key_event &first, const uint16_t *words, int n) {
     if (n <= 0 || n > KEY_RUN_MAX) return 0;
-    kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms);
+    if (!kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms)) return 0;
     if (!kq.run_words) kq.run_words = new (std::nothrow) uint16_t[KEY_RUN_RING];
     if (!kq.run_words || kq.pending >= kq.timing.capacity || kq.run_count > KEY_RUN_RING - n) {
         kq_unlock(kq.queue_mutex);
@@ -331,6 +374,7 @@ void key_queue_take(key_event *out) {
         kq.last_key_time = out->time;
     }
     kq_unlock(kq.queue_mutex);
+    if (kq.long_wait.exchange(0)) con_beep();
 }
 
 int start_keyboard() {
@@ -343,12 +387,38 @@ int start_keyboard() {
     kq.put = event_create();
     if (!kq.put) return 0;
     kq.thread_running = 1;
-    if (!thread_start(kq_thread, KBD_STACK_BYTES)) {
+    kq.stop = 0;
+    kq.thread = thread_start_joinable(kq_thread, KBD_STACK_BYTES);
+    if (!kq.thread) {
         kq.thread_running = 0;
         return 0;
     }
     while (!kq.kbd_ready) sys_sleep(kq.timing.ready_poll_ms);
     return 1;
+}
+
+void stop_keyboard() {
+    if (!kq.thread) return;
+    kq.stop = 1;
+    // Wherever it waits: in the terminal read (the wake-up), for room or a run (`taken`), for
+    // the keyboard back from a child or for queue_mutex (both look at `stop` between tries).
+    kbd_post_event(KBD_EVENT_WAKE);
+    if (kq.taken) event_post(kq.taken);
+    thread_join(kq.thread);
+    kq.thread = nullptr;
+    kq.thread_running = 0;
+}
+
+uint16_t get_key_within(long ms) {
+    // The hook is left out: on its way out the program answers no help or message keys.
+    key_hook_fn hook = kq.key_hook;
+    kq.key_hook = nullptr;
+    kq_deadline = sys_millis() + static_cast<uint32_t>(ms < 0 ? 0 : ms);
+    kq_deadline_set = 1;
+    uint16_t key = get_key();
+    kq_deadline_set = 0;
+    kq.key_hook = hook;
+    return key;
 }
 
 void key_set_seams(const key_seams &s) {

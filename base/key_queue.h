@@ -10,6 +10,7 @@
 
 struct mutex_sem;
 struct event_sem;
+struct sys_thread;
 struct text_window;
 
 // One keystroke, 10 bytes: key word (scan code x 256 + character code), shift state, time stamp
@@ -79,6 +80,11 @@ struct key_queue_state {
     event_sem *put;                      // posted by every put: wakes the editor waiting for a key
     std::atomic<int> kbd_ready;          // the keyboard thread runs
     std::atomic<int> thread_running;     // the keyboard thread has not ended
+    sys_thread *thread;                  // the keyboard thread, joined by stop_keyboard
+    std::atomic<int> stop;               // the keyboard thread is to end
+    std::atomic<int> long_wait;          // the keyboard thread waited long for queue_mutex: the
+                                         // editor rings the bell for it (the bell is the
+                                         // console's, and the console is the editor thread's)
     std::atomic<int> editor_waiting;     // the editor thread waits for a key (on `put`)
     uint32_t last_key_time;              // time of the event taken last
     uint32_t last_put_time;              // time of the event put last (keyboard thread)
@@ -97,6 +103,12 @@ void key_queue_reset();
 
 // Creates the semaphores, starts the keyboard thread and waits until it runs: 1, or 0.
 int start_keyboard();
+// Tells the keyboard thread to stop, wakes it wherever it waits, and waits until it has ended.
+// Every way out of the program calls it before anything the thread uses is destroyed.
+void stop_keyboard();
+// The next key word within `ms` milliseconds, or 0 when none came (or the keyboard is gone).
+// The trap window's wait: a program that is ending never waits for a key without limit.
+uint16_t get_key_within(long ms);
 // The editor thread's one way of getting a keystroke: macro playback, the queue, the key hook
 // and the macro recorder. Resize, trap and hang-up events are handled inside and never answered.
 key_event &get_key_event();

@@ -168,6 +168,11 @@ void con_resume() {
     con_flush();
 }
 
+int con_take_back() {
+    if (!con.backend || !con.backend->take_back) return 0;
+    return con.backend->take_back();
+}
+
 int con_check_resize() {
     int rows = 0, cols = 0;
     if (!con.backend || !con.backend->poll_resize(&rows, &cols)) return 0;

@@ -56,8 +56,17 @@ void con_hide_cursor();
 // Showing the editor's screen again repaints it whole.
 void con_show_user_screen(int user);
 // Gives the terminal to a child program (user's modes, primary screen) and takes it back.
+// Taking it back also re-reads its size: a resize while the child had the terminal was told to
+// the child alone, and is posted as a resize event now.
 void con_suspend();
 void con_resume();
+// After anything that may have changed the terminal's modes behind the editor's back (a child
+// program, the user's screen, a resize, a print command): the editor's process group in the
+// foreground again, raw mode without echo, and the key and paste modes the editor asked for.
+// Answers 0 when all was already so, otherwise how many of those had to be put back. Every mode
+// the editor sets is set here or by the open, close, suspend and resume of the console, all on
+// the editor thread (a stop signal's handler gives the terminal back on that thread too).
+int con_take_back();
 
 // Resizes: answers 1 once after the terminal changed size (SIGWINCH) or came back from a stop
 // (SIGCONT); the console has then reallocated its buffer to the new size, cleared it and will

@@ -31,6 +31,9 @@ struct con_backend {
     void (*beep)();
     // Sends a control string that changes nothing on the screen (a clipboard store).
     void (*control)(const char *data, size_t len);
+    // Takes the terminal back after another program or screen had it: 0 when all was as the
+    // editor needs, else the number of things put back. Null: nothing can have changed.
+    int (*take_back)();
 };
 
 extern const con_backend CON_TERMINAL;

@@ -56,8 +56,8 @@ void mem_control(const char *data, size_t len) {
 
 }  // namespace
 
-const con_backend CON_MEMORY = {mem_present, mem_close,       mem_show_user, mem_suspend,
-                                mem_resume,  mem_poll_resize, mem_beep,      mem_control};
+const con_backend CON_MEMORY = {mem_present,     mem_close, mem_show_user, mem_suspend, mem_resume,
+                                mem_poll_resize, mem_beep,  mem_control,   nullptr};
 
 int con_open_memory(int rows, int cols) {
     if (rows < 1 || cols < 1) return 0;

@@ -6,6 +6,7 @@
 // modifyOtherKeys.
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -28,6 +29,9 @@ constexpr char TERM_ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u\x
 constexpr char TERM_LEAVE[] = "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char TERM_TO_USER[] = "\x1b[?1049l";
 constexpr char TERM_TO_EDITOR[] = "\x1b[?1049h\x1b[?25l";
+// The modes of TERM_ENTER a program on the terminal may have switched off, sent again when the
+// raw modes were found changed (the kitty keyboard flags are set, not pushed a second time).
+constexpr char TERM_MODES_AGAIN[] = "\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[=1;1u\x1b[>4;2m";
 constexpr int TERM_FALLBACK_ROWS = 25;
 constexpr int TERM_FALLBACK_COLS = 80;
 constexpr uint32_t TERM_BEEP_GAP_MS = 100;
@@ -66,8 +70,8 @@ void term_write(const char *data, size_t len) {
 
 // Raw mode: every key reaches the decoder as typed (no echo, lines, signals, flow control or
 // CR translation), and output goes out untouched.
-void term_raw_modes() {
-    termios raw = term.saved;
+termios term_raw_of(const termios &saved) {
+    termios raw = saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -76,7 +80,36 @@ void term_raw_modes() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// The modes the key decoder relies on: no echo, no line editing, no signals from keys, no CR
+// translation or flow control, bytes whole, each read answering with what there is.
+bool term_modes_raw(const termios &t) {
+    return !(t.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN)) &&
+           !(t.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP)) && (t.c_cflag & CSIZE) == CS8 &&
+           t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+}
+
+void term_raw_modes() {
+    termios raw = term_raw_of(term.saved);
     tcsetattr(term.fd, TCSANOW, &raw);
+}
+
+// A job-control shell puts its own jobs in the foreground; one that ended without handing the
+// terminal back (killed, or its last job still there) leaves the editor a background process,
+// whose mode changes the terminal refuses. Answers 1 when the foreground had to be taken back.
+// SIGTTOU is held off meanwhile: a background process asking for the foreground receives it.
+int term_foreground() {
+    pid_t mine = getpgrp();
+    if (tcgetpgrp(term.fd) == mine) return 0;
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    int taken = tcsetpgrp(term.fd, mine) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return taken;
 }
 
 void term_enter() {
@@ -198,7 +231,27 @@ void term_suspend() {
 void term_resume() {
     term.suspended = 0;
     term.user_screen = 0;
+    term_foreground();
     term_enter();
+    // A resize while the child had the terminal went to the child's process group only.
+    int rows, cols;
+    term_size(&rows, &cols);
+    if (rows != con_rows() || cols != con_cols()) {
+        term.resized = 1;
+        kbd_post_event(KBD_EVENT_RESIZE);
+    }
+}
+
+int term_take_back() {
+    if (term.fd < 0 || term.suspended || !term.ours) return 0;
+    int fixed = term_foreground();
+    termios now{};
+    if (tcgetattr(term.fd, &now) == 0 && !term_modes_raw(now)) {
+        term_raw_modes();
+        term_write(TERM_MODES_AGAIN, sizeof TERM_MODES_AGAIN - 1);
+        ++fixed;
+    }
+    return fixed;
 }
 
 int term_poll_resize(int *rows, int *cols) {
@@ -229,8 +282,9 @@ void term_beep() {
 
 }  // namespace
 
-const con_backend CON_TERMINAL = {term_present, term_close,       term_show_user, term_suspend,
-                                  term_resume,  term_poll_resize, term_beep,      term_write};
+const con_backend CON_TERMINAL = {term_present, term_close,  term_show_user,
+                                  term_suspend, term_resume, term_poll_resize,
+                                  term_beep,    term_write,  term_take_back};
 
 int con_open_terminal() {
     if (con_is_open() && term.ours) return 1;

@@ -31,7 +31,9 @@ struct kbd_state {
     int tty_fd = -1;  // the console's terminal (not owned: the console keeps it open)
     int gone = 0;     // a read of the terminal failed or hit its end: no more keys from it
     key_decoder decoder{};
-    uint16_t numlock = 0;        // KBD_NUMLOCK or 0; or-ed into every key's shift state
+    // KBD_NUMLOCK or 0; or-ed into every key's shift state. Set by the editor thread (the
+    // Options dialog), read by the thread that reads keys.
+    std::atomic<uint16_t> numlock{0};
     uint32_t last_out_time = 0;  // time of the last key kbd_char_in handed out
     std::mutex script_lock;      // guards the three script fields: the test thread adds keys
     std::deque<kbd_key_info> script;
@@ -235,8 +237,8 @@ void kbd_flush_buffer() {
 }
 
 int kbd_set_numlock(int on, int *was) {
-    if (was) *was = kb.numlock ? 1 : 0;
-    kb.numlock = on ? KBD_NUMLOCK : 0;
+    uint16_t before = kb.numlock.exchange(on ? KBD_NUMLOCK : 0);
+    if (was) *was = before ? 1 : 0;
     kbd_numlock_led(on);
     return 1;
 }

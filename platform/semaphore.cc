@@ -151,10 +151,10 @@ void *thread_trampoline(void *arg) {
 }
 
 // The sanitizers put red zones around every frame; the same code then needs a larger stack.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr unsigned THREAD_STACK_FACTOR = 8;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr unsigned THREAD_STACK_FACTOR = 8;
 #else
 constexpr unsigned THREAD_STACK_FACTOR = 1;
@@ -170,12 +170,12 @@ void thread_async_signals(sigset_t *set) {
         sigaddset(set, sig);
 }
 
-}  // namespace
-
-int thread_start(void (*fn)(), unsigned stack_bytes) {
+// Starts fn on a new thread, detached or joinable; answers 1 and the thread's id, or 0.
+int thread_create(void (*fn)(), unsigned stack_bytes, int detached, pthread_t *id) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return 0;
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setdetachstate(&attr,
+                                detached ? PTHREAD_CREATE_DETACHED : PTHREAD_CREATE_JOINABLE);
     // A size the system refuses (below its minimum) leaves the default stack in place.
     pthread_attr_setstacksize(&attr, static_cast<size_t>(stack_bytes) * THREAD_STACK_FACTOR);
     auto *args = new (std::nothrow) thread_start_args{fn};
@@ -185,13 +185,39 @@ int thread_start(void (*fn)(), unsigned stack_bytes) {
         sigset_t blocked, previous;
         thread_async_signals(&blocked);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-        pthread_t id;
-        ok = pthread_create(&id, &attr, thread_trampoline, args) == 0;
+        ok = pthread_create(id, &attr, thread_trampoline, args) == 0;
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (!ok) delete args;
     }
     pthread_attr_destroy(&attr);
     return ok;
+}
+
+}  // namespace
+
+struct sys_thread {
+    pthread_t id;
+};
+
+int thread_start(void (*fn)(), unsigned stack_bytes) {
+    pthread_t id;
+    return thread_create(fn, stack_bytes, 1, &id);
+}
+
+sys_thread *thread_start_joinable(void (*fn)(), unsigned stack_bytes) {
+    auto *t = new (std::nothrow) sys_thread;
+    if (!t) return nullptr;
+    if (!thread_create(fn, stack_bytes, 0, &t->id)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void thread_join(sys_thread *t) {
+    if (!t) return;
+    pthread_join(t->id, nullptr);
+    delete t;
 }
 
 void sys_sleep(long ms) {

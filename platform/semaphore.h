@@ -42,6 +42,12 @@ int event_wait(event_sem *ev, uint32_t seen, long timeout_ms);
 // Starts `fn` on a new thread with the given stack size. Answers 1, or 0 when it cannot. The
 // thread blocks the asynchronous signals so that they reach the editor thread.
 int thread_start(void (*fn)(), unsigned stack_bytes);
+// The same, for a thread that is waited for before the program ends: null when it cannot start.
+// thread_join waits until fn has returned (the caller has told it to stop by the means fn
+// watches) and releases the handle; a null handle is nothing to wait for.
+struct sys_thread;
+sys_thread *thread_start_joinable(void (*fn)(), unsigned stack_bytes);
+void thread_join(sys_thread *t);
 
 void sys_sleep(long ms);
 // Milliseconds from an arbitrary start, monotonic.

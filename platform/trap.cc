@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <ucontext.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -48,10 +49,11 @@ int trap_kind_of(int sig) {
         case SIGSYS:
             return TRAP_ACCESS;
         case SIGINT:
-        case SIGQUIT:
             return TRAP_BREAK;
         case SIGHUP:
             return TRAP_HANGUP;
+        case SIGABRT:
+            return TRAP_ABORT;
         default:
             return TRAP_KILL;
     }
@@ -166,7 +168,24 @@ const trap_record &trap_last() {
 }
 
 void trap_note(int kind) {
-    if (ts.last.kind == TRAP_NONE) ts.last = trap_record{kind, 0, EXC_SIGNAL, 0};
+    int signo = kind == TRAP_KILL ? SIGTERM : kind == TRAP_BREAK ? SIGINT : 0;
+    if (ts.last.kind == TRAP_NONE) ts.last = trap_record{kind, signo, EXC_SIGNAL, 0};
+}
+
+const char *trap_signal_name(int signo) {
+    static char unnamed[24];
+    const char *abbrev = sigabbrev_np(signo);
+    if (!abbrev) {
+        std::snprintf(unnamed, sizeof unnamed, "signal %d", signo);
+        return unnamed;
+    }
+    static char named[16];
+    std::snprintf(named, sizeof named, "SIG%s", abbrev);
+    return named;
+}
+
+int trap_signal_status(int signo) {
+    return 128 + (signo > 0 ? signo : SIGHUP);
 }
 
 void trap_reset() {

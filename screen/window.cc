@@ -13,9 +13,12 @@ window *screen_root = nullptr;
 
 namespace {
 
-// The window layer's process-wide state: the root window over the logical video buffer.
+// The window layer's process-wide state: the root window over the logical video buffer. At the
+// program's end the root's list is dropped without a look at its windows: a window still linked
+// then belongs to a frame that never returned, and its memory may be anything by now.
 struct window_layer {
     window root;
+    ~window_layer() { root.first_child = nullptr; }
 };
 window_layer layer;
 
@@ -262,7 +265,15 @@ void win_show(window *w) {
 void win_hide(window *w) {
     window *p = w->parent;
     if (!(w->flags & win_shown) || !p) return;
-    unlink_child(w);
+    if (!unlink_child(w)) {
+        // Its parent's list was dropped (win_root_forget): nothing of it shows, and its
+        // neighbours are not to be trusted.
+        delete[] w->covered_map;
+        w->covered_map = nullptr;
+        w->flags &= ~(win_shown | win_visible);
+        w->next = nullptr;
+        return;
+    }
     window *below = w->next;
     win_blank(w, w->rect, w->rect);
     delete[] w->covered_map;
@@ -288,6 +299,10 @@ void win_root_build(con_cell *lvb, int rows, int cols, con_cell bg_cell) {
     r->cells = lvb;
     r->bg_cell = bg_cell;
     screen_root = r;
+}
+
+void win_root_forget() {
+    layer.root.first_child = nullptr;
 }
 
 void win_root_release() {

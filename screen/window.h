@@ -83,6 +83,11 @@ extern window *screen_root;
 void win_root_build(con_cell *lvb, int rows, int cols, con_cell bg_cell);
 // Takes every child off screen_root without painting and empties it.
 void win_root_release();
+// Drops screen_root's list of children without touching them: after a jump over the frames
+// that held some of them (the trap path), those windows are gone and must never be read. The
+// cells they drew stay on the screen; a window still alive that is hidden or destroyed later
+// finds itself no longer listed and leaves its parent alone.
+void win_root_forget();
 
 // Construction and life.
 void win_init(text_window *w, window *parent, int rows, int cols, int top, int left);

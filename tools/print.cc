@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "block/block.h"
 #include "dialogs/message.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "text/file_io.h"
@@ -58,8 +59,10 @@ int printer_open(int whole_sheet, uint32_t *fd) {
 // its job number after a success and its reason after a failure.
 int printer_close(uint32_t fd, int e) {
     char said[80] = "";
-    int c = printer_is_spooler(settings.printer_file) ? proc_spooler_close(fd, said, sizeof said)
-                                                      : pfile_close(fd);
+    int spooler = printer_is_spooler(settings.printer_file);
+    int c = spooler ? proc_spooler_close(fd, said, sizeof said) : pfile_close(fd);
+    // The print command shares the editor's terminal and may have changed its modes.
+    if (spooler) con_take_back();
     if (!e) e = c;
     fs_st.last_rc = e;
     if (e)

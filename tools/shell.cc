@@ -97,6 +97,9 @@ int shell_exec(const char *command, int show_screen) {
     int err = 0;
     int ran = sh.run(command, SHELL_BANNER, &err);
     con_resume();
+    // What the child left behind (a job still in the foreground, modes a program changed on
+    // its way out) is put right before the keyboard thread reads again.
+    con_take_back();
     kbd_owner_give();
     if (show_screen) screen_swap();
     // The terminal may have changed size while the shell had it.

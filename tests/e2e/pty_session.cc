@@ -84,7 +84,7 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         // Keep the sanitizer settings of the test run; everything else starts clean.
         std::map<std::string, std::string> keep;
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
             if (const char *v = getenv(name)) keep[name] = v;
         clearenv();
         for (const auto &[k, v] : keep) setenv(k.c_str(), v.c_str(), 1);

@@ -3,6 +3,7 @@
 // into the bytes an xterm sends, from our own table, so a decoder fault cannot cancel itself out.
 #pragma once
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <map>
@@ -44,6 +45,8 @@ class pty_session {
     // Waits for the child to end; answers its exit status, or -1 on time-out (the child is
     // killed), or 128+signal when a signal ended it.
     int wait_exit(int timeout_ms = 5000);
+    // Whether the child has ended (its status is then kept for wait_exit); never waits.
+    bool exited() { return reap(WNOHANG); }
     void resize(int rows, int cols);
 
     std::string row(int r) const;     // the row's text, trailing blanks removed

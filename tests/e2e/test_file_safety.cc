@@ -99,6 +99,8 @@ TEST_F(SafetyE2E, TermRescuesBeforeAnyKeySoAKillAfterItLosesNothing) {
     EXPECT_EQ("old\n", read("a.txt"));
 }
 
+// Signals that ask a program to end end it at once, after the rescue, with 128 + the signal;
+// an abort is a fault inside the editor and shows the trap window first.
 TEST_F(SafetyE2E, SignalsThatEndAProgramEndTheEditorTheOrderlyWay) {
     for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGABRT, SIGQUIT}) {
         write("a.txt", "old\n");
@@ -110,12 +112,17 @@ TEST_F(SafetyE2E, SignalsThatEndAProgramEndTheEditorTheOrderlyWay) {
         kill(s.pid(), SIGPIPE);  // ignored: the editor goes on
         s.pump(100);
         kill(s.pid(), sig);
-        ASSERT_TRUE(s.wait_for("Press Any Key to exit")) << sig << "\n" << s.describe();
-        EXPECT_EQ("new old\n", read("a.txt.save")) << sig;
-        s.send("<Space>");
-        EXPECT_EQ(1, s.wait_exit()) << sig;
+        int want = 128 + sig;
+        if (sig == SIGABRT) {
+            ASSERT_TRUE(s.wait_for("Press Any Key to exit")) << sig << "\n" << s.describe();
+            EXPECT_EQ("new old\n", read("a.txt.save")) << sig;
+            s.send("<Space>");
+            want = 1;
+        }
+        EXPECT_EQ(want, s.wait_exit()) << sig;
         EXPECT_FALSE(s.alt_screen()) << sig;
         EXPECT_TRUE(s.modes_restored()) << sig;
+        EXPECT_EQ("new old\n", read("a.txt.save")) << sig;
         EXPECT_NE(std::string::npos, s.stdout_text().find("a.txt.save")) << sig;
         EXPECT_EQ("old\n", read("a.txt")) << sig;
     }

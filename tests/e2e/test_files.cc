@@ -207,9 +207,7 @@ TEST_F(FilesE2E, KillKeepsUnsavedWorkBesideTheFile) {
     s.send("new ");
     s.settle();
     kill(s.pid(), SIGTERM);
-    ASSERT_TRUE(s.wait_for("Press Any Key to exit")) << s.describe();
-    s.send("<Space>");
-    EXPECT_NE(0, s.wait_exit());
+    EXPECT_EQ(143, s.wait_exit()) << "no key is needed\n" << s.describe();
     EXPECT_EQ("kept\n", read_when(s, "k.txt", "kept\n"))
         << "the file itself is never written on a trap";
     EXPECT_EQ("new kept\n", read_when(s, "k.txt.save", "new kept\n"));

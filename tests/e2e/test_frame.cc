@@ -72,21 +72,22 @@ TEST(FrameE2E, BadOptionShowsRedboxAndSpaceDismissesIt) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
-TEST(FrameE2E, KillShowsTrapScreenThenReport) {
+TEST(FrameE2E, ControlBreakShowsTrapScreenThenReport) {
     pty_session s;
     ASSERT_TRUE(s.start({}));
     s.pump(300);
     s.settle();
-    kill(s.pid(), SIGTERM);
-    ASSERT_TRUE(s.wait_for("DosKillProcess Detected")) << s.describe();
+    kill(s.pid(), SIGINT);
+    ASSERT_TRUE(s.wait_for("Control-Break  Detected")) << s.describe();
     EXPECT_GE(s.find_row("Press Any Key to exit"), 0) << s.describe();
+    EXPECT_GE(s.find_row("tov --version"), 0) << s.describe();
     s.send("<Space>");
     int status = s.wait_exit();
-    EXPECT_NE(0, status);
-    EXPECT_NE(-1, status) << "hung after the key";
+    EXPECT_EQ(1, status) << "hung after the key, or the wrong status";
     std::string out = s.stdout_text();
     EXPECT_NE(out.find("A critical error occurred!"), std::string::npos) << out;
     EXPECT_NE(out.find(" application trapped   20"), std::string::npos) << out;
+    EXPECT_EQ(out.find("support"), std::string::npos) << "no vendor to report to\n" << out;
     EXPECT_FALSE(s.alt_screen());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_TRUE(s.modes_restored());

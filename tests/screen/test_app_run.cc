@@ -194,8 +194,10 @@ TEST(AppRun, AccessViolationJumpsBackAndShowsItsNumber) {
     ed.key(KEY_F12);
     ed.wait_idle();
     EXPECT_EQ(ed.row(12).substr(12, 25), "memory access violation! ");
-    EXPECT_EQ(ed.row(13).substr(12, 23), "trap number 0XC0000005 ");
-    EXPECT_EQ(ed.row(14).substr(12, 9), "   EIP = ");
+    EXPECT_EQ(ed.row(13).substr(12, 25), "SIGSEGV at instruction 0x");
+    // Where the changes went, and what a report needs.
+    EXPECT_EQ(ed.row(15).substr(12, 30), "There were no unsaved changes.");
+    EXPECT_EQ(ed.row(16).substr(12, 52), "To report this, include the output of: tov --version");
     ed.key(KEY_SPACE);
     EXPECT_EQ(ed.finish(), APP_EXIT_FAILED);
     EXPECT_NE(kept_report().find(" application trapped   20\n"), std::string::npos);

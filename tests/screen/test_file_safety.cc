@@ -160,7 +160,7 @@ TEST_F(FileSafety, SaveAllOnAFullDiskKeepsTheFileAndTheChanges) {
     EXPECT_EQ(ed.finish(), APP_EXIT_OK);
 }
 
-TEST_F(FileSafety, EveryChangedSheetIsRescuedBeforeTheTrapWindowWaits) {
+TEST_F(FileSafety, ARequestToEndRescuesEveryChangedSheetAndSaysSoInOneLine) {
     put("a.txt", "old");
     fs::current_path(dir);  // an unnamed sheet is rescued in the current directory
     struct {
@@ -175,14 +175,11 @@ TEST_F(FileSafety, EveryChangedSheetIsRescuedBeforeTheTrapWindowWaits) {
         ed.wait_idle();
         trap_note(TRAP_KILL);  // what the handler records for SIGTERM while the editor waits
         kbd_post_event(KBD_EVENT_TRAP);
-        ed.wait_idle();
-        EXPECT_TRUE(ed.shows("Press Any Key to exit")) << c.rescue;
-        EXPECT_EQ(get(c.rescue), c.text) << "written before the key";
-        ed.key(KEY_SPACE);
-        EXPECT_EQ(ed.finish(), APP_EXIT_FAILED);
-        EXPECT_NE(trap_path().kept.find("Unsaved changes written to " + path(c.rescue)),
-                  std::string::npos)
-            << trap_path().kept;
+        // No window and no key: a request to end is no crash.
+        EXPECT_EQ(ed.finish(), 128 + 15);
+        EXPECT_EQ(get(c.rescue), c.text);
+        EXPECT_EQ(trap_path().kept,
+                  "tov: ended by SIGTERM; unsaved changes written to " + path(c.rescue) + "\n");
     }
     EXPECT_EQ(get("a.txt"), "old");
 }

@@ -264,3 +264,68 @@ TEST_F(KeyQueue, KeyboardThreadHandsOverAPasteLargerThanTheRing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard thread is stopped and joined wherever it waits: in its read, for room in a full
+// ring, and while a child program has the keyboard. A thread that did not end would hang here.
+TEST_F(KeyQueue, StopKeyboardEndsTheThreadWhereverItWaits) {
+    enum { READING, WAITING_FOR_ROOM, PAUSED_FOR_CHILD };
+    for (int where : {READING, WAITING_FOR_ROOM, PAUSED_FOR_CHILD}) {
+        SCOPED_TRACE(where);
+        reset_all();
+        key_queue().timing.capacity = 2;
+        start_script({});
+        if (where == WAITING_FOR_ROOM) {
+            for (uint16_t k = 1; k <= 6; ++k)
+                kbd_script_add(static_cast<uint16_t>(0x1000 + k), 0, 0);
+            while (key_queue().pending < 2) sys_sleep(1);
+        }
+        if (where == PAUSED_FOR_CHILD) kbd_owner_take();
+        sys_sleep(20);
+        stop_keyboard();
+        EXPECT_EQ(key_queue().thread_running, 0);
+        EXPECT_EQ(key_queue().thread, nullptr);
+        if (where == PAUSED_FOR_CHILD) kbd_owner_give();
+        kbd_script_end();
+    }
+}
+
+// A queue lock the thread cannot get in time is waited for again, never skipped: while another
+// thread holds it no key goes in, and the long wait still rings the bell (on the editor's side).
+TEST_F(KeyQueue, AQueueLockHeldElsewhereIsWaitedForNeverSkipped) {
+    ASSERT_EQ(con_open_memory(5, 20), 1);
+    key_queue().timing.queue_wait_ms = 10;
+    start_script({});
+    ASSERT_EQ(sem_request(key_queue().queue_mutex, 0), SEM_OK);
+    kbd_script_add(0x1E61, 0, 0);
+    sys_sleep(150);  // many time-outs of the keyboard thread's wait
+    EXPECT_EQ(key_queue().pending, 0) << "the key went into the ring without the lock";
+    sem_release(key_queue().queue_mutex);
+    EXPECT_EQ(get_key_event().key, 0x1E61);
+    EXPECT_GE(con_mem_beeps(), 1);
+    con_close();
+}
+
+TEST_F(KeyQueue, GetKeyWithinGivesUpAfterItsTime) {
+    start_script({});
+    EXPECT_EQ(get_key_within(30), 0);
+    kbd_script_add(0x1E61, 0, 0);
+    EXPECT_EQ(get_key_within(5000), 0x1E61);
+    kbd_post_event(KBD_EVENT_RESIZE);  // an event that is no key leaves the wait bounded
+    EXPECT_EQ(get_key_within(30), 0);
+}
+
+// NumLock changed by the editor while the keyboard thread hands out keys: each key carries the
+// state as it was, whole (ThreadSanitizer checks the sharing itself).
+TEST_F(KeyQueue, NumlockChangesWhileKeysArrive) {
+    start_script(std::vector<uint16_t>(2000, 0x1E61));
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(set_numlock(i % 2), 1);
+        key_event &ev = get_key_event();
+        ASSERT_EQ(ev.key, 0x1E61);
+        ASSERT_TRUE(ev.shift == 0 || ev.shift == KBD_NUMLOCK) << ev.shift;
+    }
+}
+
+}  // namespace

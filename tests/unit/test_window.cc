@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -439,6 +440,34 @@ TEST_F(WindowTest, DestroyReleasesDynamicWindowsAndUncovers) {
     win_destroy(w);
     EXPECT_EQ(screen_cell(1, 1), 0x0020);
     EXPECT_EQ(screen_root->first_child, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A trap jumps over the frames that held some windows. Such a window is modelled by one whose
+// memory is scribbled over, as a reused stack would. After win_root_forget nothing reaches it:
+// a window still alive is destroyed without a look at its old neighbours, new windows show,
+// and the screen layer's end (TearDown) finds no child to take off.
+TEST_F(WindowTest, AForgottenRootNeverReachesTheWindowsOfSkippedFrames) {
+    text_window *kept = win_new(screen_root, 5, 10, 1, 1);
+    win_show(kept);
+    alignas(text_window) unsigned char frame[sizeof(text_window)];
+    auto *gone = new (frame) text_window;
+    open(gone, 3, 6, 2, 4, 'g', 0x4E);
+    uint16_t *map = gone->covered_map;  // what its destructor would have freed
+    con_cell *cells = gone->owns_cells ? gone->cells : nullptr;
+    std::memset(frame, 0xA5, sizeof frame);
+    win_root_forget();
+    win_destroy(kept);
+    EXPECT_EQ(screen_root->first_child, nullptr);
+    EXPECT_EQ(screen_cell(2, 4) & 0xFF, 'g') << "what it drew stays on the screen";
+    text_window again;
+    open(&again, 2, 2, 0, 0, 'a', 0x07);
+    EXPECT_EQ(screen_cell(0, 0) & 0xFF, 'a');
+    delete[] map;
+    delete[] cells;
 }
 
 }  // namespace
