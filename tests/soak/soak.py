@@ -462,11 +462,10 @@ def describe_status(st, how):
             return None
         return "death by signal %d (%s)" % (sig, signal.Signals(sig).name)
     code = os.WEXITSTATUS(st)
-    if how in ("quit", "self") and code == 0:
-        return None
-    if how in ("term", "hup", "hup-close") and code in (0, 1):
-        return None
-    return "exit status %d" % code
+    # A request to end from outside ends tov at once with 128 + the signal's number.
+    want = {"quit": 0, "self": 0, "term": 128 + signal.SIGTERM, "hup": 128 + signal.SIGHUP,
+            "hup-close": 128 + signal.SIGHUP}[how]
+    return None if code == want else "exit status %d" % code
 
 
 def run_session(args, plan, index, out_dir, user):
