@@ -500,6 +500,15 @@ def run_session(args, plan, index, out_dir, user):
             break
     if not failure and s.alive():
         s.settle(QUIET_SYNC, 1.0)
+        # The keys may have quit it already: the screen is given back (the alternate screen
+        # left) while the sanitizers' exit checks still run. Such a session ended itself.
+        if s.output.rfind(b"\x1b[?1049l") > s.output.rfind(b"\x1b[?1049h"):
+            end = time.monotonic() + 5
+            while s.alive() and time.monotonic() < end:
+                s.pump(0.1)
+            if not s.alive():
+                how = "self"
+    if not failure and s.alive():
         if s.end(how):
             failure = "session did not end within %d s of %s" % (END_WITHIN, how)
     stacks = ""
