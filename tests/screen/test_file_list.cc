@@ -2,6 +2,7 @@
 // attribute filter (F4), walking into a directory and back up with Backspace (which stops at
 // "/"), editing the pattern with Tab, and Enter on a file opening it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,10 @@ class file_list_screen : public ::testing::Test {
     fs::path dir;
     editor_run ed;
     void SetUp() override {
-        // One directory per test: ctest runs the cases of a suite side by side.
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("tov_file_list_screen_") + info->name());
+        // One directory per process, with a short name the list's header shows whole: ctest runs
+        // each case in a process of its own, side by side, and other trees' suites may run at
+        // the same time.
+        dir = fs::temp_directory_path() / ("tov_fls_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sub dir");
         std::ofstream(dir / "b.txt") << "bee\n";
