@@ -608,6 +608,16 @@ def main():
     user = None
     if os.geteuid() == 0:
         user = pwd.getpwnam("nobody")
+        # The build may sit where nobody cannot reach it (under /root): the program, its help
+        # file and the leak suppressions go beside the sessions' folders.
+        copy = os.path.join(args.scratch, "prog")
+        os.mkdir(copy)
+        for src in [args.tov, os.path.join(os.path.dirname(args.tov), "tov.hlp"), args.lsan_supp]:
+            if os.path.exists(src):
+                shutil.copy(src, copy)
+        args.tov = os.path.join(copy, os.path.basename(args.tov))
+        args.lsan_supp = os.path.join(copy, os.path.basename(args.lsan_supp))
+        os.chmod(copy, 0o755)
     args.seconds += 60 * args.minutes
     if args.seed is None and os.environ.get("SOAK_SEED"):
         args.seed = int(os.environ["SOAK_SEED"])
