@@ -96,19 +96,33 @@ TEST_F(file_list_screen, WalksFiltersEditsAndPicks) {
 }
 
 // In a list shorter than its window, Home and PgUp go to the first row and End and PgDn to the
-// last one, pressed once or twice, and never past it.
+// last one, pressed once or twice, and never past it: after each key exactly one row shows the
+// selection, the one expected.
 TEST_F(file_list_screen, MovesInAListShorterThanItsWindow) {
     ed.start({});
     ed.wait_idle();
     keys("<F3>l");
     keys(dir.string() + "/*.txt<Enter>");  // "..", "sub dir", "b.txt"
     ASSERT_GE(find_row("F4-Attribute filter"), 0) << "the list is open";
-    keys("<Home><Home><Down><Enter>");
-    EXPECT_NE(header().find("/sub dir/*.t"), std::string::npos) << header();
-    keys("<PgDn><PgUp><PgUp><Enter>");  // ".." leads back up
-    EXPECT_NE(header().find(dir.string() + "/*.txt"), std::string::npos) << header();
-    EXPECT_EQ(header().find("sub dir"), std::string::npos) << header();
-    keys("<Home><End><End><Up><PgDn><PgDn><Enter>");
+    const int up = find_row("\x1a.."), last = find_row("b.txt");
+    ASSERT_GT(up, 0);
+    ASSERT_EQ(last, up + 2);
+    int col = static_cast<int>(ed.row(last).find("b.txt"));
+    auto attr = [&](int r) { return (ed.cell(r, col) & CELL_ATTR_MASK) >> 8; };
+    const unsigned chosen = attr(last), plain = attr(up);  // the first file starts chosen
+    ASSERT_NE(chosen, plain);
+    const struct {
+        const char *keys;
+        int row;  // from ".."
+    } steps[] = {{"<Home>", 0}, {"<End>", 2},  {"<PgUp>", 0}, {"<PgDn>", 2}, {"<End>", 2},
+                 {"<PgDn>", 2}, {"<Up>", 1},   {"<End>", 2},  {"<Home>", 0}, {"<Home>", 0},
+                 {"<PgUp>", 0}, {"<Down>", 1}, {"<PgDn>", 2}};
+    for (const auto &st : steps) {
+        keys(st.keys);
+        for (int r = up; r <= up + 12; r++)
+            EXPECT_EQ(attr(r) == chosen, r == up + st.row) << st.keys << " row " << r - up;
+    }
+    keys("<Home><End><Enter>");
     EXPECT_LT(find_row("F4-Attribute filter"), 0) << "a file was picked";
     EXPECT_NE(ed.row(1).find("bee"), std::string::npos) << screen();
 }
