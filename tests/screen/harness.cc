@@ -120,12 +120,13 @@ void editor_run::keys(const std::string &names) {
 }
 
 void editor_run::wait_idle() {
-    // Idle: the editor waits for the keyboard with nothing queued, seen three times 15 ms apart
-    // (every put wakes it at once), so keys still in the script have been read.
+    // Idle: the editor waits for the keyboard with nothing queued or held, seen three times 15 ms
+    // apart (every put wakes it at once), so keys still in the script have been read.
     int calm = 0;
     for (int i = 0; i < 2000 && calm < 3 && !hs.done; ++i) {
         key_queue_state &q = key_queue();
-        calm = (q.editor_waiting && q.pending == 0) ? calm + 1 : 0;
+        // Keys the keyboard still holds (a paste crossing in runs) are on their way too.
+        calm = (q.editor_waiting && q.pending == 0 && !kbd_more_coming()) ? calm + 1 : 0;
         sys_sleep(15);
     }
 }
