@@ -565,7 +565,7 @@ def run_session(args, plan, index, out_dir, user):
     return failure, sent
 
 
-def make_plan(rng, seed, keys, plant):
+def make_plan(seed, keys, plant):
     srng = random.Random(seed)
     events = [random_event(srng) for _ in range(keys)]
     if plant:
@@ -663,7 +663,7 @@ def soak(args, user):
         n = rng.randint(20, max(20, args.session_keys))
         if args.keys:
             n = min(n, max(1, args.keys - keys))
-        plan = make_plan(rng, rng.getrandbits(31), n, args.plant)
+        plan = make_plan(rng.getrandbits(31), n, args.plant)
         if args.end != "mix":
             plan["end"] = args.end
         failure, sent = run_session(args, plan, sessions, args.out, user)
