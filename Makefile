@@ -7,9 +7,14 @@ DESTDIR ?=
 # clang and its runtime build the fuzz targets (libFuzzer); python3 runs `make mutants`.
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev python3
 FUZZ_TARGETS := $(notdir $(basename $(wildcard tests/fuzz/fuzz_*.cc)))
-FUZZ_SECONDS ?= 5
+FUZZ_SECONDS ?=
+SOAK_KEYS ?=
+SOAK_MINUTES ?=
+SOAK_SEED ?=
+SOAK_REPLAY ?=
 
-.PHONY: run test deps build build-test test-asan tsan test-fuzz bench fuzz mutants clean install
+.PHONY: run test deps build build-test test-asan tsan test-fuzz fuzz-long bench fuzz soak \
+	mutants clean install
 
 run: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF >/dev/null
@@ -76,16 +81,37 @@ fuzz: deps
 	cmake --build $(BUILD)/fuzz -j$(JOBS)
 
 # Each fuzz target replays its saved inputs (tests/fuzz/corpus/<target>/), then searches for
-# FUZZ_SECONDS more. What it finds goes to the build folder, never into the tree; a crash
-# prints the target's log and fails.
-test-fuzz: fuzz
+# FUZZ_SECONDS more (5 in the suite, 20 minutes in fuzz-long), with the target's dictionary
+# (tests/fuzz/dict/<target>.dict) when it has one. What it finds goes to the build folder,
+# never into the tree; a crash prints the target's log and fails. fuzz-long prints each
+# target's input count.
+define run_fuzzers
 	@for t in $(FUZZ_TARGETS); do \
 	    mkdir -p $(BUILD)/fuzz/found/$$t; \
-	    echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	    ./$(BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD)/fuzz/ \
-	        $(BUILD)/fuzz/found/$$t tests/fuzz/corpus/$$t >$(BUILD)/fuzz/$$t.log 2>&1 \
-	        || { tail -n 40 $(BUILD)/fuzz/$$t.log; exit 1; }; \
+	    dict=; [ -f tests/fuzz/dict/$$t.dict ] && dict=-dict=tests/fuzz/dict/$$t.dict; \
+	    echo "fuzzing $$t for $(1) s"; \
+	    ./$(BUILD)/fuzz/$$t -max_total_time=$(1) -print_final_stats=1 $$dict \
+	        -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/found/$$t tests/fuzz/corpus/$$t \
+	        >$(BUILD)/fuzz/$$t.log 2>&1 || { tail -n 40 $(BUILD)/fuzz/$$t.log; exit 1; }; \
+	    $(2) \
 	done
+endef
+test-fuzz: fuzz
+	$(call run_fuzzers,$(or $(FUZZ_SECONDS),5),)
+
+fuzz-long: fuzz
+	$(call run_fuzzers,$(or $(FUZZ_SECONDS),1200),grep -h 'stat::number_of_executed_units' $(BUILD)/fuzz/$$t.log;)
+
+# Random keys into the sanitizer build of tov in a pseudo-terminal, many short sessions (see
+# tests/soak/soak.py): SOAK_KEYS or SOAK_MINUTES long (10,000 keys when neither is given),
+# SOAK_SEED to repeat a run, SOAK_REPLAY=build/soak/fail-.../replay.json to play one failed
+# session again. Each failure keeps its seed, keys, reports, stacks and screen in build/soak.
+soak: deps
+	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON -DTOV_WERROR=ON
+	cmake --build $(BUILD)/asan -j$(JOBS) --target tov
+	python3 tests/soak/soak.py --tov $(BUILD)/asan/tov --out $(BUILD)/soak \
+	    $(if $(SOAK_KEYS),--keys $(SOAK_KEYS)) $(if $(SOAK_MINUTES),--minutes $(SOAK_MINUTES)) \
+	    $(if $(SOAK_SEED),--seed $(SOAK_SEED)) $(if $(SOAK_REPLAY),--replay $(SOAK_REPLAY))
 
 # Plants each fault of tests/mutants/mutants.txt in a scratch copy, runs the suite, and names
 # the faults it did not catch (MUTANTS="id ..." for some of them). Not part of `make test`.

@@ -1,6 +1,7 @@
 // The main loop and the run around it: one turn per key (Esc to the menu bar, fresh command keys
 // to the dispatcher, other characters typed), the quit check over the view ring, closing the
 // current view, and the shutdown that puts NumLock back.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,30 @@ void paste_run(const key_event &first) {
     paste_text(text.data(), static_cast<int>(text.size()));
 }
 
+#ifdef TOV_PLANTED_FAULTS
+// Faults only the sanitizer build has, so that the soak's own test can show it reports them: a
+// key pressed three times in a row, Alt-F12 aborts and Alt-F11 writes to freed memory.
+void planted_faults(uint16_t key) {
+    static uint16_t last;
+    static int run;
+    run = key == last ? run + 1 : 1;
+    last = key;
+    if (run < 3) return;
+    if (key == 0x8C00) std::abort();
+    if (key == 0x8B00) {
+        char *p = new char[8];
+        delete[] p;
+        *static_cast<volatile char *>(p) = 1;
+    }
+}
+#endif
+
 // One turn for a key other than Esc: answers 1 when the loop is to end.
 int main_turn(const key_event &ev) {
     uint8_t chr = ev.key & 0xFF;
+#ifdef TOV_PLANTED_FAULTS
+    planted_faults(ev.key);
+#endif
     // Keys that are not fresh were pasted: their characters are text, never commands.
     if (ev.fresh == 0 && chr >= 1 && chr <= 254) {
         paste_run(ev);

@@ -2,6 +2,7 @@
 // attribute filter (F4), walking into a directory and back up with Backspace (which stops at
 // "/"), editing the pattern with Tab, and Enter on a file opening it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,10 @@ class file_list_screen : public ::testing::Test {
     fs::path dir;
     editor_run ed;
     void SetUp() override {
-        // One directory per test: ctest runs the cases of a suite side by side.
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string("tov_file_list_screen_") + info->name());
+        // One directory per process, with a short name the list's header shows whole: ctest runs
+        // each case in a process of its own, side by side, and other trees' suites may run at
+        // the same time.
+        dir = fs::temp_directory_path() / ("tov_fls_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sub dir");
         std::ofstream(dir / "b.txt") << "bee\n";
@@ -111,6 +113,38 @@ TEST_F(file_list_screen, APatternIsUsedAsTyped) {
         ed.wait_idle();
         ed.finish();
     }
+}
+
+// In a list shorter than its window, Home and PgUp go to the first row and End and PgDn to the
+// last one, pressed once or twice, and never past it: after each key exactly one row shows the
+// selection, the one expected.
+TEST_F(file_list_screen, MovesInAListShorterThanItsWindow) {
+    ed.start({});
+    ed.wait_idle();
+    keys("<F3>l");
+    keys(dir.string() + "/*.txt<Enter>");  // "..", "sub dir", "b.txt"
+    ASSERT_GE(find_row("F4-Attribute filter"), 0) << "the list is open";
+    const int up = find_row("\x1a.."), last = find_row("b.txt");
+    ASSERT_GT(up, 0);
+    ASSERT_EQ(last, up + 2);
+    int col = static_cast<int>(ed.row(last).find("b.txt"));
+    auto attr = [&](int r) { return (ed.cell(r, col) & CELL_ATTR_MASK) >> 8; };
+    const unsigned chosen = attr(last), plain = attr(up);  // the first file starts chosen
+    ASSERT_NE(chosen, plain);
+    const struct {
+        const char *keys;
+        int row;  // from ".."
+    } steps[] = {{"<Home>", 0}, {"<End>", 2},  {"<PgUp>", 0}, {"<PgDn>", 2}, {"<End>", 2},
+                 {"<PgDn>", 2}, {"<Up>", 1},   {"<End>", 2},  {"<Home>", 0}, {"<Home>", 0},
+                 {"<PgUp>", 0}, {"<Down>", 1}, {"<PgDn>", 2}};
+    for (const auto &st : steps) {
+        keys(st.keys);
+        for (int r = up; r <= up + 12; r++)
+            EXPECT_EQ(attr(r) == chosen, r == up + st.row) << st.keys << " row " << r - up;
+    }
+    keys("<Home><End><Enter>");
+    EXPECT_LT(find_row("F4-Attribute filter"), 0) << "a file was picked";
+    EXPECT_NE(ed.row(1).find("bee"), std::string::npos) << screen();
 }
 
 // A directory that cannot be read says why, and the list stays open for a new pattern.

@@ -232,3 +232,60 @@ TEST_F(FileSafety, QuitQuestionShowsTheFileItAsksAbout) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string screen_of(const editor_run &ed) {
+    std::string all;
+    for (int r = 0; r < 25; r++) all += ed.row(r) + "\n";
+    return all;
+}
+
+// The save behind "Save file?" fails (a read-only folder and file: no temporary can be made
+// and nothing opened for writing): the quit or the close stops there, the changed text stays
+// in its view, and the file is as it was.
+TEST_F(FileSafety, AFailedSaveAtTheQuitOrCloseQuestionKeepsTheText) {
+    const struct {
+        const char *what;
+        uint16_t key;
+    } ways[] = {{"Alt-X", KEY_ALT_X}, {"Alt-Q", 0x1000}};
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        put("a.txt", "old\n");
+        editor_run ed;
+        ed.start({path("a.txt")});
+        ed.wait_idle();
+        ed.type("x");
+        ed.wait_idle();
+        ed.key(w.key, ALT);
+        ed.wait_idle();
+        ASSERT_TRUE(ed.shows("Save file?"));
+        pfile_inject(PFILE_CREATE, EACCES, 100);
+        ed.key(KEY_Y);
+        ed.wait_idle();
+        ASSERT_TRUE(ed.shows("Save:"));  // the name, as it stands
+        ed.key(KEY_ENTER);
+        ed.wait_idle();
+        EXPECT_TRUE(ed.shows("Permission denied")) << screen_of(ed);
+        // The file error box and what the save says after it, each answered with Esc.
+        for (int i = 0; i < 4 && ed.shows("ESC-") && !ed.shows("Save file?"); i++) {
+            ed.key(KEY_ESC);
+            ed.wait_idle();
+        }
+        pfile_inject(PFILE_CREATE, 0, 0);
+        EXPECT_TRUE(ed.shows("xold")) << "the view is still there with its text";
+        EXPECT_FALSE(ed.shows("Save file?"));
+        EXPECT_EQ(get("a.txt"), "old\n");
+        ed.type("y");  // the editor still takes keys: the quit or close did not go on
+        ed.wait_idle();
+        EXPECT_TRUE(ed.shows("xyold")) << screen_of(ed);
+        ed.key(KEY_ALT_X, ALT);
+        ed.wait_idle();
+        ASSERT_TRUE(ed.shows("Save file?"));
+        ed.key(KEY_N);
+        EXPECT_EQ(ed.finish(), APP_EXIT_OK);
+        EXPECT_EQ(get("a.txt"), "old\n");
+    }
+}
+
+}  // namespace

@@ -563,6 +563,25 @@ TEST_F(SearchEngine, ReplaceTable) {
     }
 }
 
+// Ignoring case folds every ASCII letter, a and z as much as m, and nothing beside them: '@'
+// and '`', '[' and '{' differ by the same bit as a letter's two cases.
+TEST_F(SearchEngine, IgnoreCaseFoldsEveryLetterAndNothingBeside) {
+    for (int c = 0x21; c < 0x7F; c++) {
+        std::string pat(1, static_cast<char>(c)), other(1, static_cast<char>(c ^ 0x20));
+        if (other[0] < 0x21 || other[0] > 0x7E) continue;
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        sheet_reset();
+        heap_reset();
+        load({"-" + other + "-"});
+        EXPECT_EQ(run(pat.c_str(), nullptr, 0, 0, 1, IC), letter ? 1u : 0u)
+            << pat << " in " << other;
+        EXPECT_EQ(at(cursor).second, letter ? 1 : 0) << pat << " forwards in " << other;
+        EXPECT_EQ(run(pat.c_str(), nullptr, 0, 3, -1, IC), letter ? 1u : 0u) << pat;
+        EXPECT_EQ(at(cursor).second, letter ? 1 : 3) << pat << " backwards in " << other;
+        EXPECT_EQ(run(pat.c_str(), nullptr, 0, 0, 1, 0), 0u) << pat << " with case in " << other;
+    }
+}
+
 TEST_F(SearchEngine, QueryShowsTheMatchedText) {
     load({"x Hello"});
     script.answers = {QUERY_NO};
