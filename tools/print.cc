@@ -68,8 +68,9 @@ int printer_open(uint32_t *fd) {
 
 // Closes the printer file; a failed write, close or spooler is shown once (part of the text may
 // have gone out already, so trying again could print it twice). The spooler's first line is
-// its job number after a success and its reason after a failure.
-int printer_close(uint32_t fd, int e) {
+// its job number after a success and its reason after a failure; *spoke tells whether it said
+// anything.
+int printer_close(uint32_t fd, int e, bool *spoke = nullptr) {
     char said[80] = "";
     int spooler = printer_is_spooler(settings.printer_file);
     int c = spooler ? proc_spooler_close(fd, said, sizeof said) : pfile_close(fd);
@@ -81,6 +82,7 @@ int printer_close(uint32_t fd, int e) {
         printer_error(e, MSG_ESC_ABORT, said);
     else if (said[0])
         status_message(said);
+    if (spoke) *spoke = said[0] != 0;
     return e;
 }
 
@@ -114,10 +116,11 @@ int print_sheet(sheet *s) {
     int len = static_cast<int>(std::strlen(settings.printer_setup));
     int e = len ? pfile_write(fd, settings.printer_setup, len, &put) : 0;
     if (!e) e = sheet_put_text(s, fd);
-    e = printer_close(fd, e);
-    // The spooler's own words (its job number) are on show already; a file or device is named.
-    if (!e && !printer_is_spooler(settings.printer_file))
-        status_message((std::string("Printed to ") + settings.printer_file).c_str());
+    bool spoke = false;
+    e = printer_close(fd, e, &spoke);
+    // The spooler's own words (its job number) are on show already; otherwise the busy note
+    // gives way to where the text went.
+    if (!e && !spoke) status_message((std::string("Printed to ") + printer_shown_name()).c_str());
     s->changed = changed;
     return e ? 0 : 1;
 }

@@ -28,8 +28,9 @@ class ModesE2E : public e2e_dir_test {
         s.settle();
     }
     // Back in the editor: its status strip shows, and a typed key reaches the text.
-    void expect_editor_back(const char *after, const char *key) {
-        ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << after << "\n" << s.describe();
+    void expect_editor_back(const char *after, const char *key,
+                            const char *shows = "ESC=menus F1=Help") {
+        ASSERT_TRUE(s.wait_for(shows)) << after << "\n" << s.describe();
         s.settle();
         std::string why;
         EXPECT_TRUE(modes_raw(s.master_fd(), &why)) << after << ":" << why;
@@ -80,7 +81,7 @@ TEST_F(ModesE2E, RawWithoutEchoAfterEachWayTheTerminalIsLentOut) {
 
     s.send("<F2>p");
     s.settle();
-    expect_editor_back("a print to a command", "D");
+    expect_editor_back("a print to a command", "D", "Printed to PRN");
 
     s.resize(30, 100);
     s.settle();

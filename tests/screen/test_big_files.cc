@@ -108,11 +108,9 @@ TEST_F(BigFile, TheRescueOfAPartialSheetIsNamedPartial) {
     load_part(ed);
     ed.type("x");
     ed.wait_idle();
-    trap_note(TRAP_KILL);
+    trap_note(TRAP_KILL);  // SIGTERM: rescued, then ended with 128 + 15 and no key waited for
     kbd_post_event(KBD_EVENT_TRAP);
-    ed.wait_idle();
-    ed.key(KEY_SPACE);
-    EXPECT_EQ(ed.finish(), APP_EXIT_FAILED);
+    EXPECT_EQ(ed.finish(), 128 + 15);
     EXPECT_TRUE(get("big.txt") == bytes);
     EXPECT_FALSE(fs::exists(path("big.txt.save")));
     EXPECT_EQ(get("big.txt.partial.save").substr(0, 8), "xline 0\n");
