@@ -7,6 +7,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -92,9 +93,18 @@ void trap_on_access(int sig, void *context) {
 // a lock (the allocator's, a semaphore's) that the rescue and the keyboard thread's end need.
 // The key reader takes it at its next look, ahead of any queued key. Only a second signal that
 // comes while the first still waits for that look (the editor stuck in long work) jumps.
-void trap_on_signal(int sig, siginfo_t *, void *context) {
+void trap_on_signal(int sig, siginfo_t *info, void *context) {
     int kind = trap_kind_of(sig);
     if (kind == TRAP_ACCESS) return trap_on_access(sig, context);
+    // abort() on the editor's own thread (a failed check, std::terminate) is a fault inside tov,
+    // not a request from outside: the handler may not return, since abort() would then end the
+    // process with nothing rescued.
+    if (kind == TRAP_ABORT && info && info->si_code == SI_TKILL && info->si_pid == getpid() &&
+        trap_on_editor() && ts.last.kind == TRAP_NONE) {
+        ts.last = trap_record{kind, sig, EXC_SIGNAL, 0};
+        ts.armed = 0;
+        siglongjmp(ts.jump, -1);
+    }
     if (ts.last.kind != TRAP_NONE) {
         // Already on the trap path: a hang-up still ends its wait for a key.
         if (kind == TRAP_HANGUP) kbd_post_event(KBD_EVENT_TRAP);

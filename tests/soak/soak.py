@@ -421,18 +421,22 @@ class Session:
             os.close(self.master)
             self.master = -1
         rounds = 0
+        answered = None  # the screen an "n" was last sent to
         while self.alive() and time.monotonic() < deadline:
             if how != "quit":
                 self.pump(0.1)
                 continue
             screen = self.screen.text()
-            if "Save file?" in screen or "N-no" in screen:
+            # A question's box offers "Y-yes N-no". The help's page on message boxes quotes
+            # those words too, so an "n" that left the screen as it was gives way to Esc.
+            if ("Save file?" in screen or "N-no" in screen) and screen != answered:
                 self.send(("k", "n", b"n"))
+                answered = screen
             else:
                 # Esc closes a box, list or menu; Space passes a notice that takes only Space.
                 name = ["<Esc>", "<Space>", "<A-x>"][rounds % 3]
                 self.send(("k", name, key_bytes(name)))
-            rounds += 1
+                rounds += 1
             round_end = time.monotonic() + 0.2
             self.settle(0.05, 0.3)
             while self.alive() and time.monotonic() < round_end:
