@@ -421,22 +421,26 @@ class Session:
             os.close(self.master)
             self.master = -1
         rounds = 0
-        answered = None  # the screen an "n" was last sent to
+        repeats, answered = 0, None  # "n"s sent in a row to one unchanged screen
         while self.alive() and time.monotonic() < deadline:
             if how != "quit":
                 self.pump(0.1)
                 continue
             screen = self.screen.text()
-            # A question's box offers "Y-yes N-no". The help's page on message boxes quotes
-            # those words too, so an "n" that left the screen as it was gives way to Esc.
-            if ("Save file?" in screen or "N-no" in screen) and screen != answered:
-                self.send(("k", "n", b"n"))
+            # A question's box offers "Y-yes N-no"; the help's page on message boxes quotes
+            # "Save file?" and "Y-yes, N-no", which no "n" answers. Each view of a changed file
+            # asks in turn, so one screen may take several answers, but not without end.
+            question = "Y-yes N-no" in screen or ("Save file?" in screen and "Y-yes, N-no" not in screen)
+            if question and repeats < 8:
+                repeats = repeats + 1 if screen == answered else 1
                 answered = screen
+                self.send(("k", "n", b"n"))
             else:
                 # Esc closes a box, list or menu; Space passes a notice that takes only Space.
                 name = ["<Esc>", "<Space>", "<A-x>"][rounds % 3]
                 self.send(("k", name, key_bytes(name)))
                 rounds += 1
+                repeats = 0
             round_end = time.monotonic() + 0.2
             self.settle(0.05, 0.3)
             while self.alive() and time.monotonic() < round_end:
