@@ -427,10 +427,11 @@ class Session:
                 self.pump(0.1)
                 continue
             screen = self.screen.text()
-            # A question's box offers "Y-yes N-no"; the help's page on message boxes quotes
-            # "Save file?" and "Y-yes, N-no", which no "n" answers. Each view of a changed file
-            # asks in turn, so one screen may take several answers, but not without end.
-            question = "Y-yes N-no" in screen or ("Save file?" in screen and "Y-yes, N-no" not in screen)
+            # A question's box offers "N-no" (on a narrow screen its words wrap); the help's
+            # page on message boxes quotes "Save file?" and "Y-yes, N-no", which no "n"
+            # answers. Each view of a changed file asks in turn, so one screen may take several
+            # answers, but not without end.
+            question = ("Save file?" in screen or "N-no" in screen) and "Y-yes, N-no" not in screen
             if question and repeats < 8:
                 repeats = repeats + 1 if screen == answered else 1
                 answered = screen
