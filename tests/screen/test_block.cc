@@ -535,6 +535,10 @@ struct wide_case {
     lines_t after_delete;                    // what is left
     std::vector<std::pair<int, int>> shown;  // highlighted screen columns [from, to) per row
 };
+// A case reads as its name in the test log, not as the bytes of the record.
+void PrintTo(const wide_case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const wide_case WIDE_CASES[] = {
     {"inside_tab_and_wide",
