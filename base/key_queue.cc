@@ -416,6 +416,22 @@ void stop_keyboard() {
     kq.thread_running = 0;
 }
 
+uint16_t key_take_now() {
+    if (kq.pending == 0 || !kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms)) return 0;
+    uint16_t key = 0;
+    if (kq.head >= kq.timing.capacity) kq.head = 0;
+    const key_event &slot = kq.slots[kq.head];
+    if (kq.pending > 0 && slot.key != 0 && !key_is_special(slot.key)) {
+        key = slot.key;
+        kq.last_key_time = slot.time;
+        kq.numlock_shown = slot.shift & KBD_NUMLOCK;
+        kq_advance();
+    }
+    kq_unlock(kq.queue_mutex);
+    if (key && kq.taken) event_post(kq.taken);
+    return key;
+}
+
 uint16_t get_key_within(long ms) {
     // The hook is left out: on its way out the program answers no help or message keys.
     key_hook_fn hook = kq.key_hook;

@@ -122,6 +122,10 @@ int key_waiting();
 // The key hook and the macro recorder see each key as get_key_event would show it to them.
 // Nothing is taken while a macro plays. Lets a paste be taken as one text.
 size_t key_take_pasted_text(std::string *text, size_t max);
+// Takes the next queued keystroke without waiting (a busy command looking for the key that
+// stops it): its key word, or 0 when none is queued or the next is an event that is not a
+// keystroke (left for get_key_event). Neither the key hook nor the macro recorder sees it.
+uint16_t key_take_now();
 // The next key word that the key hook lets through.
 uint16_t get_key();
 // The next key word that the key hook lets through and that was typed: keys that arrive with

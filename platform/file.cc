@@ -4,6 +4,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/semaphore.h"
 
 pfile_state pfile_st;
 
@@ -120,6 +123,34 @@ int pfile_read(uint32_t fd, void *buf, int32_t len, int32_t *got) {
     return 0;
 }
 
+namespace {
+
+int (*write_stalled)(long waited_ms) = nullptr;
+constexpr int STALL_STEP_MS = 50;
+
+// One step of waiting for room in a full pipe or device; ECANCELED once the stall check says so.
+int wait_for_room(int fd, long *waited) {
+    pollfd pf{fd, POLLOUT, 0};
+    uint32_t start = sys_millis();
+    int r = poll(&pf, 1, write_stalled ? STALL_STEP_MS : -1);
+    if (r < 0 && errno != EINTR) return errno;
+    *waited += static_cast<long>(sys_millis() - start);
+    if (r == 0 && write_stalled && write_stalled(*waited)) return ECANCELED;
+    return 0;
+}
+
+}  // namespace
+
+void pfile_set_stall_check(int (*stalled)(long waited_ms)) {
+    write_stalled = stalled;
+}
+
+int pfile_set_nonblocking(uint32_t fd) {
+    int flags = fcntl(static_cast<int>(fd), F_GETFL);
+    if (flags < 0 || fcntl(static_cast<int>(fd), F_SETFL, flags | O_NONBLOCK) < 0) return errno;
+    return 0;
+}
+
 int pfile_write(uint32_t fd, const void *buf, int32_t len, int32_t *put) {
     *put = 0;
     if (int e = injected(PFILE_WRITE)) return e;
@@ -128,9 +159,15 @@ int pfile_write(uint32_t fd, const void *buf, int32_t len, int32_t *put) {
         pfile_st.short_write = 0;
     }
     const char *p = static_cast<const char *>(buf);
+    long waited = 0;
     while (*put < len) {
         ssize_t n = write(static_cast<int>(fd), p + *put, static_cast<size_t>(len - *put));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (int e = wait_for_room(static_cast<int>(fd), &waited)) return e;
+            continue;
+        }
+        waited = 0;
         if (n < 0) return errno;
         if (n == 0) return EIO;
         *put += static_cast<int32_t>(n);

@@ -46,6 +46,12 @@ int pfile_close(uint32_t fd);
 int pfile_read(uint32_t fd, void *buf, int32_t len, int32_t *got);
 // Writes all of buf unless an error stops it; *put says how much went out.
 int pfile_write(uint32_t fd, const void *buf, int32_t len, int32_t *put);
+// A write to a non-blocking pipe or device that is full waits for room in short steps; after
+// each step `stalled` (when set) is told how long the write has made no progress, and a non-zero
+// answer gives it up with ECANCELED. Null: wait without limit.
+void pfile_set_stall_check(int (*stalled)(long waited_ms));
+// The descriptor's writes no longer block (a slow printer device or spooler pipe): 0, or errno.
+int pfile_set_nonblocking(uint32_t fd);
 int pfile_seek(uint32_t fd, int64_t offset, int origin, int64_t *pos);
 int pfile_delete(const char *name);
 int pfile_move(const char *from, const char *to);

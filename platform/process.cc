@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/semaphore.h"
 
 const char *proc_getenv(const char *name) {
     return std::getenv(name);
@@ -228,12 +232,94 @@ int proc_spooler_open(uint32_t *fd) {
     return 0;
 }
 
-int proc_spooler_close(uint32_t fd, char *said, int size) {
+namespace {
+
+constexpr long SPOOLER_STEP_MS = 50, SPOOLER_TERM_GRACE_MS = 500;
+
+// The C library's header for these calls lacks C++ linkage here: the system calls themselves.
+void signal_handle(int handle, int sig) {
+    syscall(SYS_pidfd_send_signal, handle, sig, nullptr, 0);
+}
+
+// The processes the spooler started and theirs in turn, as handles that cannot come to mean
+// another process once one has ended (at most a few dozen: a spooler starts a filter or two).
+void spooler_offspring(pid_t pid, std::vector<int> *handles) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", pid, pid);
+    FILE *f = std::fopen(path, "r");
+    if (!f) return;
+    std::vector<pid_t> children;
+    long child;
+    while (children.size() < 64 && std::fscanf(f, "%ld", &child) == 1)
+        children.push_back(static_cast<pid_t>(child));
+    std::fclose(f);
+    for (pid_t c : children) {
+        int h = static_cast<int>(syscall(SYS_pidfd_open, c, 0));
+        if (h < 0) continue;
+        handles->push_back(h);
+        if (handles->size() < 64) spooler_offspring(c, handles);
+    }
+}
+
+// Ends the spooler and what it started (a polite request, then a kill after a grace period)
+// and reaps the spooler. Its offspring stay in the editor's process group and are found
+// through /proc: a group of their own would stop a spooler that touches the terminal.
+void spooler_end() {
+    pid_t pid = spooler.pid;
+    std::vector<int> offspring;
+    spooler_offspring(pid, &offspring);
+    kill(pid, SIGTERM);
+    for (int h : offspring) signal_handle(h, SIGTERM);
+    int status = 0;
+    long waited = 0;
+    pid_t r = 0;
+    while ((r = waitpid(pid, &status, WNOHANG)) == 0 && waited < SPOOLER_TERM_GRACE_MS) {
+        sys_sleep(SPOOLER_STEP_MS);
+        waited += SPOOLER_STEP_MS;
+    }
+    if (r == 0) {
+        kill(pid, SIGKILL);
+        wait_child(pid, &status);
+    }
+    for (int h : offspring) {
+        signal_handle(h, SIGKILL);
+        close(h);
+    }
+    if (spooler.said >= 0) close(spooler.said);
+    spooler = spooler_child{};
+}
+
+}  // namespace
+
+void proc_spooler_stop(uint32_t fd) {
+    close(static_cast<int>(fd));
+    if (spooler.fd == static_cast<int>(fd)) spooler_end();
+}
+
+int proc_spooler_close(uint32_t fd, char *said, int size, int (*stalled)(long waited_ms)) {
     if (said && size > 0) said[0] = '\0';
     close(static_cast<int>(fd));
     if (spooler.fd != static_cast<int>(fd)) return 0;
     int status = 0;
-    int ok = wait_child(spooler.pid, &status);
+    int ok = 0;
+    if (stalled) {
+        uint32_t start = sys_millis();
+        for (;;) {
+            pid_t r = waitpid(spooler.pid, &status, WNOHANG);
+            if (r == spooler.pid) {
+                ok = 1;
+                break;
+            }
+            if (r < 0 && errno != EINTR) break;
+            if (r == 0 && stalled(static_cast<long>(sys_millis() - start))) {
+                spooler_end();
+                return ECANCELED;
+            }
+            if (r == 0) sys_sleep(SPOOLER_STEP_MS);
+        }
+    } else {
+        ok = wait_child(spooler.pid, &status);
+    }
     if (spooler.said >= 0 && said && size > 1) {
         // The first line with something on it, control characters made blanks.
         char buf[512];

@@ -41,4 +41,11 @@ int proc_run_shell(const char *command, const char *banner, int *err);
 int proc_spooler_open(uint32_t *fd);
 // Closes the pipe and waits for the spooler: 0, or EIO when it failed. Its first line of output
 // (a job number, or why it failed) goes to `said` when given (size bytes, empty when silent).
-int proc_spooler_close(uint32_t fd, char *said = nullptr, int size = 0);
+// While the spooler has not ended, `stalled` (when set) is asked every few milliseconds with
+// how long the wait has lasted; a non-zero answer ends the spooler as proc_spooler_stop does and
+// gives ECANCELED.
+int proc_spooler_close(uint32_t fd, char *said = nullptr, int size = 0,
+                       int (*stalled)(long waited_ms) = nullptr);
+// Gives up a print: closes the pipe, ends the spooler and all it started (a polite request, then
+// a kill when it does not go within a moment) and waits until it is gone.
+void proc_spooler_stop(uint32_t fd);

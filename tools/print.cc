@@ -9,6 +9,8 @@
 
 #include "base/file_names.h"
 #include "base/fs.h"
+#include "base/key_queue.h"
+#include "base/key_words.h"
 #include "base/msg.h"
 #include "base/settings.h"
 #include "block/block.h"
@@ -16,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/trap.h"
 #include "text/file_io.h"
 #include "text/sheet.h"
 
@@ -23,6 +26,24 @@ namespace {
 
 constexpr char PRINTER_SPOOLER[] = "PRN";
 constexpr unsigned char LINE_FEED = 0x0A, FORM_FEED = 0x0C;
+constexpr uint16_t KEY_CTRL_C = 0x2E03;  // the terminal's Control-Break
+// How long a printer may make no progress before keys typed meanwhile are looked at: a printer
+// that keeps up never takes the keys typed ahead of the next command.
+constexpr long PRINT_PATIENCE_MS = 300;
+constexpr char PRINT_STOPPED[] = "Printing stopped";
+
+// Asked while the printer makes no progress: 1 when the print is to stop, as Esc or Ctrl-C was
+// typed or a signal waits for the trap path (which takes it once the print has been given up).
+// Any other key meanwhile gets the bell: until the print ends or stops, the editor is busy.
+int print_stalled(long waited_ms) {
+    if (trap_pending()) return 1;
+    if (waited_ms < PRINT_PATIENCE_MS) return 0;
+    while (uint16_t key = key_take_now()) {
+        if (key == KEY_ESC || key == KEY_CTRL_C) return 1;
+        con_beep();
+    }
+    return 0;
+}
 
 // The name the error box shows: for the spooler, also the programs that were looked for, since
 // "PRN" alone does not tell the user what is missing.
@@ -63,6 +84,10 @@ int printer_open(uint32_t *fd) {
     }
     int64_t end;
     if (!printer_is_spooler(name)) pfile_seek(*fd, 0, 2, &end);  // devices: no-op
+    // A printer that stops taking the text must not hold the editor: its writes wait in steps
+    // during which the user can stop the print.
+    pfile_set_nonblocking(*fd);
+    pfile_set_stall_check(print_stalled);
     return 0;
 }
 
@@ -70,15 +95,25 @@ int printer_open(uint32_t *fd) {
 // have gone out already, so trying again could print it twice). The spooler's first line is
 // its job number after a success and its reason after a failure; *spoke tells whether it said
 // anything.
+// A print the user stopped (ECANCELED) ends the spooler and says so, with no error box.
 int printer_close(uint32_t fd, int e, bool *spoke = nullptr) {
     char said[80] = "";
     int spooler = printer_is_spooler(settings.printer_file);
-    int c = spooler ? proc_spooler_close(fd, said, sizeof said) : pfile_close(fd);
+    int c = 0;
+    if (e == ECANCELED && spooler)
+        proc_spooler_stop(fd);
+    else if (e == ECANCELED)
+        pfile_close(fd);
+    else
+        c = spooler ? proc_spooler_close(fd, said, sizeof said, print_stalled) : pfile_close(fd);
+    pfile_set_stall_check(nullptr);
     // The print command shares the editor's terminal and may have changed its modes.
     if (spooler) con_take_back();
     if (!e) e = c;
     fs_st.last_rc = e;
-    if (e)
+    if (e == ECANCELED)
+        status_message(PRINT_STOPPED);
+    else if (e)
         printer_error(e, MSG_ESC_ABORT, said);
     else if (said[0])
         status_message(said);
@@ -108,8 +143,9 @@ int print_sheet(sheet *s) {
     uint16_t changed = s->changed;
     uint32_t fd;
     if (printer_open(&fd)) return 0;
-    // A slow printer or spooler holds the editor: the user sees what it is waiting for.
-    std::string busy = std::string("Printing to ") + printer_shown_name() + " ...";
+    // A slow printer or spooler keeps the editor busy: the user sees what it is waiting for and
+    // how to stop it.
+    std::string busy = std::string("Printing to ") + printer_shown_name() + " ... Esc stops";
     status_message(busy.c_str());
     con_flush();
     int32_t put = 0;

@@ -3,6 +3,7 @@
 // printing that adds to its file, names that are patterns, a save the system refuses, and a
 // tov.ini found in the current folder that may not choose a command or where things are written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +212,54 @@ TEST_F(TrustE2E, ASlowPrintShowsThatItRunsThenItsResult) {
     s.send("<F2>p");
     ASSERT_TRUE(s.wait_for("Printing to PRN (lp or lpr) ...")) << s.describe();
     ASSERT_TRUE(s.wait_for("request id is slow-1")) << s.describe();
+    quit_discarding();
+}
+
+// A spooler that never reads: the print waits, says how to stop, and Esc or Ctrl-C stops it.
+// The spooler and what it started are gone, the editor takes keys again and quits.
+TEST_F(TrustE2E, APrintThatHangsIsStoppedByEscOrCtrlC) {
+    std::string line(63, 'p');
+    std::string text;
+    while (text.size() < 200 * 1024) text += line + "\n";  // well over a pipe's buffer
+    write("f.txt", text);
+    fs::create_directories(dir + "/bin");
+    // The shell waits for a child of its own: ending the spooler alone would leave that one.
+    write("bin/lp", "#!/bin/sh\necho $$ > " + dir + "/lp.pid\nsleep 617\n");
+    fs::permissions(dir + "/bin/lp", fs::perms::owner_all);
+    start({"f.txt"}, {{"PATH", dir + "/bin:/usr/bin:/bin"}});
+    auto sleeper_alive = [] {
+        for (const auto &e : fs::directory_iterator("/proc")) {
+            std::ifstream in(e.path() / "cmdline");
+            std::string cmd((std::istreambuf_iterator<char>(in)), {});
+            if (cmd.find("sleep") != std::string::npos && cmd.find("617") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    for (const char *stop : {"<Esc>", "\x03"}) {
+        fs::remove(dir + "/lp.pid");
+        s.send("<F2>p");
+        ASSERT_TRUE(s.wait_for("Printing to PRN (lp or lpr) ... Esc stops")) << s.describe();
+        std::string pid;
+        for (int i = 0; i < 200 && pid.empty(); i++) {
+            s.pump(20);
+            pid = read("lp.pid");
+        }
+        ASSERT_FALSE(pid.empty());
+        ASSERT_TRUE(sleeper_alive()) << stop;
+        s.pump(500);  // the editor is stuck on the full pipe by now
+        if (std::string(stop) == "<Esc>")
+            s.send(stop);
+        else
+            s.send_raw(stop);
+        ASSERT_TRUE(s.wait_for("Printing stopped", 3000)) << stop << s.describe();
+        EXPECT_NE(0, kill(std::stoi(pid), 0)) << "the spooler is still there";
+        for (int i = 0; i < 100 && sleeper_alive(); i++) s.pump(20);
+        EXPECT_FALSE(sleeper_alive()) << "what the spooler started is still there";
+        EXPECT_LT(s.find_row("Error"), 0) << s.describe();
+    }
+    s.send("Q");
+    ASSERT_TRUE(s.wait_for("Qppp")) << s.describe();
     quit_discarding();
 }
 
