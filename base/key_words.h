@@ -15,6 +15,7 @@ enum : uint16_t {
     KEY_SHIFT_N = 0x314E,
     KEY_A = 0x1E61,
     KEY_SHIFT_A = 0x1E41,
+    KEY_CTRL_C = 0x2E03,  // the terminal's Control-Break
     KEY_F1 = 0x3B00,
     KEY_F2 = 0x3C00,
     KEY_HOME = 0x4700,

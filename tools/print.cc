@@ -26,7 +26,6 @@ namespace {
 
 constexpr char PRINTER_SPOOLER[] = "PRN";
 constexpr unsigned char LINE_FEED = 0x0A, FORM_FEED = 0x0C;
-constexpr uint16_t KEY_CTRL_C = 0x2E03;  // the terminal's Control-Break
 // How long a printer may make no progress before keys typed meanwhile are looked at: a printer
 // that keeps up never takes the keys typed ahead of the next command.
 constexpr long PRINT_PATIENCE_MS = 300;
