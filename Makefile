@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # clang and its runtime build the fuzz targets (libFuzzer); python3 runs `make mutants`.
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev python3 \
-	libpcre2-dev
+	libpcre2-dev dpkg-dev
 FUZZ_TARGETS := $(notdir $(basename $(wildcard tests/fuzz/fuzz_*.cc)))
 FUZZ_SECONDS ?=
 SOAK_KEYS ?=
@@ -15,7 +15,7 @@ SOAK_SEED ?=
 SOAK_REPLAY ?=
 
 .PHONY: run test deps build build-test test-asan tsan test-fuzz fuzz-long bench fuzz soak \
-	mutants clean install
+	mutants clean install deb
 
 run: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF >/dev/null
@@ -32,6 +32,15 @@ install: deps
 	    -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD)/release -j$(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)/release
+
+# A Debian package, tov_VERSION_ARCH.deb, in this folder: install it with
+# `apt-get install ./tov_*.deb`.
+deb: deps
+	cmake -S . -B $(BUILD)/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF \
+	    -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD)/deb -j$(JOBS)
+	cd $(BUILD)/deb && cpack -G DEB
+	cp $(BUILD)/deb/tov_*.deb .
 
 # The suite: an optimised build with warnings as errors, then the same suite under the
 # address, leak and undefined-behaviour sanitizers, then the fuzz targets.
