@@ -1,4 +1,7 @@
 // The program's entry: the two informational options, then the whole editor on the terminal.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +15,13 @@
 namespace {
 
 const char USAGE[] =
-    "usage: tov [options] [#line] [file ...]\n"
+    "usage: tov [options] [+N[:C]] [file[:N[:C]] ...]\n"
     "  file     open the file in a view of its own\n"
+    "  +N file  open the file with the cursor on line N (+N:C: and column C; +: the last line)\n"
+    "  file:N   the same, as compilers and grep print it (file:N:C with a column), when no\n"
+    "           file of that whole name exists\n"
+    "  -        read standard input into a new unnamed sheet (a pipe is read without it:\n"
+    "           cmd | tov); the keys still come from the terminal\n"
     "  #n       move the cursor of the current view to line n\n"
     "  &NAME    read more argument words from environment variable NAME\n"
     "  -Gfile   load a settings file\n"
@@ -51,5 +59,13 @@ int main(int argc, char **argv) {
         }
         if (std::strcmp(argv[i], "--help") == 0) return print_info(USAGE);
     }
+    // Standard input is read now, while the terminal is as the shell left it (Ctrl-C still
+    // stops a pipe that never ends): for the word "-", or when it is a pipe.
+    bool dash = false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        dash = dash || std::strcmp(argv[i], "-") == 0;
+    struct stat st;
+    bool piped = !dash && fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
+    if ((dash || piped) && !stdin_save(piped)) return 1;
     return tov_main(argc, argv);
 }

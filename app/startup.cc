@@ -2,6 +2,12 @@
 // command line, and the start-up steps that run before the main loop.
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,15 +18,20 @@
 #include "app/startup_settings.h"
 #include "app/trap.h"
 #include "base/file_names.h"
+#include "base/fs.h"
 #include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/msg.h"
 #include "block/block.h"
+#include "edit/cursor.h"
+#include "edit/status.h"
 #include "edit/view.h"
 #include "files/files.h"
 #include "platform/process.h"
 #include "settings/options.h"
+#include "text/file_io.h"
 #include "text/page_heap.h"
+#include "text/sheet.h"
 
 namespace {
 
@@ -30,6 +41,19 @@ void copy_path(char *dst, const char *src) {
     std::snprintf(dst, PATH_BUF, "%s", src);
 }
 
+// The cursor of the current view to `line` (from 1; 0, a negative line or one past the end:
+// the last line) and, when `col` is 1 or more, to that column.
+void go_position(long line, long col) {
+    uint32_t count = cur_line_count();
+    uint32_t last = count > 0 ? count - 1 : 0;
+    bool inside = line > 0 && static_cast<unsigned long>(line) <= count;
+    cursor_to_line(inside ? static_cast<uint32_t>(line - 1) : last);
+    if (col > 0) {
+        go_bol();
+        cursor_mark()->col = static_cast<int16_t>(std::min(col - 1, 8000L));
+    }
+}
+
 // #n: the cursor of the current view to line n (from 1). No digits, 0, a negative number or a
 // number past the end all reach the last line.
 void arg_line(const char *word) {
@@ -37,12 +61,98 @@ void arg_line(const char *word) {
         show_msg(MSG_LINE_OPTION_NO_FILE, MSG_SPACE_CONTINUE, "");
         return;
     }
-    long n = std::strtol(word + 1, nullptr, 10);
-    uint32_t count = cur_line_count();
-    uint32_t last = count > 0 ? count - 1 : 0;
-    bool inside = n > 0 && static_cast<unsigned long>(n) <= count;
-    cursor_to_line(inside ? static_cast<uint32_t>(n - 1) : last);
+    go_position(std::strtol(word + 1, nullptr, 10), 0);
 }
+
+// A +N[:C] that was waiting goes to the view the last word opened.
+void apply_pending_position() {
+    if (as.pending_line == 0 || !cur_view_exists()) return;
+    go_position(as.pending_line, as.pending_col);
+    as.pending_line = as.pending_col = 0;
+}
+
+// A file word. A name that is no file but reads as name:N[:C] (as compilers and grep print
+// positions) opens name there.
+void arg_file(const char *word) {
+    char name[PATH_BUF];
+    long line = 0, col = 0;
+    if (fs_mode(word) < 0 && parse_name_position(word, name, sizeof name, &line, &col) &&
+        fs_mode(name) >= 0) {
+        as.pending_line = line;
+        as.pending_col = col;
+        open_file(name, 0);
+    } else {
+        open_file(word, 0);
+    }
+    apply_pending_position();
+}
+
+// Standard input as stdin_save kept it: an unlinked file, so that nothing is left behind
+// however the program ends. -1 when there is none (or it was loaded already).
+int stdin_fd = -1;
+int stdin_implicit = 0;
+
+// "-": standard input as a new unnamed sheet. Its text is marked changed: once the pipe is
+// drained it exists nowhere else.
+void arg_stdin() {
+    if (stdin_fd < 0) {
+        show_msg(MSG_BAD_OPTION, MSG_SPACE_CONTINUE, "-");
+        return;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", stdin_fd);
+    if (sheet_new_current() && view_open(0)) {
+        sheet *s = cur_sheet();
+        if (sheet_load(s, path, 0) && s->line_count > 0) s->changed = 1;
+        status_update();
+    }
+    close(stdin_fd);
+    stdin_fd = -1;
+    apply_pending_position();
+}
+
+}  // namespace
+
+int stdin_save(int implicit) {
+    const char *dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) dir = "/tmp";
+    int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = std::string(dir) + "/tov-stdin-XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.c_str());
+    }
+    if (fd < 0) {
+        std::fprintf(stderr, "tov: cannot keep standard input in %s: %s\n", dir,
+                     std::strerror(errno));
+        return 0;
+    }
+    char buf[65536];
+    for (;;) {
+        errno = 0;
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        const char *failed = n < 0 ? "read standard input" : nullptr;
+        for (ssize_t done = 0; !failed && done < n;) {
+            ssize_t w = write(fd, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) failed = "keep standard input";
+            done += w;
+        }
+        if (failed) {
+            std::fprintf(stderr, "tov: cannot %s: %s\n", failed,
+                         errno ? std::strerror(errno) : "no room");
+            close(fd);
+            return 0;
+        }
+    }
+    stdin_fd = fd;
+    stdin_implicit = implicit;
+    return 1;
+}
+
+namespace {
 
 void arg_settings(const char *name, int only_first) {
     if (only_first && as.settings_loaded) return;
@@ -96,14 +206,62 @@ void arg_word(const char *word, int depth) {
             arg_env_words(word + 1, depth + 1);
             break;
         case '-':
-            arg_option(word);
+            if (word[1] == '\0')
+                arg_stdin();
+            else
+                arg_option(word);
+            break;
+        case '+':
+            if (!parse_plus_word(word, &as.pending_line, &as.pending_col)) arg_file(word);
             break;
         case '\0':
             break;
         default:
-            open_file(word, 0);
+            arg_file(word);
             break;
     }
+}
+
+int parse_plus_word(const char *word, long *line, long *col) {
+    if (word[0] != '+') return 0;
+    if (word[1] == '\0') {
+        *line = -1;
+        *col = 0;
+        return 1;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(word[1]))) return 0;
+    char *end;
+    long n = std::strtol(word + 1, &end, 10);
+    long c = 0;
+    if (*end == ':' && std::isdigit(static_cast<unsigned char>(end[1])))
+        c = std::strtol(end + 1, &end, 10);
+    if (*end != '\0') return 0;
+    *line = n > 0 ? n : 1;
+    *col = c;
+    return 1;
+}
+
+int parse_name_position(const char *word, char *name, int size, long *line, long *col) {
+    // From the end: an optional ':' the tools add, then one or two numbers after colons.
+    std::string w(word);
+    if (!w.empty() && w.back() == ':') w.pop_back();
+    long nums[2];
+    int found = 0;
+    while (found < 2) {
+        size_t colon = w.rfind(':');
+        if (colon == std::string::npos || colon + 1 == w.size()) break;
+        const char *digits = w.c_str() + colon + 1;
+        if (std::strspn(digits, "0123456789") != std::strlen(digits) || std::strlen(digits) > 9)
+            break;
+        nums[found++] = std::strtol(digits, nullptr, 10);
+        w.resize(colon);
+    }
+    if (found == 0 || w.empty() || w.size() >= static_cast<size_t>(size)) return 0;
+    std::snprintf(name, static_cast<size_t>(size), "%s", w.c_str());
+    *line = found == 2 ? nums[1] : nums[0];
+    *col = found == 2 ? nums[0] : 0;
+    if (*line < 1) *line = 1;
+    return 1;
 }
 
 void arg_env_words(const char *name, int depth) {
@@ -154,11 +312,18 @@ void startup_prepare(int argc, char **argv) {
 void startup_words(int argc, char **argv) {
     arg_env_words("TOV", 0);
     copy_path(as.help_base, as.prog_path);
+    // A pipe on standard input is read as if "-" came first.
+    if (stdin_implicit) arg_stdin();
     // "--" ends the options: every later word names a file, even one that starts with - # &.
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) arg_word(argv[i], 0);
     for (++i; i < argc; ++i)
-        if (argv[i][0] != '\0') open_file(argv[i], 0);
+        if (argv[i][0] != '\0') {
+            open_file(argv[i], 0);
+            apply_pending_position();
+        }
+    // A +N with no file after it moves the current view, as #n does.
+    apply_pending_position();
     if (startup_help_file()[0] == '\0') {
         char derived[PATH_BUF];
         help_derive(as.help_base, derived);

@@ -11,12 +11,16 @@ struct app_state {
     char help_base[PATH_BUF];  // the name the default help file name is derived from
     uint16_t settings_loaded;  // a settings file has been loaded
     int test_mode;             // in-process tests: a vanished keyboard ends the run quietly
+    // +N[:C] waiting for the next file of the command line (line 0: none); -1 is the last line.
+    long pending_line;
+    long pending_col;
 };
 
 app_state &app();
 void app_reset();
 
-// One argument word (file name, #n, &NAME, -option); `depth` counts &NAME expansions.
+// One argument word (file name, file:N[:C], #n, +N[:C], -, &NAME, -option); `depth` counts
+// &NAME expansions.
 void arg_word(const char *word, int depth);
 // The blank-separated words of environment variable `name`, each as an argument word.
 void arg_env_words(const char *name, int depth);
@@ -50,6 +54,16 @@ void main_loop();
 int quit_check();
 // ask_save for the current view, then closes it; an empty view takes the last one's place.
 int close_current();
+
+// Copies standard input, before the terminal is taken, into an unnamed temporary file that the
+// word "-" loads as a new unnamed sheet (`implicit`: a pipe, loaded first even without the word).
+// 0 with the reason on standard error when it could not be read or kept.
+int stdin_save(int implicit);
+// The command-line word that names a position: "+N" or "+N:C" (bare "+": the last line).
+// 1 with *line (from 1; -1 the last) and *col (from 1; 0 none), else 0.
+int parse_plus_word(const char *word, long *line, long *col);
+// "name:N" or "name:N:C" as compilers and grep print them: 1 with the name, line and column.
+int parse_name_position(const char *word, char *name, int size, long *line, long *col);
 
 // The whole program on the terminal: console, screen, run, and the report afterwards.
 int tov_main(int argc, char **argv);

@@ -81,6 +81,26 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
         dup2(pipefd[1], 1);
         close(pipefd[0]);
         close(pipefd[1]);
+        if (stdin_piped) {
+            // A writer of its own, so that a text larger than a pipe's buffer cannot block.
+            int in[2];
+            if (pipe(in) != 0) _exit(124);
+            if (fork() == 0) {
+                close(in[0]);
+                const char *p = stdin_text.data();
+                size_t left = stdin_text.size();
+                while (left > 0) {
+                    ssize_t n = write(in[1], p, left);
+                    if (n <= 0) _exit(1);
+                    p += n;
+                    left -= static_cast<size_t>(n);
+                }
+                _exit(0);
+            }
+            dup2(in[0], 0);
+            close(in[0]);
+            close(in[1]);
+        }
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         // Keep the sanitizer settings of the test run; everything else starts clean.
         std::map<std::string, std::string> keep;

@@ -71,6 +71,9 @@ class pty_session {
 
     // The program start() runs; empty: the tov of this build.
     std::string binary;
+    // When set, the child's standard input is a pipe that carries this text and then ends.
+    bool stdin_piped = false;
+    std::string stdin_text;
 
   private:
     int rows_, cols_;

@@ -107,7 +107,8 @@ TEST(FrameE2E, HangUpEndsWithoutWaitingForAKey) {
 TEST(FrameE2E, HelpAndVersionDoNotTakeTheScreen) {
     struct {
         const char *word, *first_line;
-    } rows[] = {{"--help", "usage: tov [options] [#line] [file ...]"}, {"--version", "tov 0.1.0"}};
+    } rows[] = {{"--help", "usage: tov [options] [+N[:C]] [file[:N[:C]] ...]"},
+                {"--version", "tov 0.1.0"}};
     for (const auto &r : rows) {
         pty_session s;
         ASSERT_TRUE(s.start({r.word}));

@@ -69,6 +69,66 @@ TEST_F(InputE2E, HelpAndVersionReportAFailedWrite) {
     }
 }
 
+// The positions users type from other tools: +N[:C] before a file, file:N[:C] as compilers
+// print it (only when no file has that whole name), and a +N with no file after it.
+TEST_F(InputE2E, CommandLinePositions) {
+    std::string hundred;
+    for (int i = 1; i <= 100; ++i) hundred += "line " + std::to_string(i) + " of a\n";
+    write("a.txt", hundred);
+    write("b:3", "the file named b colon 3\n");
+    write("b", "the file named b\n");
+    struct position_case {
+        std::vector<std::string> args;
+        const char *row, *col, *shows;
+    };
+    const position_case cases[] = {
+        {{"+40", "a.txt"}, "R40 ", "C1 ", "line 40 of a"},
+        {{"+40:7", "a.txt"}, "R40 ", "C7 ", "line 40 of a"},
+        {{"+", "a.txt"}, "R101 ", "C1 ", "line 100 of a"},
+        {{"a.txt:30"}, "R30 ", "C1 ", "line 30 of a"},
+        {{"a.txt:30:5:"}, "R30 ", "C5 ", "line 30 of a"},
+        {{"a.txt", "+20"}, "R20 ", "C1 ", "line 20 of a"},
+        {{"+9999", "a.txt"}, "R101 ", "C1 ", "line 100 of a"},
+        {{"b:3"}, "R1 ", "C1 ", "the file named b colon 3"},
+    };
+    for (const position_case &c : cases) {
+        pty_session s;
+        ASSERT_TRUE(s.start(c.args, dir));
+        std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        ASSERT_TRUE(s.wait_for(c.shows)) << what << s.describe();
+        s.settle();
+        int status = s.find_row("ESC=menus");
+        ASSERT_GE(status, 0) << what << s.describe();
+        EXPECT_NE(s.row(status).find(c.row), std::string::npos) << what << s.describe();
+        EXPECT_NE(s.row(status).find(c.col), std::string::npos) << what << s.describe();
+        s.send("<A-x>");
+        EXPECT_EQ(0, s.wait_exit()) << what << s.describe();
+    }
+}
+
+// A pipe on standard input becomes an unnamed sheet whose text is kept as a change (it exists
+// nowhere else), while the keys still come from the terminal; "-" reads it before other files.
+TEST_F(InputE2E, StandardInputAsASheet) {
+    write("a.txt", "the file a\n");
+    for (bool dash : {false, true}) {
+        pty_session s;
+        s.stdin_piped = true;
+        for (int i = 1; i <= 30000; ++i) s.stdin_text += "piped " + std::to_string(i) + "\n";
+        std::vector<std::string> args;
+        if (dash) args = {"-", "+5"};
+        ASSERT_TRUE(s.start(args, dir));
+        ASSERT_TRUE(s.wait_for("piped 1")) << s.describe();
+        s.settle();
+        EXPECT_EQ(s.find_row("/proc/"), -1) << s.describe();
+        s.send("<C-PgDn>");
+        ASSERT_TRUE(s.wait_for("piped 30000")) << dash << s.describe();
+        s.send("<A-x>");
+        ASSERT_TRUE(s.wait_for("Save file?")) << dash << s.describe();
+        s.send("n");
+        EXPECT_EQ(0, s.wait_exit()) << dash << s.describe();
+    }
+}
+
 // ESCDELAY=0: a cursor key and Alt-X arrive as keys, not as typed text.
 TEST_F(InputE2E, NoEscDelayKeysStayKeys) {
     write("a.txt", "one\ntwo\n");
