@@ -107,6 +107,22 @@ int is_word_char(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+namespace {
+
+// Whether the character under mark m belongs to a word: ASCII by is_word_char, anything else
+// by its Unicode category (a letter or a mark, so that naïve, café and 日本 are words). 0 past
+// the end of the line.
+int word_at_mark(sheet *s, int m) {
+    const mark *c = mark_at(s, m);
+    const line_rec *rec = line_text(s, c->row);
+    if (c->col >= rec->length) return 0;
+    const unsigned char *t = line_chars(rec);
+    if (t[c->col] < 0x80) return is_word_char(t[c->col]);
+    return cells_word_at(t, rec->length, c->col);
+}
+
+}  // namespace
+
 mark *cursor_mark() {
     return mark_at(view_sheet(cur_view()), cur_mark());
 }
@@ -272,7 +288,7 @@ int go_next_word() {
     sheet *s = cur_sheet();
     int m = cur_mark();
     mark *c = mark_at(s, m);
-    int was_word = is_word_char(char_at(s, m));
+    int was_word = word_at_mark(s, m);
     if (c->col >= line_len(c->row)) {
         mark_step(s, m, MARK_RIGHT);
         return 0;
@@ -280,7 +296,7 @@ int go_next_word() {
     // Stops at the end of the line or where a word starts after something that is not one.
     while (mark_step(s, m, MARK_RIGHT)) {
         if (c->col >= line_len(c->row)) break;
-        int is_word = is_word_char(char_at(s, m));
+        int is_word = word_at_mark(s, m);
         if (is_word && !was_word) break;
         was_word = is_word;
     }
@@ -299,7 +315,7 @@ int go_prev_word() {
     int in_word = 0;
     while (c->col > 0) {
         if (!mark_step(s, m, MARK_LEFT)) break;
-        int is_word = is_word_char(char_at(s, m));
+        int is_word = word_at_mark(s, m);
         if (in_word && !is_word) {
             mark_step(s, m, MARK_RIGHT);
             break;

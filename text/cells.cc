@@ -1,7 +1,9 @@
-// Screen cells of a line: UTF-8 decoding with its own compact width table (so the layout does
-// not depend on the machine's locale data), tab spans, and the glyphs of code page 437 for every
-// byte that is not part of a character.
+// Screen cells of a line: UTF-8 decoding, widths, grapheme clusters and word characters from
+// utf8proc's Unicode tables (so the layout does not depend on the machine's locale data), tab
+// spans, and the glyphs of code page 437 for every byte that is not part of a character.
 #include "text/cells.h"
+
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,79 +14,6 @@
 namespace {
 
 int g_utf8 = 1;
-
-struct cp_range {
-    uint32_t first;
-    uint32_t last;
-};
-
-// East Asian wide and fullwidth characters and the emoji shown two cells wide.
-constexpr cp_range WIDE[] = {
-    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
-    {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
-    {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
-    {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
-    {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
-    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
-    {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
-    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
-    {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
-    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
-    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
-    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
-    {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
-    {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F202}, {0x1F210, 0x1F23B},
-    {0x1F240, 0x1F248}, {0x1F250, 0x1F251}, {0x1F260, 0x1F265}, {0x1F300, 0x1F320},
-    {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA},
-    {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F3FA},
-    {0x1F400, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D},
-    {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596},
-    {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC},
-    {0x1F6D0, 0x1F6D2}, {0x1F6D5, 0x1F6D7}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC},
-    {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF},
-    {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
-// Marks that join the character before: combining marks, zero-width spaces and joiners,
-// direction marks, variation selectors, emoji skin tones and tags.
-constexpr cp_range ZERO[] = {
-    {0x0300, 0x036F},   {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5},   {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},   {0x0670, 0x0670},
-    {0x06D6, 0x06DC},   {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED},   {0x0711, 0x0711},
-    {0x0730, 0x074A},   {0x07A6, 0x07B0}, {0x0900, 0x0902}, {0x093A, 0x093A},   {0x093C, 0x093C},
-    {0x0941, 0x0948},   {0x094D, 0x094D}, {0x0951, 0x0957}, {0x0962, 0x0963},   {0x0E31, 0x0E31},
-    {0x0E34, 0x0E3A},   {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
-    {0x202A, 0x202E},   {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0x302A, 0x302D},   {0x3099, 0x309A},
-    {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE007F},
-    {0xE0100, 0xE01EF},
-};
-
-// Non-ASCII characters that end a word: spaces, punctuation, symbols and digits of the common
-// scripts (Latin-1's signs, general punctuation, super- and subscripts, currency, letter-like
-// and number forms, arrows, mathematical and technical signs, box drawing, shapes, dingbats,
-// CJK punctuation, fullwidth signs and digits, private use, emoji). Every other valid
-// character is a letter, and so is a combining mark: it belongs to the letter it joins.
-constexpr cp_range NON_WORD[] = {
-    {0x00A0, 0x00A9},   {0x00AB, 0x00B4}, {0x00B6, 0x00B9}, {0x00BB, 0x00BF}, {0x00D7, 0x00D7},
-    {0x00F7, 0x00F7},   {0x037E, 0x037E}, {0x0387, 0x0387}, {0x055A, 0x055F}, {0x0589, 0x058A},
-    {0x05BE, 0x05BE},   {0x05C0, 0x05C0}, {0x05C3, 0x05C3}, {0x05C6, 0x05C6}, {0x05F3, 0x05F4},
-    {0x0600, 0x060F},   {0x061B, 0x061F}, {0x0660, 0x066D}, {0x06D4, 0x06D4}, {0x06F0, 0x06F9},
-    {0x0964, 0x096F},   {0x0970, 0x0970}, {0x09E6, 0x09EF}, {0x0E3F, 0x0E3F}, {0x0E4F, 0x0E5B},
-    {0x10FB, 0x10FB},   {0x1680, 0x1680}, {0x2000, 0x200B}, {0x200E, 0x209F}, {0x20A0, 0x20CF},
-    {0x2100, 0x27FF},   {0x2900, 0x2BFF}, {0x2E00, 0x2E7F}, {0x3000, 0x3004}, {0x3008, 0x3020},
-    {0x3030, 0x3030},   {0x303D, 0x303F}, {0x30FB, 0x30FB}, {0xE000, 0xF8FF}, {0xFD3E, 0xFD3F},
-    {0xFE10, 0xFE19},   {0xFE30, 0xFE6F}, {0xFEFF, 0xFEFF}, {0xFF01, 0xFF1F}, {0xFF20, 0xFF20},
-    {0xFF3B, 0xFF3E},   {0xFF40, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFE0, 0xFFEE}, {0xFFF9, 0xFFFD},
-    {0x1F000, 0x1FAFF},
-};
-
-template <size_t N>
-bool in_table(const cp_range (&table)[N], uint32_t cp) {
-    const cp_range *it =
-        std::upper_bound(std::begin(table), std::end(table), cp,
-                         [](uint32_t c, const cp_range &r) { return c < r.first; });
-    return it != std::begin(table) && cp <= (it - 1)->last;
-}
 
 // Decodes a valid UTF-8 sequence at t[at]; its length, or 0 when the bytes are not one
 // (invalid lead, missing or wrong continuation, overlong form, surrogate, beyond U+10FFFF).
@@ -117,32 +46,14 @@ int decode(const unsigned char *t, int len, int at, uint32_t *cp) {
     return need + 1;
 }
 
-// Whether a byte can start the UTF-8 form of a joining mark (see ZERO): most characters that
-// follow another are no mark, and this spares decoding them twice.
+// Whether a byte can start the UTF-8 form of a character that joins the one before it in a
+// cluster (a mark, a joiner, a vowel sign, an emoji modifier or the second half of a flag):
+// most characters that follow another cannot, and this spares decoding them twice. The leads
+// left out start only letters without marks: Greek and Cyrillic (U+0380-U+047F, U+04C0-U+057F)
+// and the CJK ideographs and Yi (U+4000-U+9FFF).
 bool mark_lead(unsigned b) {
-    switch (b) {
-        case 0xCC:
-        case 0xCD:
-        case 0xD2:
-        case 0xD6:
-        case 0xD7:
-        case 0xD8:
-        case 0xD9:
-        case 0xDB:
-        case 0xDC:
-        case 0xDD:
-        case 0xDE:
-        case 0xE0:
-        case 0xE1:
-        case 0xE2:
-        case 0xE3:
-        case 0xEF:
-        case 0xF0:
-        case 0xF3:
-            return true;
-        default:
-            return false;
-    }
+    if (b < 0xCC) return false;
+    return !((b >= 0xCE && b <= 0xD1) || (b >= 0xD3 && b <= 0xD5) || (b >= 0xE4 && b <= 0xE9));
 }
 
 // Bytes of the UTF-8 form of code point cp.
@@ -158,6 +69,14 @@ bool shown_mark(uint32_t cp) {
            (cp >= 0xFE20 && cp <= 0xFE2F);
 }
 
+// Whether a character that joins a cluster with a width of its own is sent with it: a spacing
+// vowel sign (Mc), which terminals draw on the cell after its letter. An emoji after a joiner
+// and the second half of a flag are not: terminals disagree on the width of the result, and
+// the cells would no longer line up; the cluster shows as its first character.
+bool shown_spacing(uint32_t cp) {
+    return utf8proc_category(static_cast<utf8proc_int32_t>(cp)) == UTF8PROC_CATEGORY_MC;
+}
+
 // The cell code of character c at t[at]: a cluster of its text and the shown marks joined to
 // it, or its own code point when none joins it (or the cluster table is full). Rare, and kept
 // out of line with the next one so the drawing loop stays small.
@@ -171,7 +90,8 @@ bool shown_mark(uint32_t cp) {
         uint32_t cp = 0;
         int m = decode(t, len, k, &cp);
         if (m == 0) break;
-        if (shown_mark(cp) && n + m <= CELL_CLUSTER_BYTES) {
+        bool sent = cells_code_width(cp) == 0 ? shown_mark(cp) : shown_spacing(cp);
+        if (sent && n + m <= CELL_CLUSTER_BYTES) {
             std::memcpy(text + n, t + k, static_cast<size_t>(m));
             n += m;
         }
@@ -237,11 +157,20 @@ int cells_tab(int tab) {
 
 namespace {
 
+// Width from the Unicode tables. Marks (Mn, Me) and format characters (Cf: zero-width spaces
+// and joiners, direction marks) take no cell of their own: they join the character before.
+// So do the Hangul vowels and final consonants that complete a syllable, and the emoji skin
+// tones. The soft hyphen, a format character, keeps the cell terminals give it.
 int width_by_tables(uint32_t cp) {
-    if (in_table(ZERO, cp)) return 0;
-    if (cp >= 0x1100 && in_table(WIDE, cp)) return 2;
-    return 1;
+    if ((cp >= 0x1160 && cp <= 0x11FF) || (cp >= 0x1F3FB && cp <= 0x1F3FF)) return 0;
+    auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+    if ((cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_ME ||
+         cat == UTF8PROC_CATEGORY_CF) &&
+        cp != 0xAD)
+        return 0;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) >= 2 ? 2 : 1;
 }
+
 
 // The width of every code point below U+10000, two bits each (16 KB), built on first use:
 // drawing asks for the width of every character beyond ASCII, and a lookup costs less than
@@ -272,6 +201,32 @@ uint8_t cells_glyph(uint32_t cp) {
     return b ? b : CELLS_MISSING;
 }
 
+namespace {
+
+// Extends c (at t[at]) over the characters that belong to its grapheme cluster. A joined
+// character with a width of its own adds it only when it is sent with the cluster (a vowel
+// sign); the cluster is at most two cells wide.
+[[gnu::noinline]] void join_cluster(const unsigned char *t, int len, int at, cell_char &c) {
+    utf8proc_int32_t state = 0;
+    auto prev = static_cast<utf8proc_int32_t>(c.code);
+    while (at + c.len < len && mark_lead(t[at + c.len])) {
+        uint32_t cp;
+        int n = decode(t, len, at + c.len, &cp);
+        if (n == 0) break;
+        // A character of no width joins whatever the cluster rules say: a zero-width space or a
+        // direction mark is a cluster of its own to them, but has no cell to stand in.
+        int w = cells_code_width(cp);
+        if (utf8proc_grapheme_break_stateful(prev, static_cast<utf8proc_int32_t>(cp), &state) &&
+            w != 0)
+            break;
+        c.len += n;
+        if (w != 0 && shown_spacing(cp)) c.width = std::min(c.width + 1, 2);
+        prev = static_cast<utf8proc_int32_t>(cp);
+    }
+}
+
+}  // namespace
+
 cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) {
     unsigned b = t[at];
     if (b == '\t') {
@@ -298,13 +253,9 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
         // stands in a cell of its own.
         if (c.width == 0) return c.width = 1, c.lone = 1, c;
     }
-    // Marks that follow join this character.
-    while (g_utf8 && at + c.len < len && mark_lead(t[at + c.len])) {
-        uint32_t cp;
-        int n = decode(t, len, at + c.len, &cp);
-        if (n == 0 || cells_code_width(cp) != 0) break;
-        c.len += n;
-    }
+    // What follows joins this character while no grapheme cluster boundary comes between: marks,
+    // joiners and what they join, vowel signs, skin tones, the second half of a flag.
+    if (g_utf8 && at + c.len < len && mark_lead(t[at + c.len])) join_cluster(t, len, at, c);
     return c;
 }
 
@@ -421,8 +372,20 @@ int cells_render(const unsigned char *t, int len, int left, int width, int tab, 
 
 int cells_code_is_word(uint32_t cp) {
     if (cp < 0x80) return ascii_word(cp);
-    return cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) &&
-           !in_table(NON_WORD, cp);
+    if (cp < 0xA0 || cp > 0x10FFFF) return 0;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 int cells_word_at(const unsigned char *t, int len, int at) {

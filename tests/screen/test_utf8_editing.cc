@@ -101,6 +101,40 @@ TEST_F(Utf8Editing, EditKeysTakeWholeCharacters) {
     }
 }
 
+// Grapheme clusters from the Unicode tables are one step and one Backspace; words are letters
+// and marks of any script, so a word move never stops inside one.
+TEST_F(Utf8Editing, ClustersAndWordsOfEveryScript) {
+    const std::string KI = "\xE0\xA4\x95\xE0\xA4\xBF";               // कि: ka + vowel sign i
+    const std::string GAK = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8";  // 각 as three jamo
+    const std::string THUMB = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";   // 👍 + skin tone
+    const std::string FAMILY =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string FLAG = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";  // DE
+    const std::string I_DIAERESIS = "\xC3\xAF";
+    const key C_RIGHT{0x7400, CTRL_SHIFT}, C_LEFT{0x7300, CTRL_SHIFT};
+    const std::vector<edit_case> cases = {
+        {"Backspace after a vowel sign", {"a" + KI}, 0, 7, 0, {BS}, {"a"}, 0, 1},
+        {"Backspace after three jamo", {"a" + GAK}, 0, 10, 0, {BS}, {"a"}, 0, 1},
+        {"Backspace after a skin tone", {THUMB + "x"}, 0, 8, 0, {BS}, {"x"}, 0, 0},
+        {"Backspace after a family", {"a" + FAMILY}, 0, 19, 0, {BS}, {"a"}, 0, 1},
+        {"Backspace after a flag", {FLAG + FLAG}, 0, 16, 0, {BS}, {FLAG}, 0, 8},
+        {"Right over a family", {FAMILY + "b"}, 0, 0, 0, {RIGHT}, {FAMILY + "b"}, 0, 18},
+        {"Right over a flag", {FLAG + "b"}, 0, 0, 0, {RIGHT}, {FLAG + "b"}, 0, 8},
+        {"Left over three jamo", {GAK}, 0, 9, 0, {LEFT}, {GAK}, 0, 0},
+        {"Ctrl-Right over na\u00efve", {"na" + I_DIAERESIS + "ve x"}, 0, 0, 0, {C_RIGHT},
+         {"na" + I_DIAERESIS + "ve x"}, 0, 7},
+        {"Ctrl-Left over caf\u00e9", {"x caf" + E}, 0, 7, 0, {C_LEFT}, {"x caf" + E}, 0, 2},
+        {"Ctrl-Right over a vowel sign", {KI + KI + " y"}, 0, 0, 0, {C_RIGHT}, {KI + KI + " y"},
+         0, 13},
+    };
+    for (const edit_case &c : cases) {
+        setup_view(c.text, c.row, c.col, c.opts);
+        press(c.keys);
+        EXPECT_EQ(lines(), c.want) << c.what;
+        EXPECT_EQ(cursor(), std::make_pair(c.want_row, c.want_col)) << c.what;
+    }
+}
+
 TEST_F(Utf8Editing, MoveKeysStepOverCharactersAndKeepTheScreenColumn) {
     const std::vector<edit_case> cases = {
         {"Right over é", {"a" + E + "b"}, 0, 1, 0, {RIGHT}, {}, 0, 3},

@@ -230,6 +230,42 @@ TEST_F(CellsTest, JoinedMarksShowInTheCellOfTheirCharacter) {
     EXPECT_EQ(cell_code_point(row[0]), 0x65E5u);
 }
 
+// Widths and clusters come from the Unicode tables: each case is one cluster of `bytes` bytes
+// covering `cells` cells, followed by an 'x' in its own cell.
+TEST_F(CellsTest, ClustersOfEveryScript) {
+    struct {
+        const char *what;
+        std::string cluster;
+        int cells;
+    } cases[] = {
+        {"ASCII", "a", 1},
+        {"precomposed e acute", "\xC3\xA9", 1},
+        {"e with two accents", "e\xCC\x81\xCC\x82", 1},
+        {"Devanagari ka with vowel sign i", "\xE0\xA4\x95\xE0\xA4\xBF", 2},
+        {"Devanagari ka with candrabindu", "\xE0\xA4\x95\xE0\xA4\x81", 1},
+        {"Bengali ka with nukta", "\xE0\xA6\x95\xE0\xA6\xBC", 1},
+        {"Hangul syllable", "\xEA\xB0\x81", 2},
+        {"Hangul as three jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 2},
+        {"CJK ideograph", "\xE6\x97\xA5", 2},
+        {"CJK extension B", "\xF0\xA0\x80\x80", 2},
+        {"emoji with skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2},
+        {"ZWJ family",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 2},
+        {"Unicode 15 emoji (shaking face)", "\xF0\x9F\xAB\xA8", 2},
+        {"flag", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 1},
+        {"NKo letter with tone mark", "\xDF\x8A\xDF\xAB", 1},
+    };
+    for (const auto &k : cases) {
+        std::string t = k.cluster + "x";
+        cell_char c = cells_char(u(t), n(t), 0, 0, 8);
+        EXPECT_EQ(c.len, n(k.cluster)) << k.what;
+        EXPECT_EQ(c.width, k.cells) << k.what;
+        EXPECT_EQ(cells_next(u(t), n(t), 0), n(k.cluster)) << k.what;
+        EXPECT_EQ(cells_prev(u(t), n(t), n(k.cluster)), 0) << k.what;
+        EXPECT_EQ(cells_col(u(t), n(t), n(k.cluster), 8), k.cells) << k.what;
+    }
+}
+
 TEST_F(CellsTest, WordCharactersForWholeWordSearch) {
     struct {
         uint32_t cp;
