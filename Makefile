@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # clang and its runtime build the fuzz targets (libFuzzer); python3 runs `make mutants`.
 DEBS := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev python3 \
-	libpcre2-dev libutf8proc-dev dpkg-dev
+	libpcre2-dev libutf8proc-dev libeditorconfig-dev dpkg-dev
 FUZZ_TARGETS := $(notdir $(basename $(wildcard tests/fuzz/fuzz_*.cc)))
 FUZZ_SECONDS ?=
 SOAK_KEYS ?=

@@ -22,6 +22,7 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_notify.h"
+#include "files/editorconfig.h"
 #include "files/files.h"
 #include "help/help.h"
 #include "platform/file.h"
@@ -73,6 +74,8 @@ void tov_reset_all() {
     help_reset();
     search_reset();
     block_reset();
+    // files
+    ec_reset();
     // app
     dispatch_reset();
     menu_actions_reset();

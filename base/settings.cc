@@ -207,8 +207,10 @@ int settings_clamp() {
     clamp16(b.old_page_keys, 0, 1, fixed);
     clamp16(b.block_mode, 0, 2, fixed);
     clamp16(b.tab_size, 0, 255, fixed);
-    mask16(b.file_flags, FILE_BACKUP | FILE_SAFE_SAVE | FILE_EXPAND_TABS | FILE_COMPRESS_TABS,
-           fixed);
+    mask16(
+        b.file_flags,
+        FILE_BACKUP | FILE_SAFE_SAVE | FILE_EXPAND_TABS | FILE_COMPRESS_TABS | FILE_NO_EDITORCONFIG,
+        fixed);
     clamp16(b.write_eof, 0, 1, fixed);
     clamp16(b.numlock_on, 0, 1, fixed);
     for (view_layout &l : b.layouts) {

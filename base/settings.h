@@ -21,6 +21,9 @@ enum : int {
     FILE_SAFE_SAVE = 2,      // write a temporary file first, then move it over the file
     FILE_EXPAND_TABS = 4,    // expand tabs when loading
     FILE_COMPRESS_TABS = 8,  // compress leading blanks to tabs when saving
+    // Set, .editorconfig files are not read. Clear in the built-in value and in settings files
+    // written before it existed, so EditorConfig is on by default.
+    FILE_NO_EDITORCONFIG = 0x10,
 };
 
 // Default view flags (settings_block::view_flags); the same bits as a view's own flags.

@@ -14,6 +14,7 @@
 #include "dialogs/prompt.h"
 #include "edit/status.h"
 #include "edit/view.h"
+#include "files/editorconfig.h"
 #include "text/file_io.h"
 #include "text/file_stamp.h"
 
@@ -94,6 +95,7 @@ int sheet_save(const char *name) {
     if (partial_save_refused(name)) return 0;
     // What another program wrote since the load is only overwritten when the user says so.
     if (!disk_overwrite_ok(name)) return 0;
+    ec_before_save();
     // Every write goes through the safe writer, so the Safe Save setting only decides how the
     // backup copy is made.
     int saved = (settings.file_flags & FILE_SAFE_SAVE) ? save_to(name) : save_unsafe(name);

@@ -13,6 +13,7 @@
 #include "dialogs/prompt.h"
 #include "edit/status.h"
 #include "edit/view.h"
+#include "files/editorconfig.h"
 #include "files/file_list.h"
 #include "files/files.h"
 #include "platform/console.h"
@@ -56,6 +57,14 @@ mem_handle view_of_file(const char *full) {
         v = view_ring_prev(v);
         if (v == front) break;
     }
+    return 0;
+}
+
+// Whether the loaded text had a line end: a line before the last that is no piece of a longer
+// one (a final line end leaves an empty last line).
+int had_line_end(const sheet *s) {
+    for (uint32_t n = 0; n + 1 < s->line_count; n++)
+        if (!(line_text(s, n)->capacity & LINE_CONTINUES)) return 1;
     return 0;
 }
 
@@ -109,7 +118,10 @@ int load_file(const char *name, const char *directory, const char *extension) {
     else
         name_copy(typed, "*.*", sizeof typed);
     if (!load_prompt(typed, full, directory, extension)) return 0;
-    if (load_attempt(s, full)) return 1;
+    if (load_attempt(s, full)) {
+        ec_apply_on_open(full, had_line_end(s));
+        return 1;
+    }
     if (load_refused()) {
         load_give_empty(s, "");
         return 0;
@@ -120,12 +132,16 @@ int load_file(const char *name, const char *directory, const char *extension) {
     const char *first = typed[0] ? typed : (name ? name : "");
     name_copy(again, has_wildcard(first) ? full : first, sizeof again);
     full_path(again, directory, "");
-    if (again[0] && load_attempt(s, again)) return 1;
+    if (again[0] && load_attempt(s, again)) {
+        ec_apply_on_open(again, had_line_end(s));
+        return 1;
+    }
     if (fs_st.hard_error || load_refused()) {
         load_give_empty(s, "");
         return 0;
     }
     load_give_empty(s, again);
+    ec_apply_on_open(again, 0);
     return 1;
 }
 

@@ -209,7 +209,7 @@ TEST_F(Settings, BadFilesAreRefusedWholeOrCorrected) {
          [] {
              const settings_block &b = settings;
              return b.old_page_keys == 1 && b.block_mode == 2 && b.numlock_on == 1 &&
-                    b.search_direction == 1 && b.list_sort_key == 3 && b.file_flags == 0x0F;
+                    b.search_direction == 1 && b.list_sort_key == 3 && b.file_flags == 0x1F;
          }},
     };
     std::vector<uint8_t> before = image_now();
