@@ -353,6 +353,9 @@ uint32_t run(const char *pattern, const char *replacement, int cursor, int found
     es.stop_reason = SEARCH_STOP_NONE;
     es.cost_rows = 0;
     es.cost_bytes = 0;
+    if (options & SEARCH_REGEX)
+        return search_regex_run(pattern, replacement, cursor, found, m1, m2, direction, options,
+                                dry);
     run_state r{};
     r.dry = dry;
     search_pattern_make(&r.pat, pattern, options);
