@@ -89,6 +89,13 @@ void paint_block_row(view *v, int r) {
     paint_matches(v, r);
 }
 
+// Whether bytes [0, end) of a line are plain printable ASCII, each byte one screen column.
+bool one_column_each(const unsigned char *text, int end) {
+    for (int i = 0; i < end; i++)
+        if (text[i] < 0x20 || text[i] >= 0x7F) return false;
+    return true;
+}
+
 // Text row r's matches of the current search in the found-text colour.
 void paint_matches(view *v, int r) {
     if (!mp.fn || v->sheet_h != mp.sheet_h) return;
@@ -97,11 +104,17 @@ void paint_matches(view *v, int r) {
     const line_rec *rec = line_text(view_sheet(v), line);
     int spans[2 * MATCHES_PER_ROW];
     int n = mp.fn(line_chars(rec), rec->length, spans, MATCHES_PER_ROW);
+    if (n == 0) return;
+    // Most lines need no layout: their byte columns are their screen columns.
+    const bool plain = one_column_each(line_chars(rec), spans[2 * n - 1]);
     for (int i = 0; i < n; i++) {
-        int64_t from = int64_t{view_screen_col(v, line, spans[2 * i])} - v->left;
-        int64_t to = int64_t{view_screen_col(v, line, spans[2 * i + 1])} - v->left;
-        from = std::max<int64_t>(from, 0);
-        to = std::min<int64_t>(to, v->cols);
+        int a = spans[2 * i], b = spans[2 * i + 1];
+        if (!plain) {
+            a = view_screen_col(v, line, a);
+            b = view_screen_col(v, line, b);
+        }
+        int64_t from = std::max<int64_t>(int64_t{a} - v->left, 0);
+        int64_t to = std::min<int64_t>(int64_t{b} - v->left, v->cols);
         if (to > from)
             win_set_attr(v->win, v->first_row + r, static_cast<int>(from) + 1,
                          v->colours[VIEW_COL_BLOCK_CURSOR], static_cast<int>(to - from));

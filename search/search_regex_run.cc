@@ -3,6 +3,7 @@
 // below as the pattern names line ends), and each replacement, which may join and split rows.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct rx_run {
     std::vector<int> row_starts;  // where each row of the subject begins
     std::string out;              // the expanded replacement
     int64_t last_cost_row = -1;   // the last row a dry run counted
+    int repl_newline = 0;         // the replacement writes a line end (\n)
+    int bulk = 0;                 // new row records come from a bulk run (replace-all)
+    std::string scratch;          // a row's new text while replacing all of it
 };
 
 search_engine_state &es() {
@@ -215,6 +219,54 @@ int replace_one(rx_run &r, uint32_t row, int s, int e) {
     return answer == QUERY_ONCE ? DONE_STOP : DONE_REPLACED;
 }
 
+// Replacing without questions, rows whose matches stay on them and whose replacement adds no line
+// end are made whole in a copy and set at once, each in one new record laid down page by page.
+bool row_at_once(const rx_run &r) {
+    return r.replacement && !r.querying && !r.dry && r.joined == 0 && !r.repl_newline;
+}
+
+void end_bulk(rx_run &r) {
+    if (r.bulk) bulk_end();
+    r.bulk = 0;
+}
+
+enum : int { ROW_DONE, ROW_STOPPED, ROW_ONE_BY_ONE };
+
+// The rest of a row from `from`, every match replaced in the copy (the matches are those of the
+// row as it was, as a global replace takes them). ROW_ONE_BY_ONE: the row would grow too long,
+// and is left to the match-by-match walk, which stops at the first replacement that does not fit.
+int row_replace_all(rx_run &r, uint32_t row, int left, int right, int from, int not_empty) {
+    int row_len = make_subject(r, row);
+    r.scratch.clear();
+    int copied = 0, count = 0, stop = 0;
+    for (;;) {
+        int e, s = find_in_row(r, row, row_len, left, right, from, not_empty, &e);
+        if (s == -2) stop = 1;
+        if (s < 0) break;
+        regex_expand(r.rx, subj(r), r.replacement, &r.out);
+        r.scratch.append(r.subject, copied, s - copied);
+        r.scratch += r.out;
+        copied = e;
+        count++;
+        from = e;
+        not_empty = 1;
+    }
+    if (count == 0) return stop ? ROW_STOPPED : ROW_DONE;
+    const int cursor_col = static_cast<int>(r.scratch.size());
+    r.scratch.append(r.subject, copied, std::string::npos);
+    if (static_cast<int>(r.scratch.size()) > LINE_MAX_CHARS) return ROW_ONE_BY_ONE;
+    if (!r.bulk && !bulk_pool_open()) r.bulk = bulk_begin(cur_sheet()->pool);
+    if (!line_set_text(row, r.scratch.data(), static_cast<int>(r.scratch.size()))) {
+        es().stop_reason = SEARCH_STOP_MEMORY;
+        return ROW_STOPPED;
+    }
+    es().matches += count;
+    es().replaced += count;
+    *mark_at(r.cursor) = {row, static_cast<int16_t>(cursor_col)};
+    *mark_at(r.found) = *mark_at(r.cursor);
+    return stop ? ROW_STOPPED : ROW_DONE;
+}
+
 void walk_forward(rx_run &r, mark at) {
     uint32_t row = at.row;
     int from = at.col < 0 ? 0 : at.col, not_empty = 0;
@@ -227,9 +279,19 @@ void walk_forward(rx_run &r, mark at) {
             continue;
         }
         progress(row);
+        if (from < left) from = left;
+        if (row_at_once(r)) {
+            int done = row_replace_all(r, row, left, right, from, not_empty);
+            if (done == ROW_STOPPED) return;
+            if (done == ROW_DONE) {
+                row++;
+                from = not_empty = 0;
+                continue;
+            }
+        }
+        end_bulk(r);
         int row_len = make_subject(r, row);
-        int e,
-            s = find_in_row(r, row, row_len, left, right, from < left ? left : from, not_empty, &e);
+        int e, s = find_in_row(r, row, row_len, left, right, from, not_empty, &e);
         if (s == -2) return;
         if (s < 0) {
             row++;
@@ -353,10 +415,12 @@ uint32_t search_regex_run(const char *pattern, const char *replacement, int curs
         else
             at = m2;
     }
+    r.repl_newline = replacement && std::strstr(replacement, "\\n") != nullptr;
     if (direction < 0)
         walk_backward(r, at);
     else
         walk_forward(r, at);
+    end_bulk(r);
     regex_free(r.rx);
     return e.matches;
 }
