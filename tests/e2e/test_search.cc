@@ -139,8 +139,8 @@ TEST_F(SearchE2E, RegexMatchesAreAllShownAndTheOptionSurvivesARestart) {
         const std::pair<int, int> plain[] = {{0, 2}, {0, 7}, {1, 0}, {2, 0}};
         for (auto [r, c] : plain) EXPECT_EQ(4, s.cell(r + 1, c + 1).bg) << r << "," << c;
         // The cursor moves: the matches go back to the text colour.
-        s.send("<Down>");
-        EXPECT_TRUE(status_becomes(s, 2, 1)) << s.describe();
+        s.send("<Right>");
+        EXPECT_TRUE(status_becomes(s, 1, 2)) << s.describe();
         EXPECT_EQ(4, s.cell(1, 4).bg) << s.describe();
         s.send("<F4>s");
         ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
