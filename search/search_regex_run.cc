@@ -73,23 +73,63 @@ int row_range(const rx_run &r, uint32_t row, int *left, int *right) {
     }
 }
 
-// The subject of a row: its text and the joined rows below it that lie in the range. Answers the
-// row's own length.
+// Whether row n is a piece that carries on the row before it (a line longer than a record).
+bool carries_on(uint32_t n) {
+    return n > 0 && line_continues(line_text(n - 1));
+}
+
+// A line is searched whole, its pieces joined, unless the run is confined to a block, whose
+// columns and rows are those of the pieces.
+bool whole_lines(const rx_run &r) {
+    return !r.confined;
+}
+
+// Appends the line that starts at row n (all its pieces) to the subject; answers the row after it.
+uint32_t append_line(rx_run &r, uint32_t n) {
+    const uint32_t count = cur_sheet()->line_count;
+    for (;;) {
+        const line_rec *rec = line_text(n);
+        r.row_starts.push_back(static_cast<int>(r.subject.size()));
+        r.subject.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
+        n++;
+        if (!whole_lines(r) || !line_continues(rec) || n >= count) return n;
+    }
+}
+
+// The row after the line that starts at row n.
+uint32_t next_line(const rx_run &r, uint32_t n) {
+    if (whole_lines(r))
+        while (n + 1 < cur_sheet()->line_count && line_continues(line_text(n))) n++;
+    return n + 1;
+}
+
+// Moves a position on a piece of a long line to the line's first row, its column counted over the
+// pieces before it (a column of -1, the row's end, stays -1 with the row moved only when it is
+// the first piece).
+void to_line_start(const rx_run &r, uint32_t *row, int *col) {
+    if (!whole_lines(r)) return;
+    while (carries_on(*row)) {
+        --*row;
+        if (*col >= 0) *col += line_text(*row)->length;
+    }
+}
+
+// The subject of a line that starts at `row`: its text and the joined lines below it that lie in
+// the range. Answers the line's own length.
 int make_subject(rx_run &r, uint32_t row) {
-    const line_rec *rec = line_text(row);
-    r.subject.assign(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
-    r.row_starts.assign(1, 0);
+    r.subject.clear();
+    r.row_starts.clear();
+    uint32_t next = append_line(r, row);
+    const int len = static_cast<int>(r.subject.size());
     int left, right;
     for (int k = 1; k <= r.joined; k++) {
         // A Columns block takes no line end; the others take rows while they are in range.
         if (r.confined && r.mode == SEARCH_COLUMNS) break;
-        if (!row_range(r, row + k, &left, &right)) break;
-        const line_rec *below = line_text(row + k);
+        if (!row_range(r, next, &left, &right)) break;
         r.subject.push_back('\n');
-        r.row_starts.push_back(static_cast<int>(r.subject.size()));
-        r.subject.append(reinterpret_cast<const char *>(line_chars(below)), below->length);
+        next = append_line(r, next);
     }
-    return rec->length;
+    return len;
 }
 
 // The sheet position of a subject offset.
@@ -149,17 +189,21 @@ int find_in_row(rx_run &r, uint32_t row, int row_len, int left, int right, int f
 void set_match(rx_run &r, uint32_t row, int s, int e) {
     es().matches++;
     *mark_at(r.found) = position(r, row, e);
-    *mark_at(r.cursor) = {row, static_cast<int16_t>(s)};
+    *mark_at(r.cursor) = position(r, row, s);
 }
 
 // Puts `text` (line ends split it into rows) in place of the subject's [s, e) and the cursor
-// after it. 0 when the rows would pass their length or memory ran out.
+// after it. The rows the match covered go, and the new text is laid out so that every line end
+// of the sheet stays where the text puts one: the match's last row stays (it keeps whether a
+// piece of the same line follows it) holding the text after the match, the new rows before it
+// each end with a line end, and the new text's last line goes in front of that row's text. On a
+// long line that text may spread over more pieces, as typing would; any other line stops the run
+// rather than pass a record's length. 0 when that happens or memory runs out.
 int replace_span(rx_run &r, uint32_t row, int s, int e, const std::string &text) {
-    mark end = position(r, row, e);
-    const line_rec *last = line_text(end.row);
-    std::string suffix(reinterpret_cast<const char *>(line_chars(last)) + end.col,
-                       last->length - end.col);
-    std::string whole = r.subject.substr(0, s) + text + suffix;
+    const mark start = position(r, row, s), end = position(r, row, e);
+    const line_rec *first = line_text(start.row), *last = line_text(end.row);
+    std::string whole(reinterpret_cast<const char *>(line_chars(first)), start.col);
+    whole += text;
     std::vector<std::string> parts;
     for (size_t at = 0;;) {
         size_t nl = whole.find('\n', at);
@@ -167,24 +211,33 @@ int replace_span(rx_run &r, uint32_t row, int s, int e, const std::string &text)
         if (nl == std::string::npos) break;
         at = nl + 1;
     }
-    for (const std::string &p : parts)
-        if (static_cast<int>(p.size()) > LINE_MAX_CHARS) {
+    const std::string suffix(reinterpret_cast<const char *>(line_chars(last)) + end.col,
+                             last->length - end.col);
+    const bool long_line = line_continues(first) || carries_on(start.row) || line_continues(last) ||
+                           carries_on(end.row);
+    for (size_t i = 0; i < parts.size(); i++) {
+        size_t len = parts[i].size() + (i + 1 == parts.size() ? suffix.size() : 0);
+        if (len > static_cast<size_t>(LINE_MAX_CHARS) && (i + 1 < parts.size() || !long_line)) {
             es().stop_reason = SEARCH_STOP_LINE_LONG;
             return 0;
         }
-    bool done = (end.row == row || lines_delete(row + 1, end.row - row)) &&
-                line_set_text(row, parts[0].data(), static_cast<int>(parts[0].size()));
-    for (size_t i = 1; done && i < parts.size(); i++) {
-        uint32_t at = row + static_cast<uint32_t>(i);
+    }
+    bool done = (end.row == start.row || lines_delete(start.row, end.row - start.row)) &&
+                line_set_text(start.row, suffix.data(), static_cast<int>(suffix.size()));
+    for (size_t i = 0; done && i + 1 < parts.size(); i++) {
+        uint32_t at = start.row + static_cast<uint32_t>(i);
         done = line_insert_empty(at) &&
                line_set_text(at, parts[i].data(), static_cast<int>(parts[i].size()));
     }
+    const std::string &lead = parts.back();
+    *mark_at(r.cursor) = {start.row + static_cast<uint32_t>(parts.size() - 1), 0};
+    if (done && !lead.empty())
+        done = chars_insert_run(r.cursor, lead.data(), static_cast<int>(lead.size())) ==
+               static_cast<int>(lead.size());
     if (!done) {
         es().stop_reason = SEARCH_STOP_MEMORY;
         return 0;
     }
-    int col = static_cast<int>(parts.back().size() - suffix.size());
-    *mark_at(r.cursor) = {row + static_cast<uint32_t>(parts.size() - 1), static_cast<int16_t>(col)};
     return 1;
 }
 
@@ -271,6 +324,7 @@ void walk_forward(rx_run &r, mark at) {
     uint32_t row = at.row;
     int from = at.col < 0 ? 0 : at.col, not_empty = 0;
     while (row < cur_sheet()->line_count) {
+        to_line_start(r, &row, &from);
         int left, right;
         if (!row_range(r, row, &left, &right)) {
             if (r.confined && row > r.m2.row) return;
@@ -280,7 +334,7 @@ void walk_forward(rx_run &r, mark at) {
         }
         progress(row);
         if (from < left) from = left;
-        if (row_at_once(r)) {
+        if (row_at_once(r) && (!whole_lines(r) || !line_continues(line_text(row)))) {
             int done = row_replace_all(r, row, left, right, from, not_empty);
             if (done == ROW_STOPPED) return;
             if (done == ROW_DONE) {
@@ -294,7 +348,7 @@ void walk_forward(rx_run &r, mark at) {
         int e, s = find_in_row(r, row, row_len, left, right, from, not_empty, &e);
         if (s == -2) return;
         if (s < 0) {
-            row++;
+            row = next_line(r, row);
             from = not_empty = 0;
             continue;
         }
@@ -368,13 +422,16 @@ int row_backward(rx_run &r, uint32_t row, int start, int max_end) {
 
 void walk_backward(rx_run &r, mark at) {
     uint32_t row = at.row;
+    int col = at.col;
     if (row >= cur_sheet()->line_count) row = cur_sheet()->line_count - 1;
-    // On the cursor's row a match must end at or before the cursor's column, as a literal one.
-    int max_end = !r.confined && at.col >= 0 ? at.col + 1 : INT_MAX;
+    to_line_start(r, &row, &col);
+    // On the cursor's line a match must end at or before the cursor's column, as a literal one.
+    int max_end = !r.confined && col >= 0 ? col + 1 : INT_MAX;
     for (uint32_t rrow = row + 1; rrow-- > 0;) {
         if (r.confined && rrow < r.m1.row) return;
+        if (whole_lines(r) && carries_on(rrow)) continue;  // searched with its line's first row
         progress(rrow);
-        int start = rrow == row ? at.col : -1;
+        int start = rrow == row ? col : -1;
         if (row_backward(r, rrow, start, rrow == row ? max_end : INT_MAX) == RX_STOP) return;
     }
 }

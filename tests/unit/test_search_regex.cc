@@ -486,4 +486,93 @@ TEST(RegexWrapper, ExpandsGroupsOfTheLastMatch) {
     regex_free(rx);
 }
 
+// Lines longer than a record are kept as pieces; a search sees the line whole, and a replacement
+// across the boundary of two pieces is made as one change that keeps the line one line.
+class SearchRegexLongLine : public SearchRegex {
+  protected:
+    // The sheet's lines as a file would hold them: pieces joined.
+    text whole_lines() const {
+        text t;
+        bool carry = false;
+        for (uint32_t i = 0; i < cur_sheet()->line_count; i++) {
+            const line_rec *r = line_text(i);
+            std::string piece(reinterpret_cast<const char *>(line_chars(r)), r->length);
+            if (carry)
+                t.back() += piece;
+            else
+                t.push_back(piece);
+            carry = line_continues(r);
+        }
+        return t;
+    }
+    // Row `row` becomes a line of `len` x's in pieces, with "NEEDLE" across the first boundary;
+    // answers the first piece's length.
+    int long_line(uint32_t row, int len) {
+        int m = mark_new(cur_sheet());
+        *mark_at(m) = {row, 0};
+        std::string xs(len, 'x');
+        EXPECT_EQ(chars_insert_run(m, xs.data(), len), len);
+        mark_free(m);
+        const line_rec *first = line_text(row);
+        EXPECT_TRUE(line_continues(first));
+        int l0 = first->length, l1 = line_text(row + 1)->length;
+        std::string a(l0 - 3, 'x'), b(l1 - 3, 'x');
+        a += "NEE";
+        b = "DLE" + b;
+        line_set_text(row, a.data(), l0);
+        line_set_text(row + 1, b.data(), l1);
+        return l0;
+    }
+};
+
+TEST_F(SearchRegexLongLine, FoundAcrossPiecesBothWays) {
+    load({"", "tail"});
+    int l0 = long_line(0, 10000);
+    EXPECT_EQ(run("NE+DLE", nullptr, {0, 0}, 1, 0), 1u);
+    EXPECT_EQ(at(cursor).row, 0u);
+    EXPECT_EQ(at(cursor).col, l0 - 3);
+    EXPECT_EQ(at(found).row, 1u);
+    EXPECT_EQ(at(found).col, 3);
+    // Backwards from the end of the second piece, and from the cursor's middle piece.
+    EXPECT_EQ(run("NEEDLE", nullptr, {1, 200}, -1, 0), 1u);
+    EXPECT_EQ(at(cursor).col, l0 - 3);
+    EXPECT_EQ(run("^x", nullptr, {1, 200}, -1, 0), 1u);
+    EXPECT_EQ(at(cursor).row, 0u) << "^ is the line's start, not the piece's";
+    EXPECT_EQ(at(cursor).col, 0);
+}
+
+TEST_F(SearchRegexLongLine, ReplacementAcrossPiecesIsOneChangeOfOneLine) {
+    load({"", "tail"});
+    const int l0 = long_line(0, 10000);
+    std::string expect = whole_lines()[0];
+    expect.replace(expect.find("NEEDLE"), 6, "<D>");
+    undo_forget(cur_sheet());
+    undo_step_begin(cur_sheet_handle(), cursor, UNDO_JOIN_NONE);
+    run("NEE(D)LE", "<\\1>", {0, 0}, 1, Q);  // queried: made match by match
+    undo_step_end();
+    EXPECT_EQ(search_engine().replaced, 0u) << "the query answered No";
+    answers = {QUERY_YES};
+    next_answer = 0;
+    undo_step_begin(cur_sheet_handle(), cursor, UNDO_JOIN_NONE);
+    run("NEE(D)LE", "<\\1>", {0, 0}, 1, Q);
+    undo_step_end();
+    EXPECT_EQ(search_engine().replaced, 1u);
+    EXPECT_EQ(whole_lines(), (text{expect, "tail"}));
+    EXPECT_EQ(undo_undo(cur_sheet_handle(), cursor), UNDO_DONE);
+    EXPECT_EQ(whole_lines()[0].find("NEEDLE"), static_cast<size_t>(l0 - 3));
+    EXPECT_EQ(whole_lines().size(), 2u);
+}
+
+// Joining onto a long line keeps its pieces one line: the line end goes, no other comes.
+TEST_F(SearchRegexLongLine, JoiningOntoALongLineKeepsItWhole) {
+    load({"a,", "", "b,", "tail"});
+    long_line(1, 9000);
+    const std::string middle = whole_lines()[1];
+    run(",\\n", " ", {0, 0}, 1, 0);
+    const text after = whole_lines();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after[0] == "a " + middle) << "the long line, joined, is one line";
+    EXPECT_EQ(after[1], "b tail");
+}
+
 }  // namespace
