@@ -74,7 +74,8 @@ void search_marks_show(const char *pattern, int options) {
     search_state &s = search();
     if (options & SEARCH_REGEX) {
         regex_error err;
-        s.marks_regex = regex_compile(pattern, options & SEARCH_IGNORE_CASE, &err);
+        s.marks_regex =
+            regex_compile(pattern, options & SEARCH_IGNORE_CASE ? REGEX_IGNORE_CASE : 0, &err);
         if (!s.marks_regex) return;
     } else {
         search_pattern_make(&s.marks_literal, pattern, options);

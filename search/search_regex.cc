@@ -52,12 +52,13 @@ int count_line_ends(const char *pattern) {
 
 }  // namespace
 
-regex *regex_compile(const char *pattern, int ignore_case, regex_error *err) {
+regex *regex_compile(const char *pattern, int flags, regex_error *err) {
     // Multiline: ^ and $ meet the line ends inside a subject of several rows as well as its ends.
     uint32_t options = PCRE2_MULTILINE;
-    if (ignore_case) options |= PCRE2_CASELESS;
+    if (flags & REGEX_IGNORE_CASE) options |= PCRE2_CASELESS;
     // Text that is not valid UTF-8 is still searched: invalid bytes simply match nothing.
-    if (cells_utf8()) options |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (cells_utf8() && !(flags & REGEX_BYTES))
+        options |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     int code = 0;
     PCRE2_SIZE at = 0;
     pcre2_code *c = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,

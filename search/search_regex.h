@@ -21,9 +21,14 @@ struct regex_error {
 
 struct regex;
 
-// Compiles `pattern` for searching; `ignore_case` folds case (Unicode letters too in UTF mode).
-// Null when the pattern is invalid (`err` tells why) or memory ran out (err->offset -1).
-regex *regex_compile(const char *pattern, int ignore_case, regex_error *err);
+// Flags of regex_compile.
+enum : int {
+    REGEX_IGNORE_CASE = 1,  // fold case (Unicode letters too in UTF mode, else only A-Z)
+    REGEX_BYTES = 2,        // match bytes, never in UTF mode (a literal search's own rules)
+};
+// Compiles `pattern` for searching. Null when the pattern is invalid (`err` tells why) or memory
+// ran out (err->offset -1).
+regex *regex_compile(const char *pattern, int flags, regex_error *err);
 void regex_free(regex *rx);
 
 // How many line ends a match may cross: the \n escapes the pattern writes (only a pattern that

@@ -444,7 +444,9 @@ uint32_t search_regex_run(const char *pattern, const char *replacement, int curs
     if (!pattern || !*pattern || cur_sheet()->line_count == 0) return 0;
     regex_error err;
     rx_run r;
-    r.rx = regex_compile(pattern, options & SEARCH_IGNORE_CASE, &err);
+    int flags = options & SEARCH_IGNORE_CASE ? REGEX_IGNORE_CASE : 0;
+    if (options & SEARCH_LITERAL_TEXT) flags |= REGEX_BYTES;
+    r.rx = regex_compile(pattern, flags, &err);
     if (!r.rx) {
         e.stop_reason = err.offset < 0 ? SEARCH_STOP_MEMORY : SEARCH_STOP_BAD_PATTERN;
         snprintf(e.regex_reason, sizeof e.regex_reason, "%s", err.reason);

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     cells_set_utf8(flags & F_UTF8);
     regex_set_limits(20000, 200);
     regex_error err;
-    regex *rx = regex_compile(pattern.c_str(), flags & F_IGNORE_CASE, &err);
+    regex *rx = regex_compile(pattern.c_str(), flags & F_IGNORE_CASE ? REGEX_IGNORE_CASE : 0, &err);
     if (!rx) {
         if (err.reason[0] == 0 || err.offset > static_cast<int>(pattern.size())) std::abort();
         return 0;

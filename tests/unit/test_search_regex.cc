@@ -575,4 +575,21 @@ TEST_F(SearchRegexLongLine, JoiningOntoALongLineKeepsItWhole) {
     EXPECT_EQ(after[1], "b tail");
 }
 
+// The literal search on a sheet with a long line finds and replaces across its pieces too, the text
+// taken as it is (no pattern characters, a backslash in the replacement stays one).
+TEST_F(SearchRegexLongLine, LiteralTextAcrossPieces) {
+    load({"", "x.E\\E"});
+    const int l0 = long_line(0, 10000);
+    *mark_at(cursor) = {0, 0};
+    EXPECT_EQ(search_run("NEEDLE", nullptr, cursor, found, {}, {}, 1, 0), 1u);
+    EXPECT_EQ(at(cursor).col, l0 - 3);
+    EXPECT_EQ(at(found).row, 1u);
+    *mark_at(cursor) = {0, 0};
+    EXPECT_EQ(search_run("needle", "a\\1", cursor, found, {}, {}, 1, IC), 1u);
+    EXPECT_NE(whole_lines()[0].find("xa\\1x"), std::string::npos);
+    *mark_at(cursor) = {0, 0};
+    EXPECT_EQ(search_run(".E\\E", "!", cursor, found, {}, {}, 1, 0), 1u) << "found as it is";
+    EXPECT_EQ(whole_lines().back(), "x!");
+}
+
 }  // namespace
