@@ -90,6 +90,7 @@ void search_marks_show(const char *pattern, int options) {
 void search_marks_after_turn(int esc) {
     search_state &s = search();
     if (!s.marks_on) return;
+    if (!cur_view()) return search_marks_off();
     const mark *c = cursor_mark();
     if (s.marks_fresh && c) {
         // The place the search left the cursor, once the view has followed it.
