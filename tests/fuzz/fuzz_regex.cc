@@ -23,7 +23,8 @@ void walk(regex *rx, const std::string &text, const char *replacement) {
         if (regex_find(rx, u, len, from, not_empty, &s, &e) != REGEX_MATCH) return;
         if (s < from || s > e || e > len) std::abort();
         regex_expand(rx, u, replacement, &out);
-        if (++steps > len + 1) std::abort();  // every step moves on
+        // Every step moves on: at most an empty and a longer match start at each position.
+        if (++steps > 2 * (len + 1)) std::abort();
         not_empty = e == s;
         from = e;
     }
