@@ -17,6 +17,7 @@
 #include "files/files.h"
 #include "help/help.h"
 #include "platform/trap.h"
+#include "search/search.h"
 #include "text/undo.h"
 #include "tools/macro.h"
 
@@ -137,6 +138,7 @@ void main_loop() {
         turn_begin(ev, from_macro);
         int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
         turn_end();
+        search_marks_after_turn(ev.key == KEY_ESC);
         if (quit) return;
     }
 }

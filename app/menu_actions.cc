@@ -48,8 +48,9 @@ const pulldown_def PULLDOWNS[BAR_ITEMS] = {
                  "Write"},
      10, 6, 9, HELP_SEC_BLOCK, HELP_BLOCK_PULLDOWN, nullptr},
     {"Search  ", {"Search", "Replace", "Next", "Previous", "Direction    xxxxxxxx",
-                  "Case sensitive    xxx", "Match words only  xxx", "Query replace     xxx"},
-     8, 21, 11, HELP_SEC_SEARCH, HELP_SEARCH_PULLDOWN, search_values},
+                  "Case sensitive    xxx", "Match words only  xxx", "Query replace     xxx",
+                  "Use regex         xxx"},
+     9, 21, 11, HELP_SEC_SEARCH, HELP_SEARCH_PULLDOWN, search_values},
     {"Print  ", {"Print file", "Block print", "Scrap print", "Linefeed", "Formfeed"},
      5, 11, 14, HELP_SEC_PRINT, 10, nullptr},
     {"About  ", {"About the Editor"},
@@ -188,6 +189,7 @@ const menu_action menu_action_table[] = {
     {BAR_SEARCH, 5, search_item<5>, MENU_BY_RESULT},         // "Case sensitive"
     {BAR_SEARCH, 6, search_item<6>, MENU_BY_RESULT},         // "Match words only"
     {BAR_SEARCH, 7, search_item<7>, MENU_BY_RESULT},         // "Query replace"
+    {BAR_SEARCH, 8, search_item<8>, MENU_BY_RESULT},         // "Use regex"
     {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},              // "About the Editor"
     {BAR_OPTIONS, 0, options_load, MENU_CLOSE},         // "Load"
     {BAR_OPTIONS, 1, options_save, MENU_CLOSE},         // "Save"

@@ -17,7 +17,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_OPTIONS, 101, 4, "colour set list"},
     {HELP_SEC_OPTIONS, 105, 7, "colour editor's role list"},
     {HELP_SEC_OPTIONS, 112, 1, "colour picker"},
-    {HELP_SEC_SEARCH, HELP_SEARCH_PULLDOWN, 8, "Search pull-down, item help"},
+    {HELP_SEC_SEARCH, HELP_SEARCH_PULLDOWN, 9, "Search pull-down, item help"},
     {HELP_SEC_SEARCH, HELP_SEARCH_DIALOG, 1, "search dialog"},
     {HELP_SEC_FILE_LIST, 1, 1, "file list"},
     {HELP_SEC_FILE_LIST, 3, 1, "file list attribute filter"},
@@ -34,6 +34,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_PROMPT, HELP_PROMPT_ADJUST, 1, "prompt Adjust:"},
     {HELP_SEC_SHELL, 1, 6, "Shell menu, item help"},
     {HELP_SEC_MOVE, 1, 1, "window move"},
+    {HELP_SEC_REGEX, HELP_REGEX_FIND, 2, "prompts Find: and Replace: with Use regex on"},
     {HELP_SEC_HELP, 0, 1, "help on help"},
 };
 const int help_context_use_count =

@@ -30,6 +30,7 @@ enum : int16_t {
     HELP_SEC_PROMPT = 12,
     HELP_SEC_SHELL = 13,
     HELP_SEC_MOVE = 15,
+    HELP_SEC_REGEX = 20,  // regular-expression search
     HELP_SEC_HELP = 255,
 };
 
@@ -45,6 +46,12 @@ enum : int16_t {
     HELP_CENTRED = -1,     // column or row: centre the help window
     HELP_MENU_BAR = 1,     // section HELP_SEC_MENU: the bar itself
     HELP_MESSAGE_BOX = 2,  // section HELP_SEC_MENU: a message box waiting for its answer
+};
+
+// Regular-expression search topics (section 20): the prompts' help while Use regex is on.
+enum : int16_t {
+    HELP_REGEX_FIND = 1,
+    HELP_REGEX_REPLACE = 2,
 };
 
 // Prompt topics (section 12).

@@ -66,6 +66,9 @@ const msg_row msg_table[] = {
     {20, 201, "bad option switch", nullptr},
     {20, 202, "could not shell", nullptr},
     {30, 1, "error parsing filename", nullptr},
+    // Regular-expression search.
+    {40, 200, "Invalid regular expression", "Nothing was searched"},
+    {40, 201, "The pattern backtracks too much and was stopped", "Make it simpler or more exact"},
     {-1, -1, nullptr, nullptr},
 };
 

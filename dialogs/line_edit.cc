@@ -1,6 +1,7 @@
 // The one-line input field: edits a caller's buffer in place inside the current prompt window,
 // scrolling sideways when the cursor leaves the field. Every key but Esc and the two Enters is
 // taken here; those three end the editing.
+#include <algorithm>
 #include <cstring>
 
 #include "base/help_context.h"
@@ -230,6 +231,30 @@ void field_paste_key(uint8_t c, int flags) {
     if (last) g_prompts.paste_done = 1;
 }
 
+// Up and Down with a history: the field shows the older or newer text, ready for editing.
+int history_key(uint16_t k) {
+    const prompt_history *h = g_prompts.history;
+    if (!h || (k != KEY_UP && k != KEY_DOWN)) return 0;
+    int at = g_prompts.history_at + (k == KEY_UP ? 1 : -1);
+    if (at < -1 || at >= h->count) return 1;
+    edit_field &f = fld();
+    if (g_prompts.history_at == -1) {
+        size_t keep = std::min(static_cast<size_t>(f.len), sizeof g_prompts.opened_with - 1);
+        std::memcpy(g_prompts.opened_with, f.text, keep);
+        g_prompts.opened_with[keep] = '\0';
+    }
+    g_prompts.history_at = at;
+    const char *t = at < 0 ? g_prompts.opened_with : h->texts[at];
+    field_clear();
+    int n = static_cast<int>(strnlen(t, f.maxlen));
+    std::memcpy(f.text, t, n);
+    f.len = static_cast<int16_t>(n);
+    f.text[n] = f.pad;
+    cursor_to(n);
+    field_draw();
+    return 1;
+}
+
 // Handles one key; 1 when it ends the editing.
 int field_key(uint16_t k, int flags) {
     uint8_t c = static_cast<uint8_t>(k & 0xFF);
@@ -237,7 +262,7 @@ int field_key(uint16_t k, int flags) {
         field_paste_key(c, flags);
         return 0;
     }
-    if (edit_key(k)) return 0;
+    if (edit_key(k) || history_key(k)) return 0;
     if (char_acceptable(c, flags & edit_numeric)) {
         if (g_prompts.replace_first) field_clear();
         put_and_advance(static_cast<char>(c));
@@ -280,6 +305,11 @@ void prompt_reset() {
     g_prompts = prompt_state{};
 }
 
+void prompt_set_history(const prompt_history *h) {
+    g_prompts.history = h;
+    g_prompts.history_at = -1;
+}
+
 void prompt_set_window(text_window *w) {
     g_prompts.prompt_window = w;
 }
@@ -296,5 +326,6 @@ uint16_t line_edit(int row, int col, int width, char *text, int maxlen, const ui
         if (done) break;
     }
     text[fld().len] = '\0';
+    g_prompts.history = nullptr;
     return k;
 }

@@ -40,6 +40,13 @@ struct edit_field {
     uint8_t cursor_attr;  // attribute of the cursor cell
 };
 
+// Earlier texts that Up and Down walk in a prompt: texts[0] is the newest. Down past the newest
+// brings back the text the prompt opened with.
+struct prompt_history {
+    const char *const *texts;
+    int count;
+};
+
 struct prompt_state {
     edit_field field;
     int replace_first;           // the first key has not been read yet
@@ -47,9 +54,15 @@ struct prompt_state {
     int paste_done;              // the paste filled the field or reached a line end: the rest
                                  // of it is dropped until a key is typed
     text_window *prompt_window;  // the window line_edit draws in
+    const prompt_history *history = nullptr;  // what the next line_edit's Up and Down walk
+    int history_at = -1;                      // the text shown: -1 the one the field opened with
+    char opened_with[256] = "";               // that text, kept while the history is walked
 };
 prompt_state &prompts();
 void prompt_reset();
+
+// Gives the next line_edit (only that one) a history for Up and Down; null none.
+void prompt_set_history(const prompt_history *h);
 
 // Names the window that the next line_edit draws its field in.
 void prompt_set_window(text_window *w);

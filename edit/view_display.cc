@@ -23,6 +23,15 @@ struct span {
 };
 constexpr int WHOLE_ROW = 0x7FFFFFFF;
 
+// The search's matches painted over the rows drawn.
+struct match_paint_state {
+    view_match_fn fn = nullptr;
+    uint32_t sheet_h = 0;
+};
+match_paint_state mp;
+constexpr int MATCHES_PER_ROW = 64;  // more on one row are rare and the rest stay plain
+void paint_matches(view *v, int r);
+
 int row_in(uint32_t line, uint32_t first, uint32_t last) {
     return line >= first && line <= last;
 }
@@ -67,7 +76,7 @@ span screen_span(const view *v, uint32_t line, span sp) {
 void paint_block_row(view *v, int r) {
     int wr = v->first_row + r;
     win_set_attr(v->win, wr, 1, v->colours[VIEW_COL_TEXT], v->cols);
-    if (v->block_state != block_active) return;
+    if (v->block_state != block_active) return paint_matches(v, r);
     span sp = block_span(v, v->top + r);
     sp = screen_span(v, v->top + r, sp);
     // Window column of text column t is t - left + 1; the text area is columns 1 .. cols.
@@ -77,6 +86,39 @@ void paint_block_row(view *v, int r) {
     if (to > from)
         win_set_attr(v->win, wr, static_cast<int>(from) + 1, v->colours[VIEW_COL_BLOCK],
                      static_cast<int>(to - from));
+    paint_matches(v, r);
+}
+
+// Whether bytes [0, end) of a line are plain printable ASCII, each byte one screen column.
+bool one_column_each(const unsigned char *text, int end) {
+    for (int i = 0; i < end; i++)
+        if (text[i] < 0x20 || text[i] >= 0x7F) return false;
+    return true;
+}
+
+// Text row r's matches of the current search in the found-text colour.
+void paint_matches(view *v, int r) {
+    if (!mp.fn || v->sheet_h != mp.sheet_h) return;
+    uint32_t line = v->top + r;
+    if (line >= view_sheet(v)->line_count) return;
+    const line_rec *rec = line_text(view_sheet(v), line);
+    int spans[2 * MATCHES_PER_ROW];
+    int n = mp.fn(line_chars(rec), rec->length, spans, MATCHES_PER_ROW);
+    if (n == 0) return;
+    // Most lines need no layout: their byte columns are their screen columns.
+    const bool plain = one_column_each(line_chars(rec), spans[2 * n - 1]);
+    for (int i = 0; i < n; i++) {
+        int a = spans[2 * i], b = spans[2 * i + 1];
+        if (!plain) {
+            a = view_screen_col(v, line, a);
+            b = view_screen_col(v, line, b);
+        }
+        int64_t from = std::max<int64_t>(int64_t{a} - v->left, 0);
+        int64_t to = std::min<int64_t>(int64_t{b} - v->left, v->cols);
+        if (to > from)
+            win_set_attr(v->win, v->first_row + r, static_cast<int>(from) + 1,
+                         v->colours[VIEW_COL_BLOCK_CURSOR], static_cast<int>(to - from));
+    }
 }
 
 // Composes text row r in the window's cells: the line's characters from the left column on,
@@ -117,7 +159,15 @@ void view_draw_rows(view *v, int first, int count) {
     int from = std::max(first, 0);
     int to = std::min(first + count, static_cast<int>(v->rows));
     for (int r = from; r < to; r++) draw_row(v, r);
-    if (v->block_state == block_active && from < to) view_show_block(v, 0, from, to - 1);
+    if (v->block_state == block_active && from < to)
+        view_show_block(v, 0, from, to - 1);
+    else if (mp.fn)
+        for (int r = from; r < to; r++) paint_matches(v, r);
+}
+
+void view_set_match_painter(view_match_fn fn, uint32_t sheet_h) {
+    mp.fn = fn;
+    mp.sheet_h = sheet_h;
 }
 
 void view_draw_dirty(view *v) {
@@ -152,8 +202,10 @@ void view_show_block(view *v, int whole, int first, int last) {
 }
 
 void view_hide_block(view *v) {
-    for (int r = 0; r < v->rows; r++)
+    for (int r = 0; r < v->rows; r++) {
         win_set_attr(v->win, v->first_row + r, 1, v->colours[VIEW_COL_TEXT], v->cols);
+        paint_matches(v, r);
+    }
 }
 
 void view_recolour(view *v) {
@@ -220,6 +272,7 @@ key_cycle_state kc;
 
 void key_cycle_reset() {
     kc = key_cycle_state{};
+    mp = match_paint_state{};
 }
 
 void key_cycle_draw_next() {

@@ -7,6 +7,12 @@
 struct view;
 struct key_event;
 
+// The matches of the current search, shown over every row drawn of the views of one sheet in
+// the found-text colour (the view's block-cursor colour). `fn` answers up to `max` matches of a
+// line as byte ranges [spans[2i], spans[2i + 1]). A null `fn` shows none and costs nothing.
+using view_match_fn = int (*)(const unsigned char *text, int len, int *spans, int max);
+void view_set_match_painter(view_match_fn fn, uint32_t sheet_h);
+
 void view_draw_dirty(view *v);
 void view_draw_rows(view *v, int first, int count);
 // Block highlight; rows are text rows (first..last inclusive).

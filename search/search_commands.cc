@@ -13,13 +13,14 @@
 #include "edit/view.h"
 #include "platform/console.h"
 #include "search/search.h"
+#include "search/search_regex.h"
 #include "text/undo.h"
 
 namespace {
 
 search_state ss;
 
-constexpr int USER_OPTIONS = SEARCH_IGNORE_CASE | SEARCH_WHOLE_WORDS | SEARCH_QUERY;
+constexpr int USER_OPTIONS = SEARCH_IGNORE_CASE | SEARCH_WHOLE_WORDS | SEARCH_QUERY | SEARCH_REGEX;
 constexpr int PROGRESS_MS = 100;  // the row number of a long search, at most this often
 
 std::chrono::steady_clock::time_point last_progress;
@@ -66,6 +67,20 @@ bool undoable(const char *replacement, mark m1, mark m2, int direction, int opti
     return show_msg(MSG_CHANGE_NOT_UNDOABLE, MSG_YES | MSG_NO | MSG_ESC_CANCEL, nullptr) == MSG_YES;
 }
 
+// PCRE2's reason and the character it points at (counted from 1, as the prompt shows them).
+void report_bad_pattern(const search_engine_state &e) {
+    char text[SEARCH_TEXT_MAX + 160];
+    std::snprintf(text, sizeof text, "%s: %s at character %d", ss.find_text, e.regex_reason,
+                  e.regex_offset + 1);
+    show_msg(MSG_REGEX_INVALID, MSG_SPACE_CONTINUE, text);
+}
+
+void report_runaway(const search_engine_state &e) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Searching stopped on line %u", e.stop_row + 1);
+    show_msg(MSG_REGEX_RUNAWAY, MSG_SPACE_CONTINUE, text);
+}
+
 // One run on the current view; `step` moves the cursor off the match it stands on first.
 int run_search(int kind, int direction, int step) {
     view *v = cur_view();
@@ -93,15 +108,28 @@ int run_search(int kind, int direction, int step) {
         search_run(ss.find_text, replacement, v->cursor, found, m1, m2, direction, options);
     mark_free(found);
     const search_engine_state &e = search_engine();
+    if (e.stop_reason == SEARCH_STOP_BAD_PATTERN) {
+        cursor_mark()->col = old_col;
+        search_marks_off();
+        report_bad_pattern(e);
+        return 0;
+    }
+    if (e.stop_reason == SEARCH_STOP_RUNAWAY) report_runaway(e);
     // A shown block confines every run, which the messages say, or a search that misses text
     // outside the block would look like a search of the whole file.
     const bool confined = options & SEARCH_CONFINE;
     if (matches == 0) {
+        search_marks_off();
+        if (e.stop_reason == SEARCH_STOP_RUNAWAY) {
+            cursor_mark()->col = old_col;
+            return 0;
+        }
         cursor_mark()->col = old_col;
         status_message(confined ? "--- Not found in the block ---" : "--- Not found ---");
         return 0;
     }
-    if (e.stop_reason != SEARCH_STOP_NONE)
+    search_marks_show(ss.find_text, options);
+    if (e.stop_reason == SEARCH_STOP_LINE_LONG || e.stop_reason == SEARCH_STOP_MEMORY)
         show_msg0(8, e.stop_reason == SEARCH_STOP_LINE_LONG ? 203 : 204, MSG_SPACE_CONTINUE);
     if (kind == SEARCH_LAST_REPLACE && e.replaced > 0) {
         char text[64];
@@ -119,14 +147,37 @@ int words_on() {
     return settings.search_options & SEARCH_WHOLE_WORDS;
 }
 
+// A prompt whose Up and Down walk `history`; an accepted text becomes its newest entry. With
+// Use regex on, its help is the pattern syntax (`regex_topic`) rather than the prompt's own.
+int ask_with_history(const char *title, char *text, std::vector<std::string> &history, int topic,
+                     int16_t regex_topic) {
+    std::vector<const char *> texts;
+    for (const std::string &t : history) texts.push_back(t.c_str());
+    const prompt_history h{texts.data(), static_cast<int>(texts.size())};
+    const help_context regex_help = {HELP_SEC_REGEX, regex_topic, HELP_CENTRED, HELP_CENTRED};
+    const bool regex_on = settings.search_options & SEARCH_REGEX;
+    const help_context *before = regex_on ? help_context_set(&regex_help) : nullptr;
+    prompt_set_history(&h);
+    int answer = prompt(title, text, SEARCH_TEXT_MAX, edit_replace_first, regex_on ? 0 : topic);
+    prompt_set_history(nullptr);
+    if (regex_on) help_context_set(before);
+    if (!answer) return 0;
+    std::erase(history, std::string(text));
+    history.insert(history.begin(), text);
+    if (history.size() > SEARCH_HISTORY_MAX) history.resize(SEARCH_HISTORY_MAX);
+    return 1;
+}
+
 int ask_find() {
-    return prompt("Find:", ss.find_text, SEARCH_TEXT_MAX, edit_replace_first,
-                  words_on() ? HELP_PROMPT_FIND_WORDS : HELP_PROMPT_FIND);
+    return ask_with_history("Find:", ss.find_text, ss.find_history,
+                            words_on() ? HELP_PROMPT_FIND_WORDS : HELP_PROMPT_FIND,
+                            HELP_REGEX_FIND);
 }
 
 int ask_replace() {
-    return prompt("Replace:", ss.replace_text, SEARCH_TEXT_MAX, edit_replace_first,
-                  words_on() ? HELP_PROMPT_REPLACE_WORDS : HELP_PROMPT_REPLACE);
+    return ask_with_history("Replace:", ss.replace_text, ss.replace_history,
+                            words_on() ? HELP_PROMPT_REPLACE_WORDS : HELP_PROMPT_REPLACE,
+                            HELP_REGEX_REPLACE);
 }
 
 // While a search command runs (its messages, the file's progress) the help key explains
@@ -154,8 +205,10 @@ search_state &search() {
 }
 
 void search_reset() {
+    regex_free(ss.marks_regex);
     ss = search_state{};
     search_engine_reset();
+    regex_reset();
     search_hooks h;
     h.query = query_replace;
     h.progress = show_progress;

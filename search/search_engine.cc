@@ -346,6 +346,38 @@ int search_block_contains(mark pos, mark m1, mark m2, int mode) {
 
 namespace {
 
+bool has_long_lines() {
+    const sheet *s = cur_sheet();
+    for (uint32_t i = 0; i < s->line_count; i++)
+        if (line_continues(line_text(s, i))) return true;
+    return false;
+}
+
+// The text as a pattern that matches exactly it: quoted with \Q..\E, any \E in it closed and
+// reopened around.
+std::string quote_literal(const char *text) {
+    std::string t(text, strnlen(text, SEARCH_TEXT_MAX)), q = "\\Q";
+    for (size_t i = 0; i < t.size(); i++) {
+        if (t[i] == '\\' && i + 1 < t.size() && t[i + 1] == 'E') {
+            q += "\\E\\\\E\\Q";
+            i++;
+        } else {
+            q += t[i];
+        }
+    }
+    return q + "\\E";
+}
+
+// A literal replacement as the regular-expression run reads one: its backslashes doubled.
+std::string quote_replacement(const char *text) {
+    std::string q;
+    for (const char *p = text; *p && p - text < SEARCH_TEXT_MAX; p++) {
+        if (*p == '\\') q += '\\';
+        q += *p;
+    }
+    return q;
+}
+
 uint32_t run(const char *pattern, const char *replacement, int cursor, int found, mark m1, mark m2,
              int direction, int options, int dry) {
     es.matches = 0;
@@ -353,6 +385,18 @@ uint32_t run(const char *pattern, const char *replacement, int cursor, int found
     es.stop_reason = SEARCH_STOP_NONE;
     es.cost_rows = 0;
     es.cost_bytes = 0;
+    if (options & SEARCH_REGEX)
+        return search_regex_run(pattern, replacement, cursor, found, m1, m2, direction, options,
+                                dry);
+    // A sheet with a line longer than a record is searched through the line-aware run, the text
+    // quoted so that it is found as it is, byte for byte: a match may then cross the pieces.
+    if (!(options & SEARCH_CONFINE) && pattern && *pattern && has_long_lines()) {
+        std::string quoted = quote_literal(pattern), repl;
+        if (replacement) repl = quote_replacement(replacement);
+        return search_regex_run(quoted.c_str(), replacement ? repl.c_str() : nullptr, cursor, found,
+                                m1, m2, direction, options | SEARCH_REGEX | SEARCH_LITERAL_TEXT,
+                                dry);
+    }
     run_state r{};
     r.dry = dry;
     search_pattern_make(&r.pat, pattern, options);

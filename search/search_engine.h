@@ -13,6 +13,9 @@ enum : int {
     SEARCH_IGNORE_CASE = 0x0080,
     SEARCH_WHOLE_WORDS = 0x0100,
     SEARCH_QUERY = 0x0020,
+    SEARCH_REGEX = 0x0200,  // the pattern is a regular expression (search/search_regex.h)
+    // Inside the engine only: a literal text searched as a quoted pattern (see search_run).
+    SEARCH_LITERAL_TEXT = 0x4000,
     SEARCH_CONFINE = 0x0010,
     SEARCH_MODE_MASK = 0x000F,  // 0 Stream, 1 Lines, 2 Columns
 };
@@ -26,8 +29,10 @@ enum : int { QUERY_YES = 1, QUERY_NO = 2, QUERY_ONCE = 3, QUERY_ALL = 4, QUERY_C
 // Why a replacing run stopped before its range was exhausted, when it was not the user.
 enum : int {
     SEARCH_STOP_NONE = 0,
-    SEARCH_STOP_LINE_LONG = 1,  // the replacement would make the line pass LINE_MAX_CHARS
-    SEARCH_STOP_MEMORY = 2,     // the line could not grow
+    SEARCH_STOP_LINE_LONG = 1,    // the replacement would make the line pass LINE_MAX_CHARS
+    SEARCH_STOP_MEMORY = 2,       // the line could not grow
+    SEARCH_STOP_BAD_PATTERN = 3,  // the regular expression does not compile: see regex_reason
+    SEARCH_STOP_RUNAWAY = 4,      // the regular expression hit its match limits on stop_row
 };
 
 // What the query callback is asked about: the cursor stands on the match's start and the found
@@ -57,8 +62,11 @@ struct search_engine_state {
     uint32_t matches = 0;         // of the last run
     uint32_t replaced = 0;        // of the last run
     int stop_reason = SEARCH_STOP_NONE;
-    uint64_t cost_rows = 0;   // of the last search_cost: rows a replace-all would change
-    uint64_t cost_bytes = 0;  // and their length in all before it
+    uint64_t cost_rows = 0;       // of the last search_cost: rows a replace-all would change
+    uint64_t cost_bytes = 0;      // and their length in all before it
+    char regex_reason[120] = "";  // why the last regular expression did not compile
+    int regex_offset = 0;         // and the character it points at
+    uint32_t stop_row = 0;        // the row where a runaway pattern was stopped
 };
 search_engine_state &search_engine();
 void search_engine_reset();
@@ -77,6 +85,15 @@ uint32_t search_run(const char *pattern, const char *replacement, int cursor, in
 // made: search_engine().cost_rows and cost_bytes. The marks are left as they were.
 void search_cost(const char *pattern, const char *replacement, int cursor, mark m1, mark m2,
                  int direction, int options);
+
+// The regular-expression run behind search_run and search_cost when the options hold
+// SEARCH_REGEX (search/search_regex_run.cc); `dry` only counts what replacing all would change.
+uint32_t search_regex_run(const char *pattern, const char *replacement, int cursor, int found,
+                          mark m1, mark m2, int direction, int options, int dry);
+
+// The whole-word test of a match [s, e) in a row: no word letter just before s (unless s is the
+// window's first column `left`) and none at e (the row's end counts as a non-word character).
+int search_word_edges(const unsigned char *row, int row_len, int left, int s, int e);
 
 // Whether a position lies in a block of the mode: Stream from m1 up to (not including) m2,
 // Lines the rows from m1's up to (not including) m2's, Columns the rectangle from m1 up to

@@ -184,3 +184,8 @@ int find_backward(const search_pattern &p, const unsigned char *row, int row_len
             return pos;
     return -1;
 }
+
+int search_word_edges(const unsigned char *row, int row_len, int left, int s, int e) {
+    if (s > left && s > 0 && s <= row_len && word_before(row, row_len, s)) return 0;
+    return e >= row_len || !word_at(row, row_len, e);
+}

@@ -17,6 +17,7 @@ const char *const item_texts[SEARCH_MENU_ITEMS] = {
     "Case sensitive    xxx",
     "Match words only  xxx",
     "Query replace     xxx",
+    "Use regex         xxx",
 };
 constexpr int DIRECTION_AT = 13;
 constexpr int VALUE_AT = 18;
@@ -38,6 +39,7 @@ void search_menu_texts(char items[SEARCH_MENU_ITEMS][SEARCH_MENU_ITEM_LEN]) {
     set_yes_no(items[5], VALUE_AT, !(options & SEARCH_IGNORE_CASE));
     set_yes_no(items[6], VALUE_AT, options & SEARCH_WHOLE_WORDS);
     set_yes_no(items[7], VALUE_AT, options & SEARCH_QUERY);
+    set_on_off(items[8], VALUE_AT, options & SEARCH_REGEX);
 }
 
 int search_menu_item(int index) {
@@ -65,6 +67,9 @@ int search_menu_item(int index) {
             return 1;
         case 7:
             flip_option(SEARCH_QUERY);
+            return 1;
+        case 8:
+            flip_option(SEARCH_REGEX);
             return 1;
         default:
             return 0;

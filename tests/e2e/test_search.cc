@@ -107,4 +107,60 @@ TEST_F(SearchE2E, MenuOptionItemsFlipAndShowTheirNewValues) {
     EXPECT_EQ(0, s.wait_exit()) << s.describe();
 }
 
+// Use regex from the Search menu: "fo+" finds its first match and every match on the screen takes
+// the found-text colour (the view's block-cursor colour: white on black in colour set 1), other
+// text keeps the view's blue; the option is saved in a settings file and read back with -G.
+TEST_F(SearchE2E, RegexMatchesAreAllShownAndTheOptionSurvivesARestart) {
+    write("r.txt", "fo foo x fooo\nnone\nf fo\n");
+    {
+        pty_session s;
+        ASSERT_TRUE(s.start({"r.txt"}, dir));
+        ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+        s.settle();
+        s.send("<F8>");
+        ASSERT_TRUE(s.wait_for("Use regex         OFF")) << s.describe();
+        s.send("u");
+        ASSERT_TRUE(s.wait_for("Use regex         ON")) << s.describe();
+        s.send("<Esc>");
+        s.settle();
+        s.send("<C-f>");
+        ASSERT_TRUE(s.wait_for("Find:")) << s.describe();
+        s.send("fo+<Enter>");
+        s.settle();
+        ASSERT_LT(s.find_row("Find:"), 0) << s.describe();
+        // Text row r, column c is screen cell (r + 1, c + 1); the cursor stands on (0, 0).
+        const std::pair<int, int> found[] = {{0, 1}, {0, 3}, {0, 4}, {0, 5}, {0, 9},
+                                             {0, 12}, {2, 2}, {2, 3}};
+        // Every match in one colour, on the block-cursor colour's black, apart from the text's blue.
+        const int found_fg = s.cell(1, 2).fg;
+        for (auto [r, c] : found) {
+            cell_info k = s.cell(r + 1, c + 1);
+            EXPECT_EQ(0, k.bg) << r << "," << c << s.describe();
+            EXPECT_EQ(found_fg, k.fg) << r << "," << c;
+        }
+        const std::pair<int, int> plain[] = {{0, 2}, {0, 7}, {1, 0}, {2, 0}};
+        for (auto [r, c] : plain) EXPECT_EQ(4, s.cell(r + 1, c + 1).bg) << r << "," << c;
+        // The cursor moves: the matches go back to the text colour.
+        s.send("<Right>");
+        EXPECT_TRUE(status_becomes(s, 1, 2)) << s.describe();
+        EXPECT_EQ(4, s.cell(1, 4).bg) << s.describe();
+        s.send("<F4>s");
+        ASSERT_TRUE(s.wait_for("Save:")) << s.describe();
+        s.send(dir + "/rx.ini<Enter>");
+        s.settle();
+        s.send("<A-x>");
+        EXPECT_EQ(0, s.wait_exit()) << s.describe();
+    }
+    std::ifstream in(dir + "/rx.ini", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(1593, static_cast<int>(in.tellg())) << "the settings file keeps its size";
+    pty_session s;
+    ASSERT_TRUE(s.start({"-G" + dir + "/rx.ini", "r.txt"}, dir));
+    ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();
+    s.settle();
+    s.send("<F8>");
+    EXPECT_TRUE(s.wait_for("Use regex         ON")) << s.describe();
+    s.send("<Esc><A-x>");
+    EXPECT_EQ(0, s.wait_exit()) << s.describe();
+}
+
 }  // namespace

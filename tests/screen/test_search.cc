@@ -336,4 +336,49 @@ TEST_F(Search, AColumnsBlockConfinesToItsScreenColumns) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"\xC3\xA9 X", "\xE6\x97\xA5X", "..X", "ab.."}));
 }
 
+// Up and Down in "Find:" walk the texts given before, newest first; Down past the newest brings
+// back what the prompt offered. Only the last SEARCH_HISTORY_MAX texts are kept.
+TEST_F(Search, FindPromptHistoryWalksEarlierTexts) {
+    open_view({"alpha beta gamma"});
+    search_for("alpha");
+    search_for("beta");
+    search_for("gamma");
+    EXPECT_EQ(cursor(), std::make_pair(0u, 11));
+    // Up twice: "beta"; Enter searches it (wrapping is not done: from the start of the row).
+    *cursor_mark() = {0, 0};
+    queue_key(KEY_UP);
+    queue_key(KEY_UP);
+    queue_key(ENTER);
+    search_start();
+    settle();
+    EXPECT_EQ(cursor(), std::make_pair(0u, 6));
+    EXPECT_EQ(std::string(search().find_text), "beta");
+    // Up three times: the oldest, "alpha".
+    for (uint16_t k : {KEY_UP, KEY_UP, KEY_UP, KEY_UP}) queue_key(k);
+    queue_key(ENTER);
+    search_start();
+    settle();
+    EXPECT_EQ(std::string(search().find_text), "alpha");
+    // A text typed and left with Esc is offered next time but is not in the history: Up shows
+    // the newest entry, Down brings the offered text back.
+    queue("zzz");
+    queue_key(ESC);
+    search_start();
+    queue_key(KEY_UP);
+    queue_key(ENTER);
+    search_start();
+    EXPECT_EQ(std::string(search().find_text), "alpha");
+    queue("zzz");
+    queue_key(ESC);
+    search_start();
+    queue_key(KEY_UP);
+    queue_key(KEY_DOWN);
+    queue_key(ESC);
+    search_start();
+    EXPECT_EQ(std::string(search().find_text), "zzz");
+    for (int i = 0; i < SEARCH_HISTORY_MAX + 5; i++) search_for("w" + std::to_string(i));
+    EXPECT_EQ(search().find_history.size(), static_cast<size_t>(SEARCH_HISTORY_MAX));
+    EXPECT_EQ(search().find_history.front(), "w24");
+}
+
 }  // namespace
