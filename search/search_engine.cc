@@ -3,8 +3,12 @@
 // one row with its repeated search after each replacement, and the replacement itself.
 #include "search/search_engine.h"
 
+#include <utf8proc.h>
+
 #include <cstring>
 #include <string>
+
+#include "text/cells.h"
 
 namespace {
 
@@ -353,8 +357,24 @@ bool has_long_lines() {
     return false;
 }
 
+// Whether a text holds characters beyond ASCII, all of them valid UTF-8 (a text with broken
+// sequences is searched byte for byte).
+bool beyond_ascii(const char *text) {
+    bool beyond = false;
+    auto *p = reinterpret_cast<const utf8proc_uint8_t *>(text);
+    while (*p) {
+        utf8proc_int32_t cp;
+        utf8proc_ssize_t n = utf8proc_iterate(p, -1, &cp);
+        if (n <= 0) return false;
+        beyond = beyond || cp >= 0x80;
+        p += n;
+    }
+    return beyond;
+}
+
 // The text as a pattern that matches exactly it: quoted with \Q..\E, any \E in it closed and
 // reopened around.
+
 std::string quote_literal(const char *text) {
     std::string t(text, strnlen(text, SEARCH_TEXT_MAX)), q = "\\Q";
     for (size_t i = 0; i < t.size(); i++) {
@@ -396,6 +416,15 @@ uint32_t run(const char *pattern, const char *replacement, int cursor, int found
         return search_regex_run(quoted.c_str(), replacement ? repl.c_str() : nullptr, cursor, found,
                                 m1, m2, direction, options | SEARCH_REGEX | SEARCH_LITERAL_TEXT,
                                 dry);
+    }
+    // Ignoring case in a text beyond ASCII needs the Unicode case pairs (é and É, ж and Ж):
+    // PCRE2's caseless UTF matching folds them, so the text goes there quoted.
+    if ((options & SEARCH_IGNORE_CASE) && cells_utf8() && pattern && beyond_ascii(pattern)) {
+        std::string quoted = quote_literal(pattern), repl;
+        if (replacement) repl = quote_replacement(replacement);
+        return search_regex_run(
+            quoted.c_str(), replacement ? repl.c_str() : nullptr, cursor, found, m1, m2, direction,
+            options | SEARCH_REGEX | SEARCH_LITERAL_TEXT | SEARCH_LITERAL_FOLD, dry);
     }
     run_state r{};
     r.dry = dry;

@@ -14,8 +14,10 @@ enum : int {
     SEARCH_WHOLE_WORDS = 0x0100,
     SEARCH_QUERY = 0x0020,
     SEARCH_REGEX = 0x0200,  // the pattern is a regular expression (search/search_regex.h)
-    // Inside the engine only: a literal text searched as a quoted pattern (see search_run).
+    // Inside the engine only: a literal text searched as a quoted pattern (see search_run),
+    // byte for byte, or (with SEARCH_LITERAL_FOLD as well) with Unicode case folding.
     SEARCH_LITERAL_TEXT = 0x4000,
+    SEARCH_LITERAL_FOLD = 0x2000,
     SEARCH_CONFINE = 0x0010,
     SEARCH_MODE_MASK = 0x000F,  // 0 Stream, 1 Lines, 2 Columns
 };

@@ -445,7 +445,7 @@ uint32_t search_regex_run(const char *pattern, const char *replacement, int curs
     regex_error err;
     rx_run r;
     int flags = options & SEARCH_IGNORE_CASE ? REGEX_IGNORE_CASE : 0;
-    if (options & SEARCH_LITERAL_TEXT) flags |= REGEX_BYTES;
+    if ((options & SEARCH_LITERAL_TEXT) && !(options & SEARCH_LITERAL_FOLD)) flags |= REGEX_BYTES;
     r.rx = regex_compile(pattern, flags, &err);
     if (!r.rx) {
         e.stop_reason = err.offset < 0 ? SEARCH_STOP_MEMORY : SEARCH_STOP_BAD_PATTERN;

@@ -582,6 +582,46 @@ TEST_F(SearchEngine, IgnoreCaseFoldsEveryLetterAndNothingBeside) {
     }
 }
 
+// Beyond ASCII, ignoring case folds the Unicode case pairs, both ways and backwards too; a
+// replacement takes every case. ß has no one-character capital that PCRE2 folds to it, so SS
+// does not find it.
+TEST_F(SearchEngine, IgnoreCaseFoldsUnicodeCasePairs) {
+    struct {
+        const char *what;
+        std::string line, pat;
+        int dir;
+        int want_col;  // -1: not found
+    } cases[] = {
+        {"é finds É", "le CAF\xC3\x89", "caf\xC3\xA9", 1, 3},
+        {"É finds é", "le caf\xC3\xA9", "CAF\xC3\x89", 1, 3},
+        {"Cyrillic", "\xD0\xB6\xD1\x83\xD0\xBA", "\xD0\x96\xD0\xA3\xD0\x9A", 1, 0},
+        {"Greek omega backwards", "x \xCE\xA9 y \xCE\xA9", "\xCF\x89", -1, 7},
+        {"with case it is not found", "CAF\xC3\x89", "caf\xC3\xA9", 0, -1},
+        {"ß is not SS", "STRASSE",
+         "stra\xC3\x9F"
+         "e",
+         1, -1},
+    };
+    for (const auto &c : cases) {
+        sheet_reset();
+        heap_reset();
+        load({c.line});
+        int options = c.dir == 0 ? 0 : IC;
+        int dir = c.dir == 0 ? 1 : c.dir;
+        int from = dir > 0 ? 0 : static_cast<int>(c.line.size());
+        EXPECT_EQ(run(c.pat.c_str(), nullptr, 0, from, dir, options), c.want_col < 0 ? 0u : 1u)
+            << c.what;
+        if (c.want_col >= 0) {
+            EXPECT_EQ(at(cursor).second, c.want_col) << c.what;
+        }
+    }
+    sheet_reset();
+    heap_reset();
+    load({"caf\xC3\xA9 CAF\xC3\x89 Caf\xC3\xA9"});
+    EXPECT_EQ(run("caf\xC3\xA9", "tea", 0, 0, 1, IC), 3u);
+    EXPECT_EQ(lines(), text{"tea tea tea"});
+}
+
 TEST_F(SearchEngine, QueryShowsTheMatchedText) {
     load({"x Hello"});
     script.answers = {QUERY_NO};
