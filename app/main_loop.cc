@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/key_table.h"
+#include "app/keymap.h"
 #include "app/menu_actions.h"
 #include "app/startup.h"
 #include "app/trap.h"
@@ -128,7 +129,7 @@ void shutdown_numlock() {
 }  // namespace
 
 void main_loop() {
-    help_install(KEY_F1);
+    help_install(keymap_help_key());
     help_context_set(&MAIN_LOOP_HELP);
     for (;;) {
         int from_macro = macro_is_playing();

@@ -9,6 +9,7 @@ enum : uint16_t {
     KEY_ENTER = 0x1C0D,
     KEY_PAD_ENTER = 0xE00D,  // keypad Enter
     KEY_SPACE = 0x3920,
+    KEY_TAB = 0x0F09,
     KEY_Y = 0x1579,
     KEY_SHIFT_Y = 0x1559,
     KEY_N = 0x316E,

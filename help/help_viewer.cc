@@ -2,6 +2,7 @@
 // help file and shows the topic page by page, with links followed by Enter, a 30-step history
 // walked back by Backspace, and help on help on F1.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -138,6 +139,18 @@ void draw_page_marks(viewer &v) {
     win_set_attr(v.win, 0, (width + 2 - len) / 2, attr(ROLE_F), len + 1);
 }
 
+// A page that is made when shown: "@commands N" on its first line.
+void fill_generated(viewer &v) {
+    static constexpr char MARK[] = "@commands ";
+    help_page &p = v.shown;
+    if (!state.filler || p.lines.empty() || p.lines[0].rfind(MARK, 0) != 0) return;
+    int n = std::atoi(p.lines[0].c_str() + sizeof MARK - 1);
+    p.marks.clear();
+    p.links.clear();
+    state.filler(n, v.topic.width, v.topic.height, &p);
+    p.lines.resize(static_cast<size_t>(v.topic.height));
+}
+
 int show_page(viewer &v) {
     int rc = help_page_read(v.src, v.offsets[v.page], v.topic.height, &v.shown);
     if (rc != HELP_OK) {
@@ -145,6 +158,7 @@ int show_page(viewer &v) {
         return 0;
     }
     if (v.page + 1 < HELP_MAX_PAGES && v.known == v.page + 1) v.offsets[v.known++] = v.src.pos;
+    fill_generated(v);
     int w = v.topic.width + 2, h = v.topic.height + 2;
     win_fill(v.win, 0, h - 1, 0, w - 1, static_cast<uint16_t>(attr(ROLE_A) << 8 | ' '));
     win_frame(v.win, FRAME_SINGLE, attr(ROLE_E));
@@ -305,6 +319,10 @@ void help_reset() {
     // The context the help key answers goes with it: an editor run that ended leaves its main
     // loop's context set, and a help key pressed later must not show that run's topic.
     help_context_reset();
+}
+
+void help_set_filler(help_page_filler filler) {
+    state.filler = filler;
 }
 
 void help_install(uint16_t key) {
