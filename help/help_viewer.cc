@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "base/msg.h"
 #include "help/help.h"
 #include "help/help_file.h"
@@ -18,21 +19,6 @@
 namespace {
 
 help_state state;
-
-enum : uint16_t {
-    KEY_ESC = 0x011B,
-    KEY_ENTER = 0x1C0D,
-    KEY_BACKSPACE = 0x0E08,
-    KEY_F1 = 0x3B00,
-    KEY_PGDN = 0x5100,
-    KEY_PGUP = 0x4900,
-    KEY_HOME = 0x4700,
-    KEY_END = 0x4F00,
-    KEY_RIGHT = 0x4D00,
-    KEY_LEFT = 0x4B00,
-    KEY_DOWN = 0x5000,
-    KEY_UP = 0x4800,
-};
 
 constexpr int HELP_ON_HELP_SECTION = 255;
 constexpr int MSG_GROUP_FILES = 2, MSG_NO_HELP_FILE = 205;
