@@ -128,6 +128,13 @@ void shutdown_numlock() {
 
 }  // namespace
 
+int main_step(const key_event &ev, int from_macro) {
+    turn_begin(ev, from_macro);
+    int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
+    turn_end();
+    return quit;
+}
+
 void main_loop() {
     help_install(keymap_help_key());
     help_context_set(&MAIN_LOOP_HELP);
@@ -135,10 +142,7 @@ void main_loop() {
         int from_macro = macro_is_playing();
         // A copy: commands read keys of their own and overwrite the current event.
         key_event ev = key_cycle();
-        turn_begin(ev, from_macro);
-        int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
-        turn_end();
-        if (quit) return;
+        if (main_step(ev, from_macro)) return;
     }
 }
 
