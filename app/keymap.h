@@ -10,13 +10,13 @@
 #include "app/key_table.h"
 #include "base/msg.h"
 
-constexpr msg_id MSG_KEYMAP_UNKNOWN_KEY = {44, 100};      // "Key map: unknown key"
-constexpr msg_id MSG_KEYMAP_UNKNOWN_COMMAND = {44, 101};  // "Key map: unknown command"
-constexpr msg_id MSG_KEYMAP_BOUND_TWICE = {44, 102};      // "Key map: key bound twice"
-constexpr msg_id MSG_KEYMAP_BAD_LINE = {44, 103};         // "Key map: line not understood"
-constexpr msg_id MSG_KEYMAP_UNKNOWN_PRESET = {44, 104};   // "Key map: unknown preset"
-constexpr msg_id MSG_KEYMAP_MORE_ERRORS = {44, 105};      // "Key map: more errors"
-constexpr msg_id MSG_NO_SUCH_COMMAND = {44, 1};           // the command prompt found nothing
+constexpr msg_id MSG_KEYMAP_UNKNOWN_KEY = {44, 100};      // "Key map: unknown key, ..."
+constexpr msg_id MSG_KEYMAP_UNKNOWN_COMMAND = {44, 101};  // "Key map: unknown command, ..."
+constexpr msg_id MSG_KEYMAP_BOUND_TWICE = {44, 102};      // "Key map: key bound twice, ..."
+constexpr msg_id MSG_KEYMAP_BAD_LINE = {44, 103};         // "Key map: not KEY = command, ..."
+constexpr msg_id MSG_KEYMAP_UNKNOWN_PRESET = {44, 104};   // "Key map: unknown preset, ..."
+constexpr msg_id MSG_KEYMAP_MORE_ERRORS = {44, 105};      // "Key map: more errors in the file"
+constexpr msg_id MSG_NO_SUCH_COMMAND = {44, 1};           // "No command starts with that name"
 
 // Most errors of one file shown at start-up; the rest are counted in one more box.
 constexpr int KEYMAP_ERRORS_SHOWN = 5;
