@@ -1,8 +1,10 @@
-// The dispatcher: turns a fresh command key event into a key-table row, runs the row's command,
-// and carries the Alt-X path, which runs tov_exit2 a second time armed to ask about unsaved files.
+// The dispatcher: turns a fresh command key event into a key-table row, runs the command the key
+// map in force binds to that row, and carries the quit path, which runs tov_exit2 a second time
+// armed to ask about unsaved files.
 #include <cstring>
 
 #include "app/key_table.h"
+#include "app/keymap.h"
 #include "app/startup.h"
 #include "base/key_queue.h"
 #include "base/key_words.h"
@@ -13,7 +15,6 @@ dispatch_state ds;
 
 constexpr int ROW_NONE = 0xFFFF;  // beyond the table: no command
 constexpr int ROW_CTRL_BASE = 116;
-constexpr int ROW_ALT_X = 29;
 
 // Extended keys (F11, F12, Ctrl+Up, Alt+arrows ...) have scan codes above the last row of the
 // scan-code part. Only the Alt+arrow keys have rows of their own; the others have no row, so a
@@ -52,13 +53,16 @@ int key_row(uint16_t key, uint16_t shift) {
 
 int dispatch_key(const key_event &ev) {
     int row = key_row(ev.key, ev.shift);
-    if (row >= KEY_TABLE_ROWS || !key_table[row].command) return DISPATCH_NONE;
+    int cmd = keymap_command(row);
+    if (cmd < 0 || !commands()[cmd].run) return DISPATCH_NONE;
+    command_fn run = commands()[cmd].run;
     int answer = DISPATCH_RAN;
-    key_table[row].command();
-    // Only Alt-X itself takes the quit path, not another key that happens to share its row rule.
-    if (ev.key == KEY_ALT_X && row == ROW_ALT_X) {
+    run();
+    // The quit command, from whichever key the map binds it to, runs a second time armed: the
+    // first, unarmed run does nothing.
+    if (run == tov_exit2) {
         ds.exit_armed = 1;
-        int second = key_table[row].command();
+        int second = run();
         if (second == 1) return DISPATCH_QUIT;
         ds.exit_armed = 0;
         answer = second;

@@ -1,170 +1,201 @@
-// The key table: one row per command key, indexed by the row rule of dispatch_key. Rows 0-116
-// are scan codes 0x10-0x84 (Alt+letter, function keys in their four forms, cursor and editing
-// keys, Ctrl+cursor keys), rows 117-142 Ctrl-A to Ctrl-Z, rows 143-146 Alt+arrow keys.
+// The key table: the built-in (classic) key map, one row per command key, indexed by the row rule
+// of dispatch_key. Rows 0-116 are scan codes 0x10-0x84 (Alt+letter, function keys in their four
+// forms, cursor and editing keys, Ctrl+cursor keys), rows 117-142 Ctrl-A to Ctrl-Z, rows 143-146
+// Alt+arrow keys. Each row names its command; the function and the name come from the command
+// list, so a row and its command cannot drift apart.
 #include "app/key_table.h"
 
-#include "dialogs/prompt.h"
-#include "edit/go_line.h"
-#include "app/dialog_commands.h"
-#include "app/menu_actions.h"
-#include "edit/undo_commands.h"
-#include "edit/view.h"
-#include "files/files.h"
-#include "block/block.h"
-#include "search/search.h"
-#include "tools/macro.h"
-#include "tools/shell.h"
+#include <cstdio>
 
-// A row's command stays null until the subsystem that carries it out is built.
+#include "app/commands.h"
+
+namespace {
+
+struct key_row_def {
+    const char *key_name;
+    uint8_t scan;
+    const char *command;  // a name of the command list, or null
+};
+
 // clang-format off
-const key_binding key_table[KEY_TABLE_ROWS] = {
-    {"AltQ", file_quit, "file_quit", 0x10},          // 0
-    {"AltW", window_move, "window_move", 0x11},      // 1
-    {"AltE", error_jump, "error_jump", 0x12},        // 2
-    {"AltR", nullptr, "", 0x13},                     // 3
-    {"AltT", nullptr, "", 0x14},                     // 4
-    {"AltY", redo, "redo", 0x15},                    // 5
-    {"AltU", block_cut, "block_cut", 0x16},            // 6
-    {"AltI", nullptr, "", 0x17},                     // 7
-    {"AltO", nullptr, "", 0x18},                     // 8
-    {"AltP", block_paste, "block_paste", 0x19},          // 9
-    {"", nullptr, "", 0x1A},                         // 10
-    {"", nullptr, "", 0x1B},                         // 11
-    {"", nullptr, "", 0x1C},                         // 12
-    {"", nullptr, "", 0x1D},                         // 13
-    {"AltA", ascii_chart, "ascii_chart", 0x1E},      // 14
-    {"AltS", file_save, "file_save", 0x1F},          // 15
-    {"AltD", show_os_screen, "show_os_screen", 0x20},  // 16
-    {"AltF", menu_file, "menu_file", 0x21},          // 17
-    {"AltG", nullptr, "", 0x22},                     // 18
-    {"AltH", nullptr, "", 0x23},                     // 19
-    {"AltJ", nullptr, "", 0x24},                     // 20
-    {"AltK", nullptr, "", 0x25},                     // 21
-    {"AltL", nullptr, "", 0x26},                     // 22
-    {"", nullptr, "", 0x27},                         // 23
-    {"", nullptr, "", 0x28},                         // 24
-    {"", nullptr, "", 0x29},                         // 25
-    {"", nullptr, "", 0x2A},                         // 26
-    {"", nullptr, "", 0x2B},                         // 27
-    {"AltZ", undo, "undo", 0x2C},                    // 28
-    {"AltX", tov_exit2, "tov_exit2", 0x2D},          // 29
-    {"AltC", block_copy, "block_copy", 0x2E},           // 30
-    {"AltV", show_version, "show_version", 0x2F},    // 31
-    {"AltB", nullptr, "", 0x30},                     // 32
-    {"AltN", file_next, "file_next", 0x31},          // 33
-    {"AltM", file_prev, "file_prev", 0x32},          // 34
-    {"", nullptr, "", 0x33},                         // 35
-    {"", nullptr, "", 0x34},                         // 36
-    {"", nullptr, "", 0x35},                         // 37
-    {"", nullptr, "", 0x36},                         // 38
-    {"", nullptr, "", 0x37},                         // 39
-    {"", nullptr, "", 0x38},                         // 40
-    {"", nullptr, "", 0x39},                         // 41
-    {"", nullptr, "", 0x3A},                         // 42
-    {"F1", nullptr, "help", 0x3B},                   // 43
-    {"F2", menu_print, "menu_print", 0x3C},             // 44
-    {"F3", menu_file, "menu_file", 0x3D},            // 45
-    {"F4", menu_settings, "menu_settings", 0x3E},    // 46
-    {"F5", block_start, "block_start", 0x3F},            // 47
-    {"F6", block_end, "block_end", 0x40},              // 48
-    {"F7", menu_block, "menu_block", 0x41},          // 49
-    {"F8", menu_search, "menu_search", 0x42},        // 50
-    {"F9", nullptr, "", 0x43},                       // 51
-    {"F10", show_files, "show_files", 0x44},         // 52
-    {"", nullptr, "", 0x45},                         // 53
-    {"", nullptr, "", 0x46},                         // 54
-    {"HOME", go_bol, "go_bol", 0x47},                // 55
-    {"UP", go_up, "go_up", 0x48},                    // 56
-    {"PGUP", go_pgup, "go_pgup", 0x49},              // 57
-    {"", nullptr, "", 0x4A},                         // 58
-    {"LEFT", go_left, "go_left", 0x4B},              // 59
-    {"", nullptr, "", 0x4C},                         // 60
-    {"RIGHT", go_right, "go_right", 0x4D},           // 61
-    {"", nullptr, "", 0x4E},                         // 62
-    {"END", go_eol, "go_eol", 0x4F},                 // 63
-    {"DOWN", go_down, "go_down", 0x50},              // 64
-    {"PGDN", go_pgdown, "go_pgdown", 0x51},          // 65
-    {"INS", toggle_insert, "toggle_insert", 0x52},   // 66
-    {"DEL", del_char, "del_char", 0x53},             // 67
-    {"sF1", nullptr, "", 0x54},                      // 68
-    {"sF2", tov_shell, "tov_shell", 0x55},             // 69
-    {"sF3", tov_shell_run, "tov_shell_run", 0x56},         // 70
-    {"sF4", menu_shell, "menu_shell", 0x57},            // 71
-    {"sF5", go_block_start, "go_block_start", 0x58},        // 72
-    {"sF6", go_block_end, "go_block_end", 0x59},          // 73
-    {"sF7", macro_begin, "macro_begin", 0x5A},           // 74
-    {"sF8", nullptr, "", 0x5B},                      // 75
-    {"sF9", nullptr, "", 0x5C},                      // 76
-    {"sF10", nullptr, "", 0x5D},                     // 77
-    {"cF1", nullptr, "", 0x5E},                      // 78
-    {"cF2", nullptr, "", 0x5F},                      // 79
-    {"cF3", nullptr, "", 0x60},                      // 80
-    {"cF4", nullptr, "", 0x61},                      // 81
-    {"cF5", nullptr, "", 0x62},                      // 82
-    {"cF6", nullptr, "", 0x63},                      // 83
-    {"cF7", macro_play, "macro_play", 0x64},            // 84
-    {"cF8", nullptr, "", 0x65},                      // 85
-    {"cF9", nullptr, "", 0x66},                      // 86
-    {"cF10", nullptr, "", 0x67},                     // 87
-    {"AltF1", nullptr, "", 0x68},                    // 88
-    {"AltF2", nullptr, "", 0x69},                    // 89
-    {"AltF3", nullptr, "", 0x6A},                    // 90
-    {"AltF4", nullptr, "", 0x6B},                    // 91
-    {"AltF5", nullptr, "", 0x6C},                    // 92
-    {"AltF6", nullptr, "", 0x6D},                    // 93
-    {"AltF7", macro_end, "macro_end", 0x6E},           // 94
-    {"AltF8", nullptr, "", 0x6F},                    // 95
-    {"AltF9", nullptr, "", 0x70},                    // 96
-    {"AltF10", nullptr, "", 0x71},                   // 97
-    {"", nullptr, "", 0x72},                         // 98
-    {"cLEFT", go_prev_word, "go_prev_word", 0x73},   // 99
-    {"cRIGHT", go_next_word, "go_next_word", 0x74},  // 100
-    {"cEnd", nullptr, "", 0x75},                     // 101
-    {"cPGDN", go_eof, "go_eof", 0x76},               // 102
-    {"cHome", nullptr, "", 0x77},                    // 103
-    {"", nullptr, "", 0x78},                         // 104
-    {"", nullptr, "", 0x79},                         // 105
-    {"", nullptr, "", 0x7A},                         // 106
-    {"", nullptr, "", 0x7B},                         // 107
-    {"", nullptr, "", 0x7C},                         // 108
-    {"", nullptr, "", 0x7D},                         // 109
-    {"", nullptr, "", 0x7E},                         // 110
-    {"", nullptr, "", 0x7F},                         // 111
-    {"", nullptr, "", 0x80},                         // 112
-    {"", nullptr, "", 0x81},                         // 113
-    {"", nullptr, "", 0x82},                         // 114
-    {"", nullptr, "", 0x83},                         // 115
-    {"cPGUP", go_bof, "go_bof", 0x84},               // 116
-    {"cA", nullptr, "", 0x1E},                       // 117
-    {"cB", del_bol, "del_bol", 0x30},                // 118
-    {"cC", nullptr, "", 0x2E},                       // 119
-    {"cD", nullptr, "", 0x20},                       // 120
-    {"cE", del_eol, "del_eol", 0x12},                // 121
-    {"cF", search_start, "search_start", 0x21},           // 122
-    {"cG", prompt_go_line, "prompt_go_line", 0x22},  // 123
-    {"cH", nullptr, "", 0x23},                       // 124
-    {"cI", nullptr, "", 0x17},                       // 125
-    {"cJ", nullptr, "", 0x24},                       // 126
-    {"cK", nullptr, "", 0x25},                       // 127
-    {"cL", nullptr, "", 0x26},                       // 128
-    {"cM", search_prev, "search_prev", 0x32},            // 129
-    {"cN", search_next, "search_next", 0x31},            // 130
-    {"cO", nullptr, "", 0x18},                       // 131
-    {"cP", nullptr, "", 0x19},                       // 132
-    {"cQ", go_up, "go_up", 0x10},                    // 133
-    {"cR", del_word_right, "del_word_right", 0x13},  // 134
-    {"cS", file_save_all, "file_save_all", 0x1F},    // 135
-    {"cT", del_word_left, "del_word_left", 0x14},    // 136
-    {"cU", nullptr, "", 0x16},                       // 137
-    {"cV", nullptr, "", 0x2F},                       // 138
-    {"cW", window_size, "window_size", 0x11},        // 139
-    {"cX", nullptr, "", 0x2D},                       // 140
-    {"cY", del_line, "del_line", 0x15},              // 141
-    {"cZ", go_down, "go_down", 0x2C},                // 142
-    {"AltUp", nullptr, "", 0x98},                    // 143
-    {"AltDown", nullptr, "", 0xA0},                  // 144
-    {"AltLeft", nullptr, "", 0x9B},                  // 145
-    {"AltRight", nullptr, "", 0x9D},                 // 146
-    {"", nullptr, "", 0x00},                         // 147
+const key_row_def KEY_ROWS[KEY_TABLE_ROWS] = {
+    {"AltQ", 0x10, "file-close"},                   // 0
+    {"AltW", 0x11, "window-move"},                  // 1
+    {"AltE", 0x12, "error-jump"},                   // 2
+    {"AltR", 0x13, nullptr},                        // 3
+    {"AltT", 0x14, nullptr},                        // 4
+    {"AltY", 0x15, "redo"},                         // 5
+    {"AltU", 0x16, "block-cut"},                    // 6
+    {"AltI", 0x17, nullptr},                        // 7
+    {"AltO", 0x18, nullptr},                        // 8
+    {"AltP", 0x19, "block-paste"},                  // 9
+    {"", 0x1A, nullptr},                            // 10
+    {"", 0x1B, nullptr},                            // 11
+    {"", 0x1C, nullptr},                            // 12
+    {"", 0x1D, nullptr},                            // 13
+    {"AltA", 0x1E, "ascii-chart"},                  // 14
+    {"AltS", 0x1F, "file-save"},                    // 15
+    {"AltD", 0x20, "show-os-screen"},               // 16
+    {"AltF", 0x21, "menu-file"},                    // 17
+    {"AltG", 0x22, nullptr},                        // 18
+    {"AltH", 0x23, nullptr},                        // 19
+    {"AltJ", 0x24, nullptr},                        // 20
+    {"AltK", 0x25, nullptr},                        // 21
+    {"AltL", 0x26, nullptr},                        // 22
+    {"Alt;", 0x27, "command-prompt"},               // 23
+    {"", 0x28, nullptr},                            // 24
+    {"", 0x29, nullptr},                            // 25
+    {"", 0x2A, nullptr},                            // 26
+    {"", 0x2B, nullptr},                            // 27
+    {"AltZ", 0x2C, "undo"},                         // 28
+    {"AltX", 0x2D, "quit"},                         // 29
+    {"AltC", 0x2E, "block-copy"},                   // 30
+    {"AltV", 0x2F, "about"},                        // 31
+    {"AltB", 0x30, nullptr},                        // 32
+    {"AltN", 0x31, "view-next"},                    // 33
+    {"AltM", 0x32, "view-prev"},                    // 34
+    {"", 0x33, nullptr},                            // 35
+    {"", 0x34, nullptr},                            // 36
+    {"", 0x35, nullptr},                            // 37
+    {"", 0x36, nullptr},                            // 38
+    {"", 0x37, nullptr},                            // 39
+    {"", 0x38, nullptr},                            // 40
+    {"", 0x39, nullptr},                            // 41
+    {"", 0x3A, nullptr},                            // 42
+    {"F1", 0x3B, "help"},                           // 43
+    {"F2", 0x3C, "menu-print"},                     // 44
+    {"F3", 0x3D, "menu-file"},                      // 45
+    {"F4", 0x3E, "menu-options"},                   // 46
+    {"F5", 0x3F, "block-mark-start"},               // 47
+    {"F6", 0x40, "block-mark-end"},                 // 48
+    {"F7", 0x41, "menu-block"},                     // 49
+    {"F8", 0x42, "menu-search"},                    // 50
+    {"F9", 0x43, nullptr},                          // 51
+    {"F10", 0x44, "view-list"},                     // 52
+    {"", 0x45, nullptr},                            // 53
+    {"", 0x46, nullptr},                            // 54
+    {"HOME", 0x47, "cursor-line-start"},            // 55
+    {"UP", 0x48, "cursor-up"},                      // 56
+    {"PGUP", 0x49, "cursor-page-up"},               // 57
+    {"", 0x4A, nullptr},                            // 58
+    {"LEFT", 0x4B, "cursor-left"},                  // 59
+    {"", 0x4C, nullptr},                            // 60
+    {"RIGHT", 0x4D, "cursor-right"},                // 61
+    {"", 0x4E, nullptr},                            // 62
+    {"END", 0x4F, "cursor-line-end"},               // 63
+    {"DOWN", 0x50, "cursor-down"},                  // 64
+    {"PGDN", 0x51, "cursor-page-down"},             // 65
+    {"INS", 0x52, "insert-toggle"},                 // 66
+    {"DEL", 0x53, "delete-char"},                   // 67
+    {"sF1", 0x54, nullptr},                         // 68
+    {"sF2", 0x55, "shell"},                         // 69
+    {"sF3", 0x56, "shell-run"},                     // 70
+    {"sF4", 0x57, "menu-shell"},                    // 71
+    {"sF5", 0x58, "goto-block-start"},              // 72
+    {"sF6", 0x59, "goto-block-end"},                // 73
+    {"sF7", 0x5A, "macro-record"},                  // 74
+    {"sF8", 0x5B, nullptr},                         // 75
+    {"sF9", 0x5C, nullptr},                         // 76
+    {"sF10", 0x5D, nullptr},                        // 77
+    {"cF1", 0x5E, nullptr},                         // 78
+    {"cF2", 0x5F, nullptr},                         // 79
+    {"cF3", 0x60, nullptr},                         // 80
+    {"cF4", 0x61, nullptr},                         // 81
+    {"cF5", 0x62, nullptr},                         // 82
+    {"cF6", 0x63, nullptr},                         // 83
+    {"cF7", 0x64, "macro-play"},                    // 84
+    {"cF8", 0x65, nullptr},                         // 85
+    {"cF9", 0x66, nullptr},                         // 86
+    {"cF10", 0x67, nullptr},                        // 87
+    {"AltF1", 0x68, nullptr},                       // 88
+    {"AltF2", 0x69, nullptr},                       // 89
+    {"AltF3", 0x6A, nullptr},                       // 90
+    {"AltF4", 0x6B, nullptr},                       // 91
+    {"AltF5", 0x6C, nullptr},                       // 92
+    {"AltF6", 0x6D, nullptr},                       // 93
+    {"AltF7", 0x6E, "macro-stop"},                  // 94
+    {"AltF8", 0x6F, nullptr},                       // 95
+    {"AltF9", 0x70, nullptr},                       // 96
+    {"AltF10", 0x71, nullptr},                      // 97
+    {"", 0x72, nullptr},                            // 98
+    {"cLEFT", 0x73, "cursor-word-left"},            // 99
+    {"cRIGHT", 0x74, "cursor-word-right"},          // 100
+    {"cEnd", 0x75, nullptr},                        // 101
+    {"cPGDN", 0x76, "cursor-file-end"},             // 102
+    {"cHome", 0x77, nullptr},                       // 103
+    {"", 0x78, nullptr},                            // 104
+    {"", 0x79, nullptr},                            // 105
+    {"", 0x7A, nullptr},                            // 106
+    {"", 0x7B, nullptr},                            // 107
+    {"", 0x7C, nullptr},                            // 108
+    {"", 0x7D, nullptr},                            // 109
+    {"", 0x7E, nullptr},                            // 110
+    {"", 0x7F, nullptr},                            // 111
+    {"", 0x80, nullptr},                            // 112
+    {"", 0x81, nullptr},                            // 113
+    {"", 0x82, nullptr},                            // 114
+    {"", 0x83, nullptr},                            // 115
+    {"cPGUP", 0x84, "cursor-file-start"},           // 116
+    {"cA", 0x1E, nullptr},                          // 117
+    {"cB", 0x30, "delete-line-start"},              // 118
+    {"cC", 0x2E, nullptr},                          // 119
+    {"cD", 0x20, nullptr},                          // 120
+    {"cE", 0x12, "delete-line-end"},                // 121
+    {"cF", 0x21, "search-find"},                    // 122
+    {"cG", 0x22, "goto-line"},                      // 123
+    {"cH", 0x23, nullptr},                          // 124
+    {"cI", 0x17, nullptr},                          // 125
+    {"cJ", 0x24, nullptr},                          // 126
+    {"cK", 0x25, nullptr},                          // 127
+    {"cL", 0x26, nullptr},                          // 128
+    {"cM", 0x32, "search-prev"},                    // 129
+    {"cN", 0x31, "search-next"},                    // 130
+    {"cO", 0x18, nullptr},                          // 131
+    {"cP", 0x19, nullptr},                          // 132
+    {"cQ", 0x10, "cursor-up"},                      // 133
+    {"cR", 0x13, "delete-word-right"},              // 134
+    {"cS", 0x1F, "file-save-all"},                  // 135
+    {"cT", 0x14, "delete-word-left"},               // 136
+    {"cU", 0x16, nullptr},                          // 137
+    {"cV", 0x2F, nullptr},                          // 138
+    {"cW", 0x11, "window-size"},                    // 139
+    {"cX", 0x2D, nullptr},                          // 140
+    {"cY", 0x15, "delete-line"},                    // 141
+    {"cZ", 0x2C, "cursor-down"},                    // 142
+    {"AltUp", 0x98, nullptr},                       // 143
+    {"AltDown", 0xA0, nullptr},                     // 144
+    {"AltLeft", 0x9B, nullptr},                     // 145
+    {"AltRight", 0x9D, nullptr},                    // 146
+    {"", 0x00, nullptr},                            // 147
 };
 // clang-format on
+
+struct built_table {
+    key_binding rows[KEY_TABLE_ROWS];
+};
+
+built_table build() {
+    built_table t{};
+    for (int r = 0; r < KEY_TABLE_ROWS; r++) {
+        const key_row_def &d = KEY_ROWS[r];
+        key_binding &b = t.rows[r];
+        std::snprintf(b.key_name, sizeof b.key_name, "%s", d.key_name);
+        b.scan = d.scan;
+        int c = command_find(d.command);
+        if (c < 0) continue;
+        b.command = commands()[c].run;
+        std::snprintf(b.command_name, sizeof b.command_name, "%s", commands()[c].name);
+    }
+    return t;
+}
+
+const built_table BUILT = build();
+
+}  // namespace
+
+const key_binding (&key_table)[KEY_TABLE_ROWS] = BUILT.rows;
+
+int key_table_command(int row) {
+    if (row < 0 || row >= KEY_TABLE_ROWS) return -1;
+    return command_find(KEY_ROWS[row].command);
+}

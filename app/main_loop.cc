@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/key_table.h"
+#include "app/keymap.h"
 #include "app/menu_actions.h"
 #include "app/startup.h"
 #include "app/trap.h"
@@ -128,18 +129,22 @@ void shutdown_numlock() {
 
 }  // namespace
 
+int main_step(const key_event &ev, int from_macro) {
+    turn_begin(ev, from_macro);
+    int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
+    turn_end();
+    search_marks_after_turn(ev.key == KEY_ESC);
+    return quit;
+}
+
 void main_loop() {
-    help_install(KEY_F1);
+    help_install(keymap_help_key());
     help_context_set(&MAIN_LOOP_HELP);
     for (;;) {
         int from_macro = macro_is_playing();
         // A copy: commands read keys of their own and overwrite the current event.
         key_event ev = key_cycle();
-        turn_begin(ev, from_macro);
-        int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
-        turn_end();
-        search_marks_after_turn(ev.key == KEY_ESC);
-        if (quit) return;
+        if (main_step(ev, from_macro)) return;
     }
 }
 

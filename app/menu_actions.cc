@@ -1,8 +1,9 @@
-// The menu bar and its pull-downs: the item texts, the pull-down of each bar item (place, width,
-// help), and the action table that says which command each item runs and what the menu does
-// afterwards. Later subsystems wire their items by adding rows to menu_action_table.
+// The menu bar and its pull-downs: the pull-down of each bar item (place, help, value slots), and
+// the item table that gives each item's text, the name of the command it runs and what the menu
+// does afterwards. A new item is a row of MENU_ITEMS.
 #include "app/menu_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,14 +24,12 @@
 
 namespace {
 
-// One pull-down: its bar text, items (in order), columns per item, win_pos_table entry, help
-// section and first topic (section 0: no help), and what fills its value slots before each
-// showing (null when it has none).
+// One pull-down: its bar text, win_pos_table entry, help section and first topic (section 0: no
+// help), and what fills its value slots before each showing (null when it has none). Its items
+// are the rows of MENU_ITEMS with its bar item, in their order there; its width is that of its
+// longest item text.
 struct pulldown_def {
     const char *bar_text;
-    const char *items[10];
-    int count;
-    int width;
     int position;
     int16_t help_section;
     int16_t help_topic;
@@ -41,48 +40,76 @@ void search_values(char **items);
 
 // clang-format off
 const pulldown_def PULLDOWNS[BAR_ITEMS] = {
-    // bar text, items; count, width, position, help section and first topic, value slots
-    {"File  ", {"Load ", "Open", "Save", "Save As", "New window", "Duplicate", "Close", "Quit"},
-     8, 10, 8, HELP_SEC_FILE, 2, nullptr},
-    {"Block  ", {"Copy", "Cut", "Paste", "Delete", "Quote", "Adjust", "Mode", "View", "Read",
-                 "Write"},
-     10, 6, 9, HELP_SEC_BLOCK, HELP_BLOCK_PULLDOWN, nullptr},
-    {"Search  ", {"Search", "Replace", "Next", "Previous", "Direction    xxxxxxxx",
-                  "Case sensitive    xxx", "Match words only  xxx", "Query replace     xxx",
-                  "Use regex         xxx"},
-     9, 21, 11, HELP_SEC_SEARCH, HELP_SEARCH_PULLDOWN, search_values},
-    {"Print  ", {"Print file", "Block print", "Scrap print", "Linefeed", "Formfeed"},
-     5, 11, 14, HELP_SEC_PRINT, 10, nullptr},
-    {"About  ", {"About the Editor"},
-     1, 16, 13, 0, 0, nullptr},
-    {"Options", {"Load", "Save", "Colors", "Editor", "View", "Path"},
-     6, 6, 12, HELP_SEC_OPTIONS, 2, nullptr},
+    {"File  ", 8, HELP_SEC_FILE, 2, nullptr},
+    {"Block  ", 9, HELP_SEC_BLOCK, HELP_BLOCK_PULLDOWN, nullptr},
+    {"Search  ", 11, HELP_SEC_SEARCH, HELP_SEARCH_PULLDOWN, search_values},
+    {"Print  ", 14, HELP_SEC_PRINT, 10, nullptr},
+    {"About  ", 13, 0, 0, nullptr},
+    {"Options", 12, HELP_SEC_OPTIONS, 2, nullptr},
+};
+// clang-format on
+
+// A chosen item runs its command, then the pull-down answers `after` to the bar: MENU_CLOSE
+// closes the menu, MENU_SHOW_AGAIN shows the pull-down again (a toggled value, a dialog that
+// comes back to its list), MENU_NO_RESULT leaves the bar as it was, MENU_BY_RESULT answers what
+// the command answered, MENU_QUIT ends the editor (the command is not run: the bar's caller asks
+// about unsaved files).
+constexpr int MENU_BY_RESULT = -2000;
+
+struct menu_item_def {
+    int bar_item;
+    const char *text;     // as shown; a value slot holds placeholders its filler overwrites
+    const char *command;  // a name of the command list
+    int after;
+};
+
+// Every menu item, pull-down by pull-down, in the order each shows them. Adding an item is one
+// row here (and, for a new command, one row in the command list).
+// clang-format off
+const menu_item_def MENU_ITEMS[] = {
+    {BAR_FILE, "Load ", "file-load", MENU_CLOSE},
+    {BAR_FILE, "Open", "file-open", MENU_CLOSE},
+    {BAR_FILE, "Save", "file-save", MENU_CLOSE},
+    {BAR_FILE, "Save As", "file-save-as", MENU_CLOSE},
+    {BAR_FILE, "New window", "view-new", MENU_CLOSE},
+    {BAR_FILE, "Duplicate", "view-duplicate", MENU_CLOSE},
+    {BAR_FILE, "Close", "file-close", MENU_CLOSE},
+    {BAR_FILE, "Quit", "quit", MENU_QUIT},
+    {BAR_BLOCK, "Copy", "block-copy", MENU_CLOSE},
+    {BAR_BLOCK, "Cut", "block-cut", MENU_CLOSE},
+    {BAR_BLOCK, "Paste", "block-paste", MENU_CLOSE},
+    {BAR_BLOCK, "Delete", "block-delete", MENU_CLOSE},
+    {BAR_BLOCK, "Quote", "block-quote", MENU_CLOSE},
+    {BAR_BLOCK, "Adjust", "block-adjust", MENU_BY_RESULT},
+    {BAR_BLOCK, "Mode", "block-mode", MENU_BY_RESULT},
+    {BAR_BLOCK, "View", "scrap-view", MENU_CLOSE},
+    {BAR_BLOCK, "Read", "block-read", MENU_CLOSE},
+    {BAR_BLOCK, "Write", "block-write", MENU_CLOSE},
+    {BAR_SEARCH, "Search", "search-find", MENU_CLOSE},
+    {BAR_SEARCH, "Replace", "search-replace", MENU_CLOSE},
+    {BAR_SEARCH, "Next", "search-next", MENU_CLOSE},
+    {BAR_SEARCH, "Previous", "search-prev", MENU_CLOSE},
+    {BAR_SEARCH, "Direction    xxxxxxxx", "search-direction", MENU_SHOW_AGAIN},
+    {BAR_SEARCH, "Case sensitive    xxx", "search-case", MENU_SHOW_AGAIN},
+    {BAR_SEARCH, "Match words only  xxx", "search-words", MENU_SHOW_AGAIN},
+    {BAR_SEARCH, "Query replace     xxx", "search-query", MENU_SHOW_AGAIN},
+    {BAR_SEARCH, "Use regex         xxx", "search-regex", MENU_SHOW_AGAIN},
+    {BAR_PRINT, "Print file", "print-file", MENU_CLOSE},
+    {BAR_PRINT, "Block print", "print-block", MENU_CLOSE},
+    {BAR_PRINT, "Scrap print", "print-scrap", MENU_CLOSE},
+    {BAR_PRINT, "Linefeed", "print-linefeed", MENU_NO_RESULT},
+    {BAR_PRINT, "Formfeed", "print-formfeed", MENU_NO_RESULT},
+    {BAR_ABOUT, "About the Editor", "about", MENU_NO_RESULT},
+    {BAR_OPTIONS, "Load", "options-load", MENU_CLOSE},
+    {BAR_OPTIONS, "Save", "options-save", MENU_CLOSE},
+    {BAR_OPTIONS, "Colors", "options-colors", MENU_SHOW_AGAIN},
+    {BAR_OPTIONS, "Editor", "options-editor", MENU_SHOW_AGAIN},
+    {BAR_OPTIONS, "View", "options-view", MENU_SHOW_AGAIN},
+    {BAR_OPTIONS, "Path", "options-path", MENU_SHOW_AGAIN},
 };
 // clang-format on
 
 constexpr int BAR_WIDTH = 8, BAR_POSITION = 1;
-
-// File menu actions that are more than one existing command ------------------------------------
-
-// "Open": a new sheet in a new view, loaded through the "Load:" prompt; the view goes again when
-// nothing was loaded.
-int file_open_view() {
-    mem_handle sh = sheet_new_current();
-    if (!sh) return 0;
-    if (!view_open(0)) {
-        sheet_delete(sh);
-        if (cur_view()) sheet_set_current(cur_view()->sheet_h);
-        return 0;
-    }
-    if (load_file(nullptr, names().work_dir, settings.def_ext)) return 1;
-    close_current();
-    return 0;
-}
-
-int show_about() {
-    about_box();
-    return 0;
-}
 
 // Search menu: the option items show the settings' current values.
 void search_values(char **items) {
@@ -92,121 +119,10 @@ void search_values(char **items) {
     for (int i = 0; i < SEARCH_MENU_ITEMS; i++) std::memcpy(items[i], texts[i], sizeof texts[i]);
 }
 
-// Block menu actions ---------------------------------------------------------------------------
-
-int block_menu_copy() {
-    return block_to_scrap(0);
-}
-int block_menu_cut() {
-    return block_to_scrap(1);
-}
-int block_menu_paste() {
-    return block_paste(0);
-}
-int block_menu_delete() {
-    block_delete();
-    return 1;
-}
-int block_menu_quote() {
-    return block_paste(1);
-}
-int block_menu_view() {
-    scrap_view();
-    return 1;
-}
-
-// "Mode": the list of the three block modes. After a choice the Block pull-down comes back;
-// Esc there closes the menus, as Esc in any list opened from a pull-down does.
-constexpr int MODE_LIST_POSITION = 1, MODE_LIST_WIDTH = 7;
-constexpr help_context MODE_LIST_HELP = {HELP_SEC_BLOCK, HELP_BLOCK_MODE_LIST, HELP_MENU_COLUMN,
-                                         HELP_MENU_ROW};
-
-int block_menu_mode_list() {
-    static char stream[] = "Stream", lines[] = "Lines", columns[] = "Columns";
-    static char *const items[] = {stream, lines, columns};
-    block_state_rec &b = blocks();
-    int16_t sel = b.mode_selection < 0 ? 0 : b.mode_selection;
-    const help_context *before = help_context_set(&MODE_LIST_HELP);
-    int chosen = pick_list(items, 3, &sel, MODE_LIST_POSITION | pick_hotkeys, MODE_LIST_WIDTH);
-    help_context_set(before);
-    block_menu_mode(chosen);
-    return chosen >= 0 ? MENU_SHOW_AGAIN : MENU_CLOSE;
-}
-
-// The shifted rows are drawn before the pull-down comes back over them, so the change is seen
-// while the menu is still open.
-int block_menu_adjust_item() {
-    if (block_menu_adjust())
-        if (view *v = cur_view()) view_draw_dirty(v);
-    return MENU_SHOW_AGAIN;
-}
-
-// Search menu actions: the commands end the menu, the options show it again with their new
-// values and the same item highlighted.
-template <int I>
-int search_item() {
-    return search_menu_item(I) ? MENU_SHOW_AGAIN : MENU_CLOSE;
-}
-
-// The action table ----------------------------------------------------------------------------
-
-// A chosen item runs `run`, then the pull-down answers `after` to the bar: MENU_CLOSE closes the
-// menu, MENU_SHOW_AGAIN shows the pull-down again (a toggled value, a dialog that comes back to
-// its list), MENU_NO_RESULT leaves the bar as it was, MENU_QUIT ends the editor.
-constexpr int MENU_BY_RESULT = -2000;
-
-struct menu_action {
-    int bar_item;
-    int item;
-    command_fn run;  // null: nothing to run (Quit)
-    int after;
-};
-
-const menu_action menu_action_table[] = {
-    {BAR_FILE, 0, file_load, MENU_CLOSE},                    // "Load "
-    {BAR_FILE, 1, file_open_view, MENU_CLOSE},               // "Open"
-    {BAR_FILE, 2, file_save, MENU_CLOSE},                    // "Save"
-    {BAR_FILE, 3, file_save_as, MENU_CLOSE},                 // "Save As"
-    {BAR_FILE, 4, view_new_window, MENU_CLOSE},              // "New window"
-    {BAR_FILE, 5, view_duplicate, MENU_CLOSE},               // "Duplicate"
-    {BAR_FILE, 6, file_quit, MENU_CLOSE},                    // "Close"
-    {BAR_FILE, 7, nullptr, MENU_QUIT},                       // "Quit"
-    {BAR_BLOCK, 0, block_menu_copy, MENU_CLOSE},             // "Copy"
-    {BAR_BLOCK, 1, block_menu_cut, MENU_CLOSE},              // "Cut"
-    {BAR_BLOCK, 2, block_menu_paste, MENU_CLOSE},            // "Paste"
-    {BAR_BLOCK, 3, block_menu_delete, MENU_CLOSE},           // "Delete"
-    {BAR_BLOCK, 4, block_menu_quote, MENU_CLOSE},            // "Quote"
-    {BAR_BLOCK, 5, block_menu_adjust_item, MENU_BY_RESULT},  // "Adjust"
-    {BAR_BLOCK, 6, block_menu_mode_list, MENU_BY_RESULT},    // "Mode"
-    {BAR_BLOCK, 7, block_menu_view, MENU_CLOSE},             // "View"
-    {BAR_BLOCK, 8, block_menu_read, MENU_CLOSE},             // "Read"
-    {BAR_BLOCK, 9, block_menu_write, MENU_CLOSE},            // "Write"
-    {BAR_SEARCH, 0, search_item<0>, MENU_BY_RESULT},         // "Search"
-    {BAR_SEARCH, 1, search_item<1>, MENU_BY_RESULT},         // "Replace"
-    {BAR_SEARCH, 2, search_item<2>, MENU_BY_RESULT},         // "Next"
-    {BAR_SEARCH, 3, search_item<3>, MENU_BY_RESULT},         // "Previous"
-    {BAR_SEARCH, 4, search_item<4>, MENU_BY_RESULT},         // "Direction"
-    {BAR_SEARCH, 5, search_item<5>, MENU_BY_RESULT},         // "Case sensitive"
-    {BAR_SEARCH, 6, search_item<6>, MENU_BY_RESULT},         // "Match words only"
-    {BAR_SEARCH, 7, search_item<7>, MENU_BY_RESULT},         // "Query replace"
-    {BAR_SEARCH, 8, search_item<8>, MENU_BY_RESULT},         // "Use regex"
-    {BAR_ABOUT, 0, show_about, MENU_NO_RESULT},              // "About the Editor"
-    {BAR_OPTIONS, 0, options_load, MENU_CLOSE},         // "Load"
-    {BAR_OPTIONS, 1, options_save, MENU_CLOSE},         // "Save"
-    {BAR_OPTIONS, 2, options_colors, MENU_SHOW_AGAIN},  // "Colors"
-    {BAR_OPTIONS, 3, options_editor, MENU_SHOW_AGAIN},  // "Editor"
-    {BAR_OPTIONS, 4, options_view, MENU_SHOW_AGAIN},    // "View"
-    {BAR_OPTIONS, 5, options_path, MENU_SHOW_AGAIN},    // "Path"
-    {BAR_PRINT, 0, print_file, MENU_CLOSE},          // "Print file"
-    {BAR_PRINT, 1, block_print, MENU_CLOSE},         // "Block print"
-    {BAR_PRINT, 2, scrap_print, MENU_CLOSE},         // "Scrap print"
-    {BAR_PRINT, 3, print_linefeed, MENU_NO_RESULT},  // "Linefeed"
-    {BAR_PRINT, 4, print_formfeed, MENU_NO_RESULT},  // "Formfeed"
-};
-
-const menu_action *action_for(int bar_item, int item) {
-    for (const menu_action &a : menu_action_table)
-        if (a.bar_item == bar_item && a.item == item) return &a;
+// The row of item `item` of pull-down `bar_item`, or null.
+const menu_item_def *action_for(int bar_item, int item) {
+    for (const menu_item_def &a : MENU_ITEMS)
+        if (a.bar_item == bar_item && item-- == 0) return &a;
     return nullptr;
 }
 
@@ -217,9 +133,13 @@ void texts_ready() {
     for (int b = 0; b < BAR_ITEMS; b++) {
         std::snprintf(ma.bar_text[b], sizeof ma.bar_text[b], "%s", PULLDOWNS[b].bar_text);
         ma.bar_items[b] = ma.bar_text[b];
-        for (int i = 0; i < PULLDOWNS[b].count; i++) {
-            std::snprintf(ma.text[b][i], sizeof ma.text[b][i], "%s", PULLDOWNS[b].items[i]);
+        ma.count[b] = ma.width[b] = 0;
+        for (const menu_item_def &a : MENU_ITEMS) {
+            if (a.bar_item != b || ma.count[b] == MENU_MAX_ITEMS) continue;
+            int i = ma.count[b]++;
+            std::snprintf(ma.text[b][i], sizeof ma.text[b][i], "%s", a.text);
             ma.items[b][i] = ma.text[b][i];
+            ma.width[b] = std::max(ma.width[b], static_cast<int>(std::strlen(a.text)));
         }
     }
     ma.ready = 1;
@@ -235,9 +155,9 @@ int pulldown_once(int b, bool *left) {
     const help_context *before = d.help_section ? help_context_set(&ctx) : nullptr;
     uint16_t flags = static_cast<uint16_t>(d.position | pick_hotkeys);
     if (d.help_section) flags |= pick_item_help;
-    int chosen = pick_list(ma.items[b], d.count, &ma.sel[b], flags, d.width);
+    int chosen = pick_list(ma.items[b], ma.count[b], &ma.sel[b], flags, ma.width[b]);
     if (d.help_section) help_context_set(before);
-    const menu_action *a = chosen >= 0 ? action_for(b, chosen) : nullptr;
+    const menu_item_def *a = chosen >= 0 ? action_for(b, chosen) : nullptr;
     *left = a == nullptr;
     if (!a) {
         // An item without its action closes the menu the way Esc does.
@@ -247,7 +167,8 @@ int pulldown_once(int b, bool *left) {
         }
         return MENU_SHOW_AGAIN;
     }
-    int answer = a->run ? a->run() : 0;
+    if (a->after == MENU_QUIT) return MENU_QUIT;
+    int answer = command_run(command_find(a->command));
     return a->after == MENU_BY_RESULT ? answer : a->after;
 }
 
@@ -264,6 +185,16 @@ menu_actions_state &menu_actions() {
 
 void menu_actions_reset() {
     ma = menu_actions_state{};
+}
+
+const char *menu_item_command(int bar_item, int item) {
+    const menu_item_def *a = action_for(bar_item, item);
+    return a ? a->command : nullptr;
+}
+
+int menu_item_count(int bar_item) {
+    texts_ready();
+    return bar_item >= 0 && bar_item < BAR_ITEMS ? ma.count[bar_item] : 0;
 }
 
 char **menu_item_texts(int bar_item) {

@@ -2,8 +2,10 @@
 // only the function types; which function of which higher layer fills them is decided here.
 #include "app/reset.h"
 
+#include "app/command_prompt.h"
 #include "app/key_events.h"
 #include "app/key_table.h"
+#include "app/keymap.h"
 #include "app/menu_actions.h"
 #include "app/startup.h"
 #include "app/trap.h"
@@ -65,6 +67,7 @@ void tov_install_seams() {
     ks.macro_next = macro_next_key;
     ks.macro_record = macro_record_key;
     key_set_seams(ks);
+    help_set_filler(command_help_page);
 }
 
 void tov_reset_all() {
@@ -78,6 +81,7 @@ void tov_reset_all() {
     ec_reset();
     // app
     dispatch_reset();
+    keymap_reset();
     menu_actions_reset();
     options_reset();
     key_cursor_reset();

@@ -15,6 +15,7 @@
 
 #include "app/key_events.h"
 #include "app/key_table.h"
+#include "app/keymap.h"
 #include "app/startup_settings.h"
 #include "app/trap.h"
 #include "base/file_names.h"
@@ -291,6 +292,16 @@ void startup_work_dir() {
         critical_defer_stderr(std::string("Error getting current directory: ") + err);
 }
 
+// The user's key map, and the status strips' hint naming the help key it leaves in force. Its
+// errors wait for the keyboard to be reported.
+void startup_keymap() {
+    keymap_load(keymap_user_file().c_str());
+    int help = command_find("help");
+    std::string keys = keymap_keys_of(help);
+    std::string first = keys.substr(0, keys.find(','));
+    status_set_help_key(first.empty() ? "F1" : first.c_str());
+}
+
 void startup_prog_path(int argc, char **argv) {
     if (proc_self_path(as.prog_path, PATH_BUF)) return;
     copy_path(as.prog_path, argc > 0 ? argv[0] : "tov");
@@ -303,6 +314,7 @@ void startup_prepare(int argc, char **argv) {
     heap_init();
     startup_prog_path(argc, argv);
     settings_search();
+    startup_keymap();
     help_search();
     if (!startup_colour_display()) startup_use_mono_colours();
     if (!set_numlock_from_setting()) critical_report("Failed to setup Keyboard", 23);
@@ -346,6 +358,7 @@ int startup_run(int argc, char **argv) {
     }
     startup_words(argc, argv);
     startup_settings_report();
+    keymap_report();
     main_loop();
     return APP_EXIT_OK;
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct key_event;
+
 constexpr int PATH_BUF = 256;
 
 struct app_state {
@@ -50,6 +52,11 @@ int startup_run(int argc, char **argv);
 int app_run(int argc, char **argv);
 // Runs until Alt-X or the menu's "Quit".
 void main_loop();
+// One turn of the main loop for a key already read: Esc to the menu bar, command keys to the
+// dispatcher, other characters typed, inside one undo step (a macro's keys join the step of the
+// key that started the playing: from_macro says a macro was playing before the key was read).
+// 1 when the loop is to end. Test fixtures drive the editor through this same step.
+int main_step(const key_event &ev, int from_macro);
 // ask_save for every view from the front of the ring: 1 when all passed, 0 when one cancelled.
 int quit_check();
 // ask_save for the current view, then closes it; an empty view takes the last one's place.

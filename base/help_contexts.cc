@@ -36,6 +36,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_MOVE, 1, 1, "window move"},
     {HELP_SEC_REGEX, HELP_REGEX_FIND, 2, "prompts Find: and Replace: with Use regex on"},
     {HELP_SEC_HELP, 0, 1, "help on help"},
+    {HELP_SEC_COMMANDS, HELP_COMMANDS_ALL, 1, "command prompt: all commands"},
 };
 const int help_context_use_count =
     static_cast<int>(sizeof help_context_uses / sizeof help_context_uses[0]);

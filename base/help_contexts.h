@@ -31,7 +31,13 @@ enum : int16_t {
     HELP_SEC_SHELL = 13,
     HELP_SEC_MOVE = 15,
     HELP_SEC_REGEX = 20,  // regular-expression search
+    HELP_SEC_COMMANDS = 24,  // the command prompt, the key maps
     HELP_SEC_HELP = 255,
+};
+
+// Topics of the commands section.
+enum : int16_t {
+    HELP_COMMANDS_ALL = 1,  // "All commands", listed with the keys in force
 };
 
 // Topics and places of the dialogs outside the prompts.

@@ -9,6 +9,7 @@ enum : uint16_t {
     KEY_ENTER = 0x1C0D,
     KEY_PAD_ENTER = 0xE00D,  // keypad Enter
     KEY_SPACE = 0x3920,
+    KEY_TAB = 0x0F09,
     KEY_Y = 0x1579,
     KEY_SHIFT_Y = 0x1559,
     KEY_N = 0x316E,
@@ -18,12 +19,16 @@ enum : uint16_t {
     KEY_CTRL_C = 0x2E03,  // the terminal's Control-Break
     KEY_F1 = 0x3B00,
     KEY_F2 = 0x3C00,
+    KEY_F4 = 0x3E00,
+    KEY_F10 = 0x4400,
     KEY_HOME = 0x4700,
     KEY_UP = 0x4800,
+    KEY_PGUP = 0x4900,
     KEY_LEFT = 0x4B00,
     KEY_RIGHT = 0x4D00,
     KEY_END = 0x4F00,
     KEY_DOWN = 0x5000,
+    KEY_PGDN = 0x5100,
     KEY_INSERT = 0x5200,
     KEY_DELETE = 0x5300,
     KEY_SHIFT_F2 = 0x5500,  // with KEY_SHIFT_F3: the shell hand-over keys

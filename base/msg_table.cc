@@ -69,6 +69,14 @@ const msg_row msg_table[] = {
     // Regular-expression search.
     {40, 200, "Invalid regular expression", "Nothing was searched"},
     {40, 201, "The pattern backtracks too much and was stopped", "Make it simpler or more exact"},
+    // The key map and the command prompt
+    {44, 1, "No command starts with that name", nullptr},
+    {44, 100, "Key map: unknown key, the line is skipped", nullptr},
+    {44, 101, "Key map: unknown command, the line is skipped", nullptr},
+    {44, 102, "Key map: key bound twice, the first binding stays", nullptr},
+    {44, 103, "Key map: not KEY = command, the line is skipped", nullptr},
+    {44, 104, "Key map: unknown preset, the line is skipped", nullptr},
+    {44, 105, "Key map: more errors in the file", nullptr},
     {-1, -1, nullptr, nullptr},
 };
 

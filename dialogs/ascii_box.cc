@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "platform/cp437.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
@@ -19,10 +20,6 @@
 #endif
 
 namespace {
-
-constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_PAD_ENTER = 0xE00D, KEY_HOME = 0x4700, KEY_UP = 0x4800,
-                   KEY_PGUP = 0x4900, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00, KEY_END = 0x4F00,
-                   KEY_DOWN = 0x5000, KEY_PGDN = 0x5100;
 
 constexpr int CHART_ROWS = 10, CHART_COLS = 34, CHART_POSITION = 3;
 constexpr int GRID_ROWS = 8, GRID_COLS = 32;

@@ -269,7 +269,8 @@ int field_key(uint16_t k, int flags) {
     } else if (c == 0x10 && !(flags & edit_numeric)) {
         quote_next_key();
     } else {
-        return k == KEY_ESC || k == KEY_ENTER || k == KEY_PAD_ENTER;
+        return k == KEY_ESC || k == KEY_ENTER || k == KEY_PAD_ENTER ||
+               (k == KEY_TAB && (flags & edit_tab_ends));
     }
     return 0;
 }

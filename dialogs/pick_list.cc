@@ -9,15 +9,12 @@
 
 #include "base/help_context.h"
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
 namespace {
-
-constexpr uint16_t KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_PAD_ENTER = 0xE00D, KEY_HOME = 0x4700,
-                   KEY_UP = 0x4800, KEY_PGUP = 0x4900, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-                   KEY_END = 0x4F00, KEY_DOWN = 0x5000, KEY_PGDN = 0x5100;
 
 constexpr int OPEN_LISTS_MAX = 8;
 

@@ -51,8 +51,8 @@ int number_in_range(const char *text, long min, long max, long *out) {
     return n >= min && n <= max;
 }
 
-int prompt_with_note(const char *title, const char *note, char *text, int maxlen, int flags,
-                     int topic);
+uint16_t prompt_with_note(const char *title, const char *note, char *text, int maxlen, int flags,
+                          int topic, int section = PROMPT_HELP_SECTION);
 
 // Asks until the typed number lies in range; the value itself changes only on success. The
 // range stands on the prompt; a number outside it is refused with a box that names the range,
@@ -66,7 +66,8 @@ int prompt_number(const char *title, long *value, long min, long max, int maxlen
     std::snprintf(refusal, sizeof refusal, "%s from %ld to %ld", title, min, max);
     long n;
     for (;;) {
-        if (!prompt_with_note(title, range, text, maxlen, edit_replace_first | edit_numeric, topic))
+        if (prompt_with_note(title, range, text, maxlen, edit_replace_first | edit_numeric,
+                             topic) == KEY_ESC)
             return 0;
         if (number_in_range(text, min, max, &n)) break;
         if (show_msg(MSG_NUMBER_OUT_OF_RANGE, MSG_RETURN_RETRY | MSG_ESC_CANCEL, refusal) !=
@@ -77,9 +78,10 @@ int prompt_number(const char *title, long *value, long min, long max, int maxlen
     return 1;
 }
 
-int prompt_with_note(const char *title, const char *note, char *text, int maxlen, int flags,
-                     int topic) {
-    help_context ctx{PROMPT_HELP_SECTION, static_cast<int16_t>(topic),
+// Answers the key that ended the editing.
+uint16_t prompt_with_note(const char *title, const char *note, char *text, int maxlen, int flags,
+                          int topic, int section) {
+    help_context ctx{static_cast<int16_t>(section), static_cast<int16_t>(topic),
                      win_pos_table[PROMPT_HELP_POS].col,
                      static_cast<int16_t>(win_pos_table[PROMPT_HELP_POS].row + 4)};
     const help_context *before = topic ? help_context_set(&ctx) : nullptr;
@@ -92,13 +94,19 @@ int prompt_with_note(const char *title, const char *note, char *text, int maxlen
     win_hide(win);
     win_destroy(win);
     if (topic) help_context_set(before);
-    return k != KEY_ESC;
+    return k;
 }
 
 }  // namespace
 
 int prompt(const char *title, char *text, int maxlen, int flags, int topic) {
-    return prompt_with_note(title, nullptr, text, maxlen, flags, topic);
+    return prompt_with_note(title, nullptr, text, maxlen, flags, topic) != KEY_ESC;
+}
+
+int prompt_completing(const char *title, char *text, int maxlen, int section, int topic) {
+    uint16_t k =
+        prompt_with_note(title, nullptr, text, maxlen, edit_insert | edit_tab_ends, topic, section);
+    return k == KEY_ESC ? 0 : k == KEY_TAB ? 2 : 1;
 }
 
 int prompt_int(const char *title, int16_t *value, int min, int max, int topic) {

@@ -15,6 +15,7 @@ enum : int {
     edit_show = 0x10,           // draw the field before the first key
     edit_replace_first = 0x40,  // a typed first key replaces the proposed text
     edit_numeric = 0x80,        // only 0-9, '-' and '+' may be typed
+    edit_tab_ends = 0x400,      // Tab ends the editing as Enter does (completion)
 };
 
 constexpr uint8_t EDIT_MARKER = 0xAE;  // stands in the cursor cell until the first key
@@ -75,6 +76,9 @@ uint16_t line_edit(int row, int col, int width, char *text, int maxlen, const ui
 // A framed prompt with a title and an input field: 1 for Enter, 0 for Esc. The text is edited
 // in place either way.
 int prompt(const char *title, char *text, int maxlen, int flags, int topic);
+// A prompt whose Tab ends the editing too, with its help at (section, topic): 1 for Enter, 0
+// for Esc, 2 for Tab. The command prompt completes a name on Tab and asks again.
+int prompt_completing(const char *title, char *text, int maxlen, int section, int topic);
 // Numeric prompts: ask until the typed number lies in [min, max]; 1 and the value stored, or 0
 // on Esc with the value unchanged.
 int prompt_int(const char *title, int16_t *value, int min, int max, int topic);

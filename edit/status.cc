@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char *HINT = "ESC=menus F1=Help";
-
 status_state st;
 
 uint8_t status_attr() {
@@ -73,10 +71,17 @@ void status_state_reset() {
     st = status_state{};
 }
 
+void status_set_help_key(const char *key_name) {
+    // The hint has 17 cells before the line field; a long key name drops the menu part.
+    std::snprintf(st.hint, sizeof st.hint, "ESC=menus %s=Help", key_name);
+    if (std::strlen(st.hint) > STATUS_COL_R_WIDE - STATUS_COL_HINT)
+        std::snprintf(st.hint, sizeof st.hint, "%.12s=Help", key_name);
+}
+
 void status_reset(view *v) {
     text_window *w = v->strip;
     win_fill(w, 0, 0, 0, w->cols - 1, static_cast<uint16_t>(0x20 | status_attr() << 8));
-    win_puts(w, 0, STATUS_COL_HINT, HINT);
+    win_puts(w, 0, STATUS_COL_HINT, st.hint);
 }
 
 void status_update() {
@@ -105,7 +110,7 @@ void status_fields(uint32_t line, int col, int changed) {
     w->flags &= ~win_visible;
     win_write(w, 0, st.line_wide ? STATUS_COL_R_WIDE : STATUS_COL_R, "R", 1);
     win_write(w, 0, STATUS_COL_C, "C", 1);
-    win_puts(w, 0, STATUS_COL_HINT, HINT);
+    win_puts(w, 0, STATUS_COL_HINT, st.hint);
     if (line != st.last_line) {
         put_line_field(w, line);
         st.last_line = line;

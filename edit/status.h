@@ -43,9 +43,12 @@ struct status_state {
     uint32_t last_progress = 0;            // number last written by status_progress
     int recording = 0;                     // a macro is being recorded: every strip shows "R"
     int line_wide = 0;                     // the line field last written took the "R" column
+    char hint[24] = "ESC=menus F1=Help";   // names the help key in force
 };
 status_state &status();
 void status_state_reset();
+// The hint a new strip shows, naming the help key in force ("ESC=menus F1=Help").
+void status_set_help_key(const char *key_name);
 
 // A new view's strip: filled blank in the status colour, the help hint written.
 void status_reset(view *v);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint16_t KEY_PGUP = 0x4900, KEY_PGDN = 0x5100;
 constexpr int LIST_ROWS_MAX = 15;
 constexpr int LIST_COLS = 42;
 constexpr int NAME_WIDTH = 40;

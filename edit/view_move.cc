@@ -6,6 +6,7 @@
 #include "base/help_context.h"
 #include "base/help_contexts.h"
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr uint16_t KEY_ESC = 0x011B, KEY_UP = 0x4800, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-                   KEY_DOWN = 0x5000;
 constexpr help_context MOVE_HELP = {HELP_SEC_MOVE, HELP_TOPIC_FIRST, 20, 5};
 constexpr help_context SIZE_HELP = {HELP_SEC_SIZE, HELP_TOPIC_FIRST, 20, 5};
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint16_t KEY_TAB_ = 0x0F09, KEY_PGUP_ = 0x4900, KEY_PGDN_ = 0x5100, KEY_F4_ = 0x3E00,
-                   KEY_F10_ = 0x4400;
 constexpr int ROW_WIDTH = 65, NAME_WIDTH = 33, NAME_HEAD = 21, NAME_TAIL = 11, LIST_WIDTH = 67,
               PATTERN_MAX = 80;
 constexpr int ALL_FILE_ATTRIBUTES = 0x27;
@@ -177,10 +175,10 @@ int move_key(list_view &v, uint16_t key) {
         case KEY_END:
             v.sel = v.sel == last_visible ? n - 1 : std::min(n - 1, last_visible);
             break;
-        case KEY_PGUP_:
+        case KEY_PGUP:
             v.sel = v.sel == v.top ? std::max(0, v.sel - v.rows) : v.top;
             break;
-        case KEY_PGDN_:
+        case KEY_PGDN:
             v.sel = std::min(n - 1, v.sel == last_visible ? v.sel + v.rows : last_visible);
             break;
         default:
@@ -210,7 +208,7 @@ int enter_key(list_view &v, char *path) {
 
 int run_list(list_view &v, char *path) {
     for (;;) {
-        uint16_t key = v.m.entries.empty() ? KEY_TAB_ : get_key();
+        uint16_t key = v.m.entries.empty() ? uint16_t{KEY_TAB} : get_key();
         if (move_key(v, key)) continue;
         switch (key) {
             case KEY_ENTER:
@@ -223,10 +221,10 @@ int run_list(list_view &v, char *path) {
                 v.pattern = fl_parent(v.pattern);
                 reload(v);
                 break;
-            case KEY_TAB_: {
+            case KEY_TAB: {
                 bool was_empty = v.m.entries.empty();
                 uint16_t ended = edit_pattern(v);
-                if (ended == KEY_F10_) {
+                if (ended == KEY_F10) {
                     name_copy(path, v.pattern.c_str(), NAME_MAX_LEN + 1);
                     return 1;
                 }
@@ -234,11 +232,11 @@ int run_list(list_view &v, char *path) {
                 reload(v);
                 break;
             }
-            case KEY_F4_:
+            case KEY_F4:
                 attribute_filter();
                 reload(v);
                 break;
-            case KEY_F10_:
+            case KEY_F10:
                 name_copy(path, v.pattern.c_str(), NAME_MAX_LEN + 1);
                 return 1;
             case KEY_ESC:

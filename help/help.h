@@ -6,6 +6,15 @@
 
 #include "base/help_context.h"  // help_context, help_context_set
 
+struct help_page;
+
+// Fills a page whose text is made when it is shown: a page of the help text whose first line is
+// "@commands N" is handed to the filler with N, and shows what the filler puts in its lines
+// (exactly `height` of them) and highlights. The list of commands with the keys in force is
+// such a page: the help text cannot know the user's key map.
+using help_page_filler = void (*)(int n, int width, int height, help_page *page);
+void help_set_filler(help_page_filler filler);
+
 constexpr int HELP_HISTORY = 30;
 
 struct help_state {
@@ -13,6 +22,7 @@ struct help_state {
     uint16_t (*previous_hook)(uint16_t) = nullptr;  // the key hook before ours
     int installed = 0;
     int active = 0;  // help is showing; the help key then reaches the viewer's own loop
+    help_page_filler filler = nullptr;
 };
 
 help_state &help_st();

@@ -2,10 +2,12 @@
 // help file and shows the topic page by page, with links followed by Enter, a 30-step history
 // walked back by Backspace, and help on help on F1.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "base/msg.h"
 #include "help/help.h"
 #include "help/help_file.h"
@@ -17,21 +19,6 @@
 namespace {
 
 help_state state;
-
-enum : uint16_t {
-    KEY_ESC = 0x011B,
-    KEY_ENTER = 0x1C0D,
-    KEY_BACKSPACE = 0x0E08,
-    KEY_F1 = 0x3B00,
-    KEY_PGDN = 0x5100,
-    KEY_PGUP = 0x4900,
-    KEY_HOME = 0x4700,
-    KEY_END = 0x4F00,
-    KEY_RIGHT = 0x4D00,
-    KEY_LEFT = 0x4B00,
-    KEY_DOWN = 0x5000,
-    KEY_UP = 0x4800,
-};
 
 constexpr int HELP_ON_HELP_SECTION = 255;
 constexpr int MSG_GROUP_FILES = 2, MSG_NO_HELP_FILE = 205;
@@ -138,6 +125,18 @@ void draw_page_marks(viewer &v) {
     win_set_attr(v.win, 0, (width + 2 - len) / 2, attr(ROLE_F), len + 1);
 }
 
+// A page that is made when shown: "@commands N" on its first line.
+void fill_generated(viewer &v) {
+    static constexpr char MARK[] = "@commands ";
+    help_page &p = v.shown;
+    if (!state.filler || p.lines.empty() || p.lines[0].rfind(MARK, 0) != 0) return;
+    int n = std::atoi(p.lines[0].c_str() + sizeof MARK - 1);
+    p.marks.clear();
+    p.links.clear();
+    state.filler(n, v.topic.width, v.topic.height, &p);
+    p.lines.resize(static_cast<size_t>(v.topic.height));
+}
+
 int show_page(viewer &v) {
     int rc = help_page_read(v.src, v.offsets[v.page], v.topic.height, &v.shown);
     if (rc != HELP_OK) {
@@ -145,6 +144,7 @@ int show_page(viewer &v) {
         return 0;
     }
     if (v.page + 1 < HELP_MAX_PAGES && v.known == v.page + 1) v.offsets[v.known++] = v.src.pos;
+    fill_generated(v);
     int w = v.topic.width + 2, h = v.topic.height + 2;
     win_fill(v.win, 0, h - 1, 0, w - 1, static_cast<uint16_t>(attr(ROLE_A) << 8 | ' '));
     win_frame(v.win, FRAME_SINGLE, attr(ROLE_E));
@@ -305,6 +305,10 @@ void help_reset() {
     // The context the help key answers goes with it: an editor run that ended leaves its main
     // loop's context set, and a help key pressed later must not show that run's topic.
     help_context_reset();
+}
+
+void help_set_filler(help_page_filler filler) {
+    state.filler = filler;
 }
 
 void help_install(uint16_t key) {

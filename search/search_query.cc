@@ -6,6 +6,7 @@
 #include "base/help_context.h"
 #include "base/help_contexts.h"
 #include "base/key_queue.h"
+#include "base/key_words.h"
 #include "edit/view.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int BOX_ROWS = 7;
 constexpr int BOX_MIN_WIDTH = 46;
 constexpr int BOX_LEFT_OFFSET = 20;  // the box starts this far left of the match
-constexpr uint16_t KEY_ESC = 0x011B;
 
 // Where the match shows: the cursor's window row and column after the view followed it.
 struct match_place {

@@ -311,8 +311,6 @@ int hex_value(uint16_t key) {
     return -1;
 }
 
-constexpr uint16_t KEY_PGUP = 0x4900, KEY_PGDN = 0x5100;
-
 }  // namespace
 
 options_state &options() {

@@ -82,28 +82,25 @@ class ViewFixture : public ::testing::Test {
         q.key_hook = hook;
         con_flush();
     }
-    // Runs keys as the main loop does: each is read by key_cycle, command keys go to the
-    // dispatcher and the rest is typed. Ends settled.
+    // Runs keys through the main loop's own step: each is read by key_cycle, command keys go to
+    // the dispatcher and the rest is typed, one undo step a turn. Ends settled.
     void keys(const std::vector<uint16_t> &words, uint16_t shift = 0) {
         for (uint16_t k : words) key_queue_put(key_event{k, shift, ++time_, 0});
-        for (size_t i = 0; i < words.size(); i++) turn(key_cycle());
+        for (size_t i = 0; i < words.size(); i++) {
+            int from_macro = macro_is_playing();
+            main_step(key_cycle(), from_macro);
+        }
         settle();
     }
     void ctrl(uint16_t word) { keys({word}, CTRL_SHIFT); }
+    // One main-loop step for a key already read; a macro still playing after the read was
+    // playing before it.
+    static void turn(const key_event &ev) { main_step(ev, macro_is_playing()); }
     void type(const std::string &text) {
         std::vector<uint16_t> w;
         for (unsigned char c : text) w.push_back(static_cast<uint16_t>(0x1000 | c));
         keys(w);
     }
-    static void turn(const key_event &ev) {
-        uint8_t chr = ev.key & 0xFF;
-        if (ev.fresh == 1 && ((ev.shift & 0x0500) || chr == 0) && ev.key != 0) {
-            int answer = dispatch_key(ev);
-            if (answer == -2) return;
-        }
-        if (chr >= 1 && chr <= 254) type_char(ev.key);
-    }
-
     // The current sheet's lines, and the cursor as (row, col).
     static std::vector<std::string> lines() {
         std::vector<std::string> t;

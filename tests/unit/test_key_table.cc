@@ -62,8 +62,8 @@ TEST(KeyTable, RowsMatchTheKeysTheyName) {
         EXPECT_EQ(b.key_name[1], 'A' + i);
         EXPECT_EQ(b.scan, letter_scan[i]) << b.key_name;
     }
-    EXPECT_STREQ(key_table[29].command_name, "tov_exit2");
-    EXPECT_STREQ(key_table[123].command_name, "prompt_go_line");
+    EXPECT_STREQ(key_table[29].command_name, "quit");
+    EXPECT_STREQ(key_table[123].command_name, "goto-line");
     EXPECT_STREQ(key_table[133].command_name, key_table[56].command_name);  // Ctrl-Q is Up
     EXPECT_STREQ(key_table[143].key_name, "AltUp");
     EXPECT_EQ(key_table[147].key_name[0], '\0');
