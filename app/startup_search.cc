@@ -89,7 +89,7 @@ void settings_search() {
     // ~/.config/tov/tov.ini.
     char user[PATH_BUF];
     startup_user_settings_name(user, PATH_BUF);
-    if (user[0]) as.settings_loaded = startup_settings_load(user) == 1;
+    if (user[0]) as.settings_loaded = startup_settings_load_quietly(user) == 1;
 }
 
 void help_search() {

@@ -2,9 +2,12 @@
 // layer's colour tables.
 #include "app/startup_settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "base/msg.h"
 #include "base/settings.h"
@@ -50,7 +53,7 @@ void keep_field(char *field, const char *before, size_t size, const char *what, 
 int startup_settings_load_found(const char *name) {
     settings_block before = settings;
     std::string earlier = pending_untrusted;
-    int r = startup_settings_load(name);
+    int r = startup_settings_load_quietly(name);
     pending_untrusted = earlier;
     if (settings_st.verdict != SETTINGS_TAKEN || in_user_folder(name)) return r;
     // A settings file found in the current folder (a cloned project, say), along PATH or beside
@@ -65,6 +68,19 @@ int startup_settings_load_found(const char *name) {
                "backup file spec", kept);
     if (!kept.empty()) pending_untrusted = "Not taken from " + std::string(name) + ": " + kept;
     return r;
+}
+
+int startup_settings_load_quietly(const char *name) {
+    // Before the keyboard runs no box can wait for its key: a file that is there but cannot be
+    // read (a ~/.config made by another user) is reported once the editor is up.
+    if (access(name, R_OK) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            pending_verdict = SETTINGS_NOT_OPENED;
+            std::snprintf(pending_name, sizeof pending_name, "%s", name);
+        }
+        return 0;
+    }
+    return startup_settings_load(name);
 }
 
 int startup_settings_load(const char *name) {
@@ -93,7 +109,7 @@ void startup_settings_report() {
     int v = pending_verdict;
     pending_verdict = -1;
     if (v < 0) return;
-    int code = v == SETTINGS_NOT_OURS ? 2 : v == SETTINGS_BAD_SIZE ? 3 : 4;
+    int code = v == SETTINGS_NOT_OPENED ? 1 : v == SETTINGS_NOT_OURS ? 2 : v == SETTINGS_BAD_SIZE ? 3 : 4;
     show_msg(11, code, MSG_SPACE_CONTINUE, pending_name);
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 int startup_settings_load(const char *name);
+// The same for the user's own settings file during start-up: an absent file is passed over, one
+// that cannot be read is reported by startup_settings_report, after the keyboard starts.
+int startup_settings_load_quietly(const char *name);
 // The same for a settings file start-up found by itself (not named on the command line and not
 // in the user's own settings folder): the shell command, printer file and backup file spec stay
 // as they were, and the report says what was not taken.

@@ -318,6 +318,26 @@ TEST_F(TrustE2E, ASaveTheSystemRefusesSaysSoOnceAndLeavesNothing) {
     quit_discarding();
 }
 
+// A settings folder the user may not read (a ~/.config made by root, say) is named once the
+// editor is up, and the editor goes on; it used to end at once, before any box could be
+// answered. Runs tov as the unprivileged user "nobody".
+TEST_F(TrustE2E, AnUnreadableSettingsFolderIsReportedAndPassedOver) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run tov as another user";
+    chmod(dir.c_str(), 0755);
+    write("a.txt", "old\n");
+    fs::create_directories(dir + "/home/.config/tov");
+    chmod((dir + "/home").c_str(), 0755);
+    chmod((dir + "/home/.config").c_str(), 0700);
+    s.binary = "/usr/bin/setpriv";
+    start({"--reuid=65534", "--regid=65534", "--clear-groups", TOV_BINARY, "a.txt"},
+          {{"HOME", dir + "/home"}}, "Unable to load settings");
+    EXPECT_GE(s.find_row(dir + "/home/.config/tov/tov.ini"), 0) << s.describe();
+    s.send(" ");
+    ASSERT_TRUE(s.wait_for("old")) << s.describe();
+    quit_discarding();
+}
+
 // A tov.ini in the current folder (a cloned project) may not choose the command Shift-F3 runs,
 // the printer file or the backup names: the user is told, Shift-F3 shows what it runs, and the
 // planted command never runs. The same file named with -G is the user's choice and is taken.
