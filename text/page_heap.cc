@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/process.h"
+
 namespace {
 
 constexpr uint32_t START_PAGES = 6;
@@ -164,6 +166,7 @@ void bulk_close_page() {
 
 void heap_init() {
     if (heap.mem_count) return;
+    heap.page_limit = std::min(heap.page_limit, heap_memory_cap());
     while (heap.mem_count < START_PAGES && slot_give_memory()) {
     }
     heap.fresh = 1;
@@ -187,6 +190,11 @@ void heap_reset() {
 
 void heap_set_page_limit(uint32_t slots) {
     heap.page_limit = slots < PAGE_SLOTS ? slots : PAGE_SLOTS;
+}
+
+uint32_t heap_memory_cap() {
+    uint64_t pages = proc_physical_memory() / 4 * 3 / PAGE_BYTES;
+    return pages && pages < PAGE_SLOTS ? static_cast<uint32_t>(pages) : PAGE_SLOTS;
 }
 
 void *handle_ptr(mem_handle h) {

@@ -36,9 +36,14 @@ void heap_init();
 // Frees every page's memory and starts again as heap_init does. Every handle and address
 // obtained before is void afterwards.
 void heap_reset();
-// Caps the number of page slots that may receive memory (at most PAGE_SLOTS, the default). A
-// smaller cap lets tests reach the end of memory cheaply; heap_reset restores the default.
+// Caps the number of page slots that may receive memory (at most PAGE_SLOTS). A smaller cap
+// lets tests reach the end of memory cheaply; heap_reset restores the default, heap_memory_cap.
 void heap_set_page_limit(uint32_t slots);
+// The default cap: every slot a handle can name, but no more pages than three quarters of the
+// machine's physical memory hold. The system would kill an editor that went past its memory,
+// and every unsaved file with it; at the cap a load stops with a message and the text already
+// in memory stays editable.
+uint32_t heap_memory_cap();
 
 // Address of the memory a handle names: one table lookup and one addition, no checks.
 void *handle_ptr(mem_handle h);
