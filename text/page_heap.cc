@@ -10,6 +10,10 @@
 
 #include "platform/process.h"
 
+// Memory of each slot, or null from mem_count on. Outside the tables below so that handle_ptr,
+// the hottest call of the editor, is inline.
+unsigned char *heap_page_table[PAGE_SLOTS];
+
 namespace {
 
 constexpr uint32_t START_PAGES = 6;
@@ -21,9 +25,8 @@ constexpr uint32_t NO_BACK = UINT32_MAX;
 // (a small file touches a few kilobytes of them); a reset clears only the entries that can have
 // been written.
 struct heap_tables {
-    unsigned char *page_table[PAGE_SLOTS];  // memory of each slot, or null from mem_count on
-    uint32_t page_chain[PAGE_SLOTS];        // entry 0: free-list head; else next page in list;
-                                            // 0 from fresh on
+    uint32_t page_chain[PAGE_SLOTS];  // entry 0: free-list head; else next page in list;
+                                      // 0 from fresh on
     // Words of the longest free run of each pool page, kept by every carve and free: finding a
     // page with room reads this table, not the pages, so a pool of tens of thousands of pages
     // (a file of millions of lines) is searched in well under a millisecond.
@@ -50,7 +53,7 @@ struct heap_state {
 heap_state heap = {0, 0, PAGE_SLOTS, 0, 0, 0, 0};
 
 uint16_t *page_words(uint32_t page) {
-    return reinterpret_cast<uint16_t *>(ht.page_table[page]);
+    return reinterpret_cast<uint16_t *>(heap_page_table[page]);
 }
 
 // Gives memory to the next slot; 0 when the cap is reached or the system refuses.
@@ -58,7 +61,7 @@ int slot_give_memory() {
     if (heap.mem_count >= heap.page_limit) return 0;
     void *mem = std::malloc(PAGE_BYTES);
     if (!mem) return 0;
-    ht.page_table[heap.mem_count++] = static_cast<unsigned char *>(mem);
+    heap_page_table[heap.mem_count++] = static_cast<unsigned char *>(mem);
     return 1;
 }
 
@@ -173,10 +176,10 @@ void heap_init() {
 }
 
 void heap_reset() {
-    for (uint32_t i = 0; i < heap.mem_count; i++) std::free(ht.page_table[i]);
+    for (uint32_t i = 0; i < heap.mem_count; i++) std::free(heap_page_table[i]);
     // Slots past these were never given memory or linked: they are still zero.
     uint32_t used = std::min(std::max(std::max(heap.mem_count, heap.fresh), 1u), PAGE_SLOTS);
-    std::memset(ht.page_table, 0, used * sizeof ht.page_table[0]);
+    std::memset(heap_page_table, 0, used * sizeof heap_page_table[0]);
     std::memset(ht.page_chain, 0, used * sizeof ht.page_chain[0]);
     std::memset(ht.longest_run, 0, used * sizeof ht.longest_run[0]);
     std::memset(ht.page_back, 0, used * sizeof ht.page_back[0]);
@@ -197,12 +200,8 @@ uint32_t heap_memory_cap() {
     return pages && pages < PAGE_SLOTS ? static_cast<uint32_t>(pages) : PAGE_SLOTS;
 }
 
-void *handle_ptr(mem_handle h) {
-    return ht.page_table[handle_page(h)] + handle_offset(h);
-}
-
 void *page_ptr(uint32_t page) {
-    return ht.page_table[page];
+    return heap_page_table[page];
 }
 
 uint32_t page_take() {
@@ -260,7 +259,7 @@ void *heap_alloc(uint32_t pool, uint32_t bytes, mem_handle *out) {
     }
     uint32_t data = page_carve(best, n);
     *out = handle_make(best, 2 * data);
-    return ht.page_table[best] + 2 * data;
+    return heap_page_table[best] + 2 * data;
 }
 
 void heap_free(mem_handle h) {
@@ -311,7 +310,7 @@ void *bulk_alloc(uint32_t bytes, mem_handle *out) {
     }
     // No remainder smaller than a run may be left behind.
     if (heap.bulk_free < b + 4) b = heap.bulk_free;
-    unsigned char *base = ht.page_table[heap.bulk_page];
+    unsigned char *base = heap_page_table[heap.bulk_page];
     page_words(heap.bulk_page)[heap.bulk_pos / 2] = static_cast<uint16_t>(b / 2);
     *out = handle_make(heap.bulk_page, heap.bulk_pos + 2);
     void *addr = base + heap.bulk_pos + 2;

@@ -45,8 +45,12 @@ void heap_set_page_limit(uint32_t slots);
 // in memory stays editable.
 uint32_t heap_memory_cap();
 
+// The memory of each page slot, null where none was given; written only by the heap.
+extern unsigned char *heap_page_table[PAGE_SLOTS];
 // Address of the memory a handle names: one table lookup and one addition, no checks.
-void *handle_ptr(mem_handle h);
+inline void *handle_ptr(mem_handle h) {
+    return heap_page_table[handle_page(h)] + handle_offset(h);
+}
 // Address of a whole page by index (for whole-page users such as line directories).
 void *page_ptr(uint32_t page);
 
