@@ -1,4 +1,5 @@
-// A file of 10,000,000 lines (about 340 MB, generated once in the temporary directory): the first
+// A file of 10,000,000 lines (about 550 MB, generated once in the temporary directory, more than
+// the text memory of 512 MB tov once had): the first
 // screen and the whole load with the peak memory, going to the end and to line 5,000,000 (the 25
 // lines of a screen there), a line inserted and deleted and a character typed at line 5,000,000,
 // a search for the last line from the top, and saving. Then a Lines block of 5,000,000 lines
@@ -33,20 +34,22 @@ constexpr uint32_t MIDDLE = 5000000;
 constexpr uint32_t SCREEN_ROWS = 25;
 constexpr const char *LAST_MARK = "TOVBENCH-LAST-LINE-MARK";
 
-// Log-like lines of 20 to 46 characters (33 on average) with their number in them; the last
+// Log-like lines of 23 to 85 characters (54 on average) with their number in them; the last
 // line holds the marker that the search looks for.
 const std::string &big_file() {
     static const std::string name = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "tov_bench_10m.log").string();
-        if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 300000000)
+        std::string path =
+            (std::filesystem::temp_directory_path() / "tov_bench_10m_550mb.log").string();
+        if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 500000000)
             return path;
         std::ofstream out(path, std::ios::binary);
         std::string buf;
         char line[96];
+        const std::string dots(62, '.');
         for (uint32_t n = 0; n + 1 < BIG_LINES; n++) {
-            int pad = static_cast<int>(n % 27);
+            int pad = static_cast<int>(n % 63);
             int len = std::snprintf(line, sizeof line, "%08u worker %u done %.*s", n, n % 7, pad,
-                                    "..........................................");
+                                    dots.c_str());
             buf.append(line, static_cast<size_t>(len)).push_back('\n');
             if (buf.size() > (1u << 20)) {
                 out << buf;

@@ -336,3 +336,9 @@ int proc_spooler_close(uint32_t fd, char *said, int size, int (*stalled)(long wa
     spooler = spooler_child{};
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }
+
+uint64_t proc_physical_memory() {
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+}

@@ -49,3 +49,6 @@ int proc_spooler_close(uint32_t fd, char *said = nullptr, int size = 0,
 // Gives up a print: closes the pipe, ends the spooler and all it started (a polite request, then
 // a kill when it does not go within a moment) and waits until it is gone.
 void proc_spooler_stop(uint32_t fd);
+
+// Bytes of physical memory of the machine; 0 when the system does not say.
+uint64_t proc_physical_memory();

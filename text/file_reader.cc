@@ -73,7 +73,7 @@ void keep_unfinished(line_reader *r) {
 int reader_refuses(uint32_t h, const char *name) {
     int64_t size;
     int kind = pfile_kind(h, &size);
-    int too_big = size > static_cast<int64_t>(PAGE_SLOTS) * PAGE_BYTES;
+    int too_big = size > static_cast<int64_t>(heap_memory_cap()) * PAGE_BYTES;
     if (!kind && !too_big) return 0;
     if (kind == EISDIR)
         show_file_error(ERRLOCUS_DISK, fs_err_class(EISDIR), EISDIR, MSG_ESC_ABORT, name);

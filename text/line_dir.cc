@@ -156,7 +156,7 @@ line_dir::~line_dir() {
     dir_clear(*this);
 }
 
-mem_handle dir_get(line_dir &d, uint32_t n) {
+mem_handle dir_get_far(line_dir &d, uint32_t n) {
     if (n >= d.total) return 0;
     uint32_t b = find_block(d, n);
     return d.blocks[b]->h[n - d.starts[b]];

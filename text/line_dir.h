@@ -29,8 +29,18 @@ struct line_dir {
     ~line_dir();
 };
 
-// Handle of line n; 0 when n is not below the total.
-mem_handle dir_get(line_dir &d, uint32_t n);
+// Handle of line n found by a search of the blocks; 0 when n is not below the total.
+mem_handle dir_get_far(line_dir &d, uint32_t n);
+// Handle of line n; 0 when n is not below the total. Inline, for the block found last serves
+// most look-ups (drawing, searching and saving go line by line) with three reads.
+inline mem_handle dir_get(line_dir &d, uint32_t n) {
+    if (d.hint < d.blocks.size()) {
+        const line_dir::block *b = d.blocks[d.hint];
+        uint32_t o = n - d.starts[d.hint];  // wraps to a huge value when n lies before the block
+        if (o < b->used) return b->h[o];
+    }
+    return dir_get_far(d, n);
+}
 // Stores the handle of line n, or appends it when n is the total. 0 when n lies further on or
 // memory for a new block cannot be had.
 int dir_set(line_dir &d, uint32_t n, mem_handle h);

@@ -56,7 +56,7 @@ void sheet_reset() {
     stamp_reset();
 }
 
-uint16_t common_pool() {
+uint32_t common_pool() {
     if (!sheets.common_pool) sheets.common_pool = pool_new();
     return sheets.common_pool;
 }

@@ -37,7 +37,7 @@ struct __attribute__((packed)) sheet {
     uint16_t marks_used;     // mark slots handed out so far, free ones included
     uint16_t mark_capacity;  // slots the mark table can hold
     mem_handle mark_table;   // chunk of mark_capacity marks in the sheet's pool
-    uint16_t pool;           // the sheet's own pool
+    uint32_t pool;           // the sheet's own pool
     uint32_t line_count;
     uint32_t dir_id;   // the sheet's line directory: 1 + its index in the sheet state
     mem_handle views;  // first view on this sheet, chained newest first
@@ -81,7 +81,7 @@ struct __attribute__((packed)) mark {
 // Call after heap_reset; the sheets themselves lived in the heap.
 void sheet_reset();
 // The pool of sheet and view records, made on first use. 0 when memory has run out.
-uint16_t common_pool();
+uint32_t common_pool();
 // Address of a sheet record.
 inline sheet *sheet_at(mem_handle h) {
     return static_cast<sheet *>(handle_ptr(h));

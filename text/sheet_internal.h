@@ -11,7 +11,7 @@
 #include "text/sheet.h"
 
 struct sheet_state {
-    uint16_t common_pool = 0;         // pool of sheet and view records, 0 until first needed
+    uint32_t common_pool = 0;         // pool of sheet and view records, 0 until first needed
     mem_handle cur_handle = 0;        // the current sheet, or 0
     sheet *cur = nullptr;             // its address
     sheet_event_hook hook = nullptr;  // observer of the notifications, for tests

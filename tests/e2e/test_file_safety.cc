@@ -57,7 +57,8 @@ class SafetyE2E : public ::testing::Test {
 TEST_F(SafetyE2E, WhatCannotBeEditedIsRefusedWithAMessage) {
     ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0600));
     { std::ofstream(path("sparse")); }
-    ASSERT_EQ(0, truncate(path("sparse").c_str(), 3ll << 30));  // a 3 GiB hole
+    // A 9 GiB hole: past the 8 GB text memory can ever hold.
+    ASSERT_EQ(0, truncate(path("sparse").c_str(), 9ll << 30));
     ASSERT_EQ(0, symlink("loop2", path("loop1").c_str()));
     ASSERT_EQ(0, symlink("loop1", path("loop2").c_str()));
     struct {

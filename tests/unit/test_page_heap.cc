@@ -13,11 +13,11 @@ namespace {
 
 using run_list = std::vector<std::pair<int, int>>;  // (start word, length)
 
-uint16_t *words(uint16_t page) {
+uint16_t *words(uint32_t page) {
     return static_cast<uint16_t *>(page_ptr(page));
 }
 
-run_list runs(uint16_t page) {
+run_list runs(uint32_t page) {
     run_list out;
     const uint16_t *w = words(page);
     for (uint16_t k = w[0]; k; k = w[k + 1]) out.emplace_back(k, w[k]);
@@ -36,7 +36,7 @@ class PageHeap : public ::testing::Test {
 
 TEST_F(PageHeap, TakesFreshPagesStayingOnePageAhead) {
     EXPECT_EQ(heap_pages_with_memory(), 6u);
-    for (uint16_t want = 1; want <= 5; want++) EXPECT_EQ(page_take(), want);
+    for (uint32_t want = 1; want <= 5; want++) EXPECT_EQ(page_take(), want);
     // Taking page 5 made the fresh index 6, equal to the memory count: slot 6 got memory.
     EXPECT_EQ(heap_pages_with_memory(), 7u);
     EXPECT_EQ(heap_fresh_index(), 6u);
@@ -49,9 +49,9 @@ TEST_F(PageHeap, TakesFreshPagesStayingOnePageAhead) {
 }
 
 TEST_F(PageHeap, HandsOutPageIndexesBeyondTheOldLimit) {
-    std::set<uint16_t> seen;
+    std::set<uint32_t> seen;
     for (int i = 0; i < 4200; i++) {
-        uint16_t p = page_take();
+        uint32_t p = page_take();
         ASSERT_NE(p, 0);
         ASSERT_TRUE(seen.insert(p).second);
     }
@@ -61,7 +61,7 @@ TEST_F(PageHeap, HandsOutPageIndexesBeyondTheOldLimit) {
 
 TEST_F(PageHeap, RefusesWhenMemoryRunsOutWithoutHarm) {
     heap_set_page_limit(8);  // slots 0..7: pages 1..7 can be handed out
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     mem_handle kept;
     auto *data = static_cast<unsigned char *>(heap_alloc(pool, 100, &kept));
     std::fill(data, data + 100, 0xAB);
@@ -83,7 +83,7 @@ TEST_F(PageHeap, RefusesWhenMemoryRunsOutWithoutHarm) {
 }
 
 TEST_F(PageHeap, RefusesRequestsLargerThanAPage) {
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     mem_handle h = 1;
     EXPECT_EQ(heap_alloc(pool, CHUNK_MAX_BYTES + 1, &h), nullptr);
     EXPECT_EQ(h, 0u);
@@ -93,7 +93,7 @@ TEST_F(PageHeap, RefusesRequestsLargerThanAPage) {
 }
 
 TEST_F(PageHeap, NewPoolPageIsOneFreeRun) {
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     EXPECT_EQ(words(pool)[0], 1);
     EXPECT_EQ(words(pool)[1], 4095);
     EXPECT_EQ(words(pool)[2], 0);
@@ -118,7 +118,7 @@ TEST_F(PageHeap, CarvesFromTheTopOfTheRun) {
     };
     for (const carve_case &c : cases) {
         heap_reset();
-        uint16_t pool = pool_new();
+        uint32_t pool = pool_new();
         mem_handle h;
         void *addr = heap_alloc(pool, c.bytes, &h);
         SCOPED_TRACE(c.bytes);
@@ -133,7 +133,7 @@ TEST_F(PageHeap, CarvesFromTheTopOfTheRun) {
 }
 
 TEST_F(PageHeap, LargestChunkInAPartlyUsedPoolTakesANewPage) {
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     mem_handle small, big;
     heap_alloc(pool, 100, &small);
     ASSERT_NE(heap_alloc(pool, CHUNK_MAX_BYTES, &big), nullptr);
@@ -145,14 +145,14 @@ TEST_F(PageHeap, LargestChunkInAPartlyUsedPoolTakesANewPage) {
 }
 
 TEST_F(PageHeap, TriesPagesInIncreasingIndexOrder) {
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     mem_handle a[3], b[3];
     for (int i = 0; i < 3; i++) {
         heap_alloc(pool, 4000, &a[i]);
         heap_alloc(pool, 4186, &b[i]);  // takes the rest of the page: 2001 + 2094 words
     }
     ASSERT_EQ(pool_page_count(pool), 3);
-    uint16_t low = handle_page(a[1]), high = handle_page(a[2]);
+    uint32_t low = handle_page(a[1]), high = handle_page(a[2]);
     ASSERT_LT(low, high);
     ASSERT_EQ(page_link(pool), high);  // the chain visits the newer, higher page first
     heap_free(a[2]);
@@ -168,7 +168,7 @@ TEST_F(PageHeap, FreeingMergesInEitherOrder) {
     int order[3] = {0, 1, 2};
     do {
         heap_reset();
-        uint16_t pool = pool_new();
+        uint32_t pool = pool_new();
         mem_handle h[3];
         int live = 0;
         for (int i = 0; i < 3; i++) {
@@ -193,11 +193,11 @@ TEST_F(PageHeap, FreeingMergesInEitherOrder) {
 }
 
 TEST_F(PageHeap, EmptiedPageLeavesItsPoolButTheHeadStays) {
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     mem_handle fill, other;
     heap_alloc(pool, CHUNK_MAX_BYTES, &fill);
     heap_alloc(pool, 100, &other);
-    uint16_t second = handle_page(other);
+    uint32_t second = handle_page(other);
     page_release(page_take());  // some other page on the free list first
     heap_free(other);
     EXPECT_EQ(pool_page_count(pool), 1);
@@ -212,22 +212,59 @@ TEST_F(PageHeap, EmptiedPageLeavesItsPoolButTheHeadStays) {
     EXPECT_EQ(runs(pool), (run_list{{1, 4095}}));
 }
 
+// A page emptied in the middle or at the end of its pool's chain leaves it with the chain
+// intact on both sides, however many times pages come and go.
+TEST_F(PageHeap, EmptiedPagesLeaveAnywhereInTheChain) {
+    uint32_t pool = pool_new();
+    mem_handle fill, h[4];
+    heap_alloc(pool, CHUNK_MAX_BYTES, &fill);
+    for (mem_handle &x : h) heap_alloc(pool, CHUNK_MAX_BYTES, &x);
+    ASSERT_EQ(pool_page_count(pool), 5u);
+    // The chain runs head, h[3], h[2], h[1], h[0]: free a middle page, the tail, then the rest.
+    for (int i : {2, 0, 3, 1}) {
+        uint32_t page = handle_page(h[i]);
+        heap_free(h[i]);
+        EXPECT_EQ(page_link(0), page) << i;
+        std::set<uint32_t> left;
+        for (uint32_t p = pool; p; p = page_link(p)) left.insert(p);
+        EXPECT_FALSE(left.count(page)) << i;
+    }
+    EXPECT_EQ(pool_page_count(pool), 1u);
+    // The emptied pages are on the free list, each once, and come back into use.
+    std::set<uint32_t> again;
+    for (int i = 0; i < 4; i++) again.insert(page_take());
+    EXPECT_EQ(again.size(), 4u);
+    EXPECT_EQ(again.count(handle_page(h[0])) + again.count(handle_page(h[3])), 2u);
+}
+
+// Handles name pages far past 16 bits: the page index and the byte offset come back whole.
+TEST_F(PageHeap, HandlesCarryTwentyBitPageIndexes) {
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {1, 2}, {65535, 4}, {65536, 2}, {65537, 8190}, {300000, 1000}, {PAGE_SLOTS - 1, 8190}};
+    for (auto [page, offset] : cases) {
+        mem_handle h = handle_make(page, offset);
+        EXPECT_EQ(handle_page(h), page) << page;
+        EXPECT_EQ(handle_offset(h), offset) << page;
+    }
+    EXPECT_EQ(PAGE_SLOTS, 1u << 20);
+}
+
 TEST_F(PageHeap, ResetAfterHeavyUseStartsAsNew) {
     // Pages well past the first ones, chained into pools and onto the free list, then a reset:
     // none of those links may survive into the next run's pages.
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     mem_handle h;
     for (int i = 0; i < 40; i++) heap_alloc(pool, CHUNK_MAX_BYTES, &h);
-    std::vector<uint16_t> loose;
+    std::vector<uint32_t> loose;
     for (int i = 0; i < 30; i++) loose.push_back(page_take());
-    for (uint16_t p : loose) page_release(p);
+    for (uint32_t p : loose) page_release(p);
     ASSERT_GT(heap_fresh_index(), 70u);
     heap_reset();
     EXPECT_EQ(heap_pages_with_memory(), 6u);
     EXPECT_EQ(heap_fresh_index(), 1u);
     EXPECT_EQ(page_link(0), 0);
-    for (uint16_t p = 1; p < 80; p++) EXPECT_EQ(page_link(p), 0) << "page " << p;
-    uint16_t again = pool_new();
+    for (uint32_t p = 1; p < 80; p++) EXPECT_EQ(page_link(p), 0) << "page " << p;
+    uint32_t again = pool_new();
     EXPECT_EQ(again, 1);
     for (int i = 0; i < 3; i++) heap_alloc(again, CHUNK_MAX_BYTES, &h);
     EXPECT_EQ(pool_page_count(again), 3);
@@ -235,18 +272,18 @@ TEST_F(PageHeap, ResetAfterHeavyUseStartsAsNew) {
 }
 
 TEST_F(PageHeap, PoolReleaseChainsEveryPageOntoTheFreeList) {
-    uint16_t old_free = page_take();
+    uint32_t old_free = page_take();
     page_release(old_free);
-    uint16_t pool = pool_new();  // takes old_free back
+    uint32_t pool = pool_new();  // takes old_free back
     mem_handle h;
     for (int i = 0; i < 3; i++) heap_alloc(pool, CHUNK_MAX_BYTES, &h);
     ASSERT_EQ(pool_page_count(pool), 3);
-    uint16_t spare = page_take();
+    uint32_t spare = page_take();
     page_release(spare);
     pool_release(pool);
     EXPECT_EQ(page_link(0), pool);
     EXPECT_EQ(pool_page_count(pool), 4);  // the pool's three pages, then the old free list
-    std::set<uint16_t> taken;
+    std::set<uint32_t> taken;
     for (int i = 0; i < 4; i++) taken.insert(page_take());
     EXPECT_EQ(taken.size(), 4u);
     EXPECT_TRUE(taken.count(spare));
@@ -305,7 +342,7 @@ TEST_F(PageHeap, BulkPagesFormAPoolBehindTheFirst) {
 }
 
 TEST_F(PageHeap, BulkLoadIntoAnExistingPool) {
-    uint16_t pool = pool_new();
+    uint32_t pool = pool_new();
     EXPECT_EQ(bulk_begin(pool), pool);
     mem_handle h;
     bulk_alloc(10, &h);

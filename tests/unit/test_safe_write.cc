@@ -202,7 +202,8 @@ TEST_F(Loader, NonRegularAndOverLargeFilesAreRefused) {
     fs::create_directory(path("d"));
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     { std::ofstream(path("huge")); }
-    fs::resize_file(path("huge"), 600ll << 20);  // sparse: larger than the heap's 512 MiB
+    // Sparse, one byte larger than the text memory may grow on this machine.
+    fs::resize_file(path("huge"), static_cast<uintmax_t>(heap_memory_cap()) * PAGE_BYTES + 1);
     struct {
         const char *name;
         int err;
