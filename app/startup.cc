@@ -38,10 +38,10 @@ void arg_line(const char *word) {
         return;
     }
     long n = std::strtol(word + 1, nullptr, 10);
-    uint32_t count = cur_line_count();
+    uint32_t count = cur_file_line_count();
     uint32_t last = count > 0 ? count - 1 : 0;
     bool inside = n > 0 && static_cast<unsigned long>(n) <= count;
-    cursor_to_line(inside ? static_cast<uint32_t>(n - 1) : last);
+    cursor_to_file_line(inside ? static_cast<uint32_t>(n - 1) : last);
 }
 
 void arg_settings(const char *name, int only_first) {
