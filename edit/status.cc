@@ -155,13 +155,21 @@ int64_t status_pieces_width(uint32_t row) {
     if (!v) return 0;
     const sheet *s = sheet_at(v->sheet_h);
     if (row == 0 || !line_continues(line_text(s, row - 1))) return 0;
-    if (st.pieces_sheet == v->sheet_h && st.pieces_row == row && st.pieces_tab == v->tab_size)
-        return st.pieces_width;
-    int64_t width = 0;
-    for (uint32_t r = line_first_row(s, row); r < row; r++) {
+    auto piece_width = [s, v](uint32_t r) {
         const line_rec *rec = line_text(s, r);
-        width += cells_col(line_chars(rec), rec->length, rec->length, v->tab_size);
-    }
+        return int64_t{cells_col(line_chars(rec), rec->length, rec->length, v->tab_size)};
+    };
+    bool kept = st.pieces_sheet == v->sheet_h && st.pieces_tab == v->tab_size;
+    if (kept && st.pieces_row == row) return st.pieces_width;
+    int64_t width = 0;
+    // Down or Up to the next piece measures one piece, not the whole line before it: the kept
+    // width stands for rows before pieces_row, none of which changed since.
+    if (kept && row == st.pieces_row + 1)
+        width = st.pieces_width + piece_width(row - 1);
+    else if (kept && row + 1 == st.pieces_row && st.pieces_width > 0)
+        width = st.pieces_width - piece_width(row);
+    else
+        for (uint32_t r = line_first_row(s, row); r < row; r++) width += piece_width(r);
     st.pieces_sheet = v->sheet_h;
     st.pieces_row = row;
     st.pieces_tab = v->tab_size;

@@ -278,6 +278,12 @@ TEST_F(LongLineTyping, StatusAndGotoCountFileLines) {
         settle();
         EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), c.shows);
     }
+    // Up and Down through the pieces: each step's column is the cursor's place in the line.
+    for (uint16_t key : {KEY_UP, KEY_UP, KEY_DOWN, KEY_DOWN}) {
+        keys({key});
+        std::string c = "C" + std::to_string(whole_pos(1) + 1);
+        EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R + 14 - c.size(), c.size()), c);
+    }
     // A typed key in a later piece moves the column on by one.
     put_at(1, 500000);
     type("x");
