@@ -45,10 +45,10 @@ void copy_path(char *dst, const char *src) {
 // The cursor of the current view to `line` (from 1; 0, a negative line or one past the end:
 // the last line) and, when `col` is 1 or more, to that column.
 void go_position(long line, long col) {
-    uint32_t count = cur_line_count();
+    uint32_t count = cur_file_line_count();
     uint32_t last = count > 0 ? count - 1 : 0;
     bool inside = line > 0 && static_cast<unsigned long>(line) <= count;
-    cursor_to_line(inside ? static_cast<uint32_t>(line - 1) : last);
+    cursor_to_file_line(inside ? static_cast<uint32_t>(line - 1) : last);
     if (col > 0) {
         go_bol();
         cursor_mark()->col = static_cast<int16_t>(std::min(col - 1, 8000L));

@@ -28,10 +28,13 @@ bool scrap_fill(sheet *scrap, const view *v, const sheet *s, mark a, mark b) {
             for (uint32_t r = a.row + 1; r < b.row; r++)
                 if (!take(scrap, s, r, 0, -1)) return false;
             return take(scrap, s, b.row, 0, b.col);
-        case BLOCK_LINES:
-            for (uint32_t r = a.row; r < b.row; r++)
+        case BLOCK_LINES: {
+            uint32_t first, end;
+            view_line_block_rows(v, &first, &end);
+            for (uint32_t r = first; r < end; r++)
                 if (!take(scrap, s, r, 0, -1)) return false;
             return true;
+        }
         case BLOCK_COLUMNS:
             for (uint32_t r = a.row; r <= b.row; r++) {
                 cells_span sp = view_column_span(v, r);
@@ -116,14 +119,16 @@ void delete_columns(view *v, sheet *s) {
 
 void delete_block(view *v) {
     sheet *s = sheet_at(v->sheet_h);
-    mark a = *mark_at(s, v->m1), b = *mark_at(s, v->m2);
     switch (v->mode) {
         case BLOCK_STREAM:
             delete_stream(v, s);
             break;
-        case BLOCK_LINES:
-            if (b.row > a.row) lines_delete(a.row, b.row - a.row);
+        case BLOCK_LINES: {
+            uint32_t first, end;
+            view_line_block_rows(v, &first, &end);
+            if (end > first) lines_delete(first, end - first);
             break;
+        }
         case BLOCK_COLUMNS:
             delete_columns(v, s);
             break;
@@ -200,18 +205,22 @@ void block_adjust(int n) {
     // at its column 0.
     uint32_t end = b.row + 1;
     if (v->mode == BLOCK_LINES || b.col == 0) end = b.row;
+    uint32_t top = a.row;
+    if (v->mode == BLOCK_LINES) view_line_block_rows(v, &top, &end);
+    // Only a line's start moves: the later pieces of a long line go on where the first ends.
+    auto piece = [s](uint32_t r) { return r > 0 && line_continues(line_text(s, r - 1)); };
     if (n > 0)
-        for (uint32_t r = a.row; r < end; r++)
-            if (line_text(s, r)->length + n > LINE_MAX_CHARS) {
+        for (uint32_t r = top; r < end; r++)
+            if (!piece(r) && line_text(s, r)->length + n > LINE_MAX_CHARS) {
                 show_msg(4, 203, MSG_ESC_CANCEL, nullptr);
                 return;
             }
     if (!undo_allows(v, true)) return;
-    bool bulk = end - a.row >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
+    bool bulk = end - top >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
     std::string blanks(n > 0 ? n : 0, ' ');
-    for (uint32_t r = a.row; r < end; r++) {
+    for (uint32_t r = top; r < end; r++) {
         const line_rec *rec = line_text(s, r);
-        if (rec->length == 0 && n < 0) continue;
+        if ((rec->length == 0 && n < 0) || piece(r)) continue;
         std::string row = n > 0 ? blanks : row_without_columns(rec, -n, v->tab_size);
         if (n > 0) row.append(reinterpret_cast<const char *>(line_chars(rec)), rec->length);
         if (!line_set_text(r, row.data(), static_cast<int>(row.size()))) break;

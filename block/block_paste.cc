@@ -197,8 +197,10 @@ int block_paste(int quote) {
     const sheet *scrap = sheet_at(top->sheet);
     uint32_t count = scrap->line_count;
     if (count == 0) return 1;
-    const mark at = *mark_at(s, v->cursor);
+    mark at = *mark_at(s, v->cursor);
     int mode = top->mode;
+    // Lines go in before the cursor's whole line, never between two pieces of a long one.
+    if (mode == BLOCK_LINES) at.row = line_first_row(s, at.row);
     if (mode == BLOCK_COLUMNS || (mode == BLOCK_STREAM && count == 1)) quote = 0;
     int plen = quote && v->quote_prefix ? static_cast<int>(std::strlen(v->quote_prefix)) : 0;
     if (!paste_fits(s, scrap, mode, at.row, at.col, plen) ||

@@ -51,14 +51,16 @@ std::vector<char> scrap_text(const sheet *s, uint32_t limit, int *too_big) {
     std::vector<char> out;
     *too_big = 0;
     uint64_t total = 0;
-    for (uint32_t i = 0; i < s->line_count; i++) total += line_text(s, i)->length + (i > 0);
+    // A piece of a long line goes on into the next row without a line end.
+    auto ends = [s](uint32_t i) { return i > 0 && !line_continues(line_text(s, i - 1)); };
+    for (uint32_t i = 0; i < s->line_count; i++) total += line_text(s, i)->length + ends(i);
     if (total > limit) {
         *too_big = 1;
         return out;
     }
     out.reserve(total);
     for (uint32_t i = 0; i < s->line_count; i++) {
-        if (i > 0) out.push_back('\n');
+        if (ends(i)) out.push_back('\n');
         const line_rec *r = line_text(s, i);
         const unsigned char *t = line_chars(r);
         out.insert(out.end(), t, t + r->length);

@@ -160,6 +160,37 @@ uint32_t cur_line_count() {
     return cur_view() ? view_sheet(cur_view())->line_count : 0;
 }
 
+void cursor_to_file_line(uint32_t line) {
+    if (!cur_view()) return;
+    cursor_mark()->row = row_of_file_line(view_sheet(cur_view()), line);
+}
+
+uint32_t cur_file_line_count() {
+    return cur_view() ? file_line_count(view_sheet(cur_view())) : 0;
+}
+
+uint32_t cursor_file_line() {
+    return file_line_of_row(view_sheet(cur_view()), cursor_mark()->row);
+}
+
+int64_t cursor_line_col() {
+    const mark *c = cursor_mark();
+    return status_pieces_width(c->row) + cursor_screen_col();
+}
+
+void cursor_to_line_byte(int64_t byte) {
+    const sheet *s = view_sheet(cur_view());
+    mark *c = cursor_mark();
+    uint32_t r = c->row;
+    while (r + 1 < s->line_count && line_continues(line_text(s, r)) &&
+           byte >= line_text(s, r)->length) {
+        byte -= line_text(s, r)->length;
+        r++;
+    }
+    c->row = r;
+    c->col = static_cast<int16_t>(std::min<int64_t>(byte, 8000));
+}
+
 void cursor_to_line(uint32_t line) {
     if (!cur_view()) return;
     uint32_t count = cur_line_count();
@@ -192,8 +223,15 @@ int go_right() {
     return 0;
 }
 
+// Home and End take a long line as the one line it is: its first piece's start, its last
+// piece's end.
 int go_bol() {
     mark *c = cursor_mark();
+    uint32_t top = line_first_row(cur_sheet(), c->row);
+    if (top != c->row) {
+        c->row = top;
+        c->col = INT16_MAX;  // past the indentation: the rule below goes to its end
+    }
     const line_rec *rec = line_text(c->row);
     const unsigned char *t = line_chars(rec);
     int first = 0;
@@ -205,6 +243,7 @@ int go_bol() {
 
 int go_eol() {
     mark *c = cursor_mark();
+    c->row = line_last_row(cur_sheet(), c->row);
     c->col = static_cast<int16_t>(line_len(c->row));
     return 0;
 }

@@ -10,6 +10,18 @@ void view_scroll(int dir, uint16_t n);
 // The current view's cursor to `line` (from 0; past the end: the last line), column kept.
 void cursor_to_line(uint32_t line);
 uint32_t cur_line_count();
+// The same in the file's lines, which a line longer than a record spans several rows of: the
+// cursor to the first row of file line `line` (from 0; past the end: the last line), and the
+// number of file lines. Every line number a user types is one of these.
+void cursor_to_file_line(uint32_t line);
+uint32_t cur_file_line_count();
+// The cursor's file line (from 0) and its screen column counted from the start of that whole
+// line (a piece's columns follow the widths of the pieces before it).
+uint32_t cursor_file_line();
+int64_t cursor_line_col();
+// The cursor, on a line's first piece, to byte `byte` of the whole line: into a later piece when
+// the byte lies past the earlier ones; past the line's end as far as a column reaches.
+void cursor_to_line_byte(int64_t byte);
 // The cursor mark of the current view.
 mark *cursor_mark();
 

@@ -124,6 +124,29 @@ int step_left(sheet *s, int m) {
     return 1;
 }
 
+// Step left over a seam between pieces of a long line as if it were not there: from the start of
+// a piece onto the last character of the piece before (past empty ones). Else as step_left.
+int step_left_in_line(sheet *s, int m) {
+    mark *c = mark_at(s, m);
+    while (c->col == 0 && c->row > 0 && line_continues(line_text(s, c->row - 1))) {
+        c->row--;
+        c->col = static_cast<int16_t>(line_text(s, c->row)->length);
+    }
+    return step_left(s, m);
+}
+
+// The character under the mark, which at the end of a piece that the line goes on from first
+// moves to the start of the next piece (past empty ones): a word the seam cuts is one word.
+int char_in_line(sheet *s, int m) {
+    mark *c = mark_at(s, m);
+    while (c->col >= line_text(s, c->row)->length && line_continues(line_text(s, c->row)) &&
+           c->row + 1 < s->line_count) {
+        c->row++;
+        c->col = 0;
+    }
+    return char_at(s, m);
+}
+
 // A character the line cannot take is refused whole, never silently: the first refusal says
 // why on the message line, each further one in a row sounds the bell.
 int g_refusal_told = 0;
@@ -296,13 +319,20 @@ int del_char() {
     return 0;
 }
 
+// The line commands take a long line whole: every piece of it.
 int del_line() {
-    lines_delete(cursor_mark()->row, 1);
+    const sheet *s = cur_sheet();
+    uint32_t row = cursor_mark()->row;
+    uint32_t first = line_first_row(s, row), last = line_last_row(s, row);
+    lines_delete(first, last - first + 1);
     return 0;
 }
 
 int del_eol() {
     mark *c = cursor_mark();
+    uint32_t last = line_last_row(cur_sheet(), c->row);
+    // The pieces after this one go first; this one then ends the line.
+    if (last > c->row) lines_delete(c->row + 1, last - c->row);
     int n = line_len(c->row) - c->col;
     for (int i = 0; i < n; i++) char_delete(cur_mark());
     return 0;
@@ -310,6 +340,8 @@ int del_eol() {
 
 int del_bol() {
     mark *c = cursor_mark();
+    uint32_t first = line_first_row(cur_sheet(), c->row);
+    if (first < c->row) lines_delete(first, c->row - first);
     int len = line_len(c->row);
     if (c->col > len) c->col = static_cast<int16_t>(len);
     while (c->col > 0) backspace();
@@ -317,8 +349,9 @@ int del_bol() {
 }
 
 int del_word_right() {
+    sheet *s = cur_sheet();
     int m = cur_mark();
-    int ch = cursor_char();
+    int ch = char_in_line(s, m);
     if (ch == 10) {
         // At or past the end: the next line comes up to the end of this one.
         if (mark_step(cur_sheet(), m, MARK_RIGHT)) backspace();
@@ -328,18 +361,18 @@ int del_word_right() {
         delete_char_here();
         return 0;
     }
-    while (is_word_char(cursor_char())) char_delete(m);
-    while (is_space(cursor_char())) char_delete(m);
+    while (is_word_char(char_in_line(s, m))) char_delete(m);
+    while (is_space(char_in_line(s, m))) char_delete(m);
     return 0;
 }
 
 int del_word_left() {
     sheet *s = cur_sheet();
     int m = cur_mark();
-    if (!step_left(s, m)) return 0;
+    if (!step_left_in_line(s, m)) return 0;
     while (is_space(cursor_char())) {
         char_delete(m);
-        if (!step_left(s, m)) return 0;
+        if (!step_left_in_line(s, m)) return 0;
     }
     int ch = cursor_char();
     if (ch == 10) {
@@ -347,11 +380,14 @@ int del_word_left() {
         mark_step(s, m, MARK_RIGHT);
         backspace();
     } else if (is_word_char(ch)) {
+        // Back over the word, across seams; the cursor ends where the word's first character was.
+        mark was = *mark_at(s, m);
         while (is_word_char(cursor_char())) {
             char_delete(m);
-            if (!mark_step(s, m, MARK_LEFT)) return 0;
+            was = *mark_at(s, m);
+            if (!step_left_in_line(s, m)) return 0;
         }
-        mark_step(s, m, MARK_RIGHT);
+        *mark_at(s, m) = was;
     } else {
         delete_char_here();
     }

@@ -3,6 +3,7 @@
 // that really changed.
 #include "edit/status.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "edit/view.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "text/cells.h"
 
 namespace {
 
@@ -46,6 +48,30 @@ void put_line_field(text_window *w, uint32_t n) {
     else
         std::snprintf(buf, sizeof buf, ">%07u", n % LINE_WIDE_FROM);
     win_write(w, 0, STATUS_COL_LINE - 1, buf, 8);
+}
+
+// The column field: five cells after "C". A longer number (far into a long line) takes blank
+// cells from the end of the line field, moving "C" left and keeping one blank after the line
+// number; a number that even those cannot hold shows '>' before its last digits.
+void put_col_field(text_window *w, int64_t col, uint32_t line) {
+    char digits[24];
+    int d = static_cast<int>(std::to_chars(digits, digits + sizeof digits, col).ptr - digits);
+    char line_digits[16];
+    int ld = static_cast<int>(std::to_chars(line_digits, line_digits + 16, line).ptr - line_digits);
+    int line_end = st.line_wide ? STATUS_COL_C : STATUS_COL_LINE + ld;  // first cell after it
+    int max_extra = std::max(0, STATUS_COL_C - 1 - line_end);
+    int extra = std::min(std::max(0, d - STATUS_COL_WIDTH), max_extra);
+    int cells = STATUS_COL_WIDTH + extra;
+    char field[32];
+    std::memset(field, ' ', sizeof field);
+    field[0] = 'C';
+    if (d <= cells) {
+        std::memcpy(field + 1, digits, d);
+    } else {
+        field[1] = '>';
+        std::memcpy(field + 2, digits + d - (cells - 1), cells - 1);
+    }
+    win_write(w, 0, STATUS_COL_C - extra, field, cells + 1);
 }
 
 // The name's last characters; a sheet that holds only part of its file says so in front.
@@ -98,28 +124,24 @@ void status_update() {
     status_block_mode(v->block_state == block_active ? v->mode : -1);
     put_char(v->strip, STATUS_COL_RECORDING, st.recording ? 'R' : ' ');
     const mark *c = mark_at(sheet_at(v->sheet_h), v->cursor);
-    status_fields(c->row + 1, c->col + 1, s->changed);
+    status_fields(file_line_of_row(s, c->row) + 1, status_pieces_width(c->row) + c->col + 1,
+                  s->changed);
     win_set_attr(v->strip, 0, 0, status_attr(), v->strip->cols);
 }
 
-void status_fields(uint32_t line, int col, int changed) {
+void status_fields(uint32_t line, int64_t col, int changed) {
     view *v = cur_view();
     if (!v) return;
     text_window *w = v->strip;
     // Only the strip's cells change here; it is painted once at the end.
     w->flags &= ~win_visible;
     win_write(w, 0, st.line_wide ? STATUS_COL_R_WIDE : STATUS_COL_R, "R", 1);
-    win_write(w, 0, STATUS_COL_C, "C", 1);
     win_puts(w, 0, STATUS_COL_HINT, st.hint);
-    if (line != st.last_line) {
+    // The column field may reach into the line field's blanks: a change of either writes both.
+    if (line != st.last_line || col != st.last_col) {
         put_line_field(w, line);
         st.last_line = line;
-    }
-    if (col != st.last_col) {
-        // Left-aligned in five cells; a key typed changes it each time, so no printf here.
-        char buf[16] = "     ";
-        std::to_chars(buf, buf + sizeof buf, col);
-        win_write(w, 0, STATUS_COL_COLUMN, buf, 5);
+        put_col_field(w, col, line);
         st.last_col = col;
     }
     if (changed != st.last_changed) {
@@ -131,6 +153,38 @@ void status_fields(uint32_t line, int col, int changed) {
     put_char(w, STATUS_COL_INDENT, (v->flags & VIEW_AUTO_INDENT) ? '\x14' : ' ');
     w->flags |= win_visible;
     win_paint_local(w, {0, 0, static_cast<int16_t>(w->cols - 1), 0});
+}
+
+int64_t status_pieces_width(uint32_t row) {
+    view *v = cur_view();
+    if (!v) return 0;
+    const sheet *s = sheet_at(v->sheet_h);
+    if (row == 0 || !line_continues(line_text(s, row - 1))) return 0;
+    auto piece_width = [s, v](uint32_t r) {
+        const line_rec *rec = line_text(s, r);
+        return int64_t{cells_col(line_chars(rec), rec->length, rec->length, v->tab_size)};
+    };
+    bool kept = st.pieces_sheet == v->sheet_h && st.pieces_tab == v->tab_size;
+    if (kept && st.pieces_row == row) return st.pieces_width;
+    int64_t width = 0;
+    // Down or Up to the next piece measures one piece, not the whole line before it: the kept
+    // width stands for rows before pieces_row, none of which changed since.
+    if (kept && row == st.pieces_row + 1)
+        width = st.pieces_width + piece_width(row - 1);
+    else if (kept && row + 1 == st.pieces_row && st.pieces_width > 0)
+        width = st.pieces_width - piece_width(row);
+    else
+        for (uint32_t r = line_first_row(s, row); r < row; r++) width += piece_width(r);
+    st.pieces_sheet = v->sheet_h;
+    st.pieces_row = row;
+    st.pieces_tab = v->tab_size;
+    st.pieces_width = width;
+    return width;
+}
+
+void status_rows_changed(mem_handle sheet_h, uint32_t n, int moved) {
+    if (sheet_h == st.pieces_sheet && (n < st.pieces_row || (moved && n == st.pieces_row)))
+        st.pieces_sheet = 0;
 }
 
 void status_progress(uint32_t n) {

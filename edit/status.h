@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "text/page_heap.h"
+
 struct view;
 struct text_window;
 
@@ -21,6 +23,7 @@ enum : int {
     STATUS_COL_LINE = 61,
     STATUS_COL_C = 68,
     STATUS_COL_COLUMN = 69,
+    STATUS_COL_WIDTH = 5,  // cells of a column number that needs no room from the line field
     STATUS_COL_NUMLOCK = 74,
     STATUS_COL_INSERT = 75,
 };
@@ -37,13 +40,20 @@ constexpr int32_t FIELD_UNKNOWN = -1;
 // What the strips last wrote, shared by all strips.
 struct status_state {
     uint32_t last_line = 0;                // line field as last written by status_fields
-    int32_t last_col = 0;                  // column field
+    int64_t last_col = 0;                  // column field
     int32_t last_changed = FIELD_UNKNOWN;  // -1 until first written
     int32_t last_block = FIELD_UNKNOWN;    // block indicator: -1 none
     uint32_t last_progress = 0;            // number last written by status_progress
     int recording = 0;                     // a macro is being recorded: every strip shows "R"
     int line_wide = 0;                     // the line field last written took the "R" column
     char hint[24] = "ESC=menus F1=Help";   // names the help key in force
+    // The screen width of the pieces of a long line before row `pieces_row` of sheet
+    // `pieces_sheet` (tab size `pieces_tab`), kept while no row at or before it changes, so
+    // that a key typed far into a long line does not measure all the text before it again.
+    mem_handle pieces_sheet = 0;
+    uint32_t pieces_row = 0;
+    int pieces_tab = 0;
+    int64_t pieces_width = 0;
 };
 status_state &status();
 void status_state_reset();
@@ -55,9 +65,15 @@ void status_reset(view *v);
 // Writes every field of the current view's strip.
 void status_update();
 // Line, column (both from 1) and the changed flag, plus the fixed texts and switches.
-void status_fields(uint32_t line, int col, int changed);
+void status_fields(uint32_t line, int64_t col, int changed);
 // A count shown in the line field (lines loaded, rows searched).
 void status_progress(uint32_t n);
+// The screen width of the pieces of the current view's line before row `row` (0 on a short line
+// or a line's first piece).
+int64_t status_pieces_width(uint32_t row);
+// What the sheet told its views: row n changed (`moved` 0) or rows were inserted or deleted at n
+// (`moved` 1); a width kept for a later row of that sheet is measured again.
+void status_rows_changed(mem_handle sheet_h, uint32_t n, int moved);
 // Block indicator: mode 0, 1, 2, or -1 for none.
 void status_block_mode(int mode);
 // The recording indicator: written now on the current strip, and on every strip that

@@ -226,6 +226,8 @@ int view_close() {
 
 void views_close_of_sheet(mem_handle first_view) {
     view *v = view_at(first_view);
+    // The sheet goes: a width the strip kept for it must not serve a sheet made in its place.
+    if (v) status_rows_changed(v->sheet_h, 0, 1);
     while (v) {
         view *next = view_at(v->next_in_sheet);
         view_unlink(v);

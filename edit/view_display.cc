@@ -36,6 +36,21 @@ int row_in(uint32_t line, uint32_t first, uint32_t last) {
     return line >= first && line <= last;
 }
 
+}  // namespace
+
+void view_line_block_rows(const view *v, uint32_t *first, uint32_t *end) {
+    const sheet *s = view_sheet(v);
+    uint32_t a = mark_at(const_cast<sheet *>(s), v->m1)->row;
+    uint32_t b = mark_at(const_cast<sheet *>(s), v->m2)->row;
+    *first = line_first_row(s, a);
+    *end = b > 0 && b < s->line_count && line_continues(line_text(s, b - 1))
+               ? line_last_row(s, b) + 1
+               : b;
+    if (*end < *first) *end = *first;
+}
+
+namespace {
+
 // The block's columns on one line, or an empty span.
 span block_span(const view *v, uint32_t line) {
     sheet *s = view_sheet(v);
@@ -44,8 +59,11 @@ span block_span(const view *v, uint32_t line) {
         case BLOCK_STREAM:
             if (!row_in(line, a.row, b.row)) return {0, 0};
             return {line == a.row ? a.col : 0, line == b.row ? b.col : WHOLE_ROW};
-        case BLOCK_LINES:
-            return line >= a.row && line < b.row ? span{0, WHOLE_ROW} : span{0, 0};
+        case BLOCK_LINES: {
+            uint32_t first, end;
+            view_line_block_rows(v, &first, &end);
+            return line >= first && line < end ? span{0, WHOLE_ROW} : span{0, 0};
+        }
         case BLOCK_COLUMNS:
             // Any non-empty span: screen_span lays the row out in screen columns.
             return row_in(line, a.row, b.row) ? span{0, WHOLE_ROW} : span{0, 0};
@@ -244,8 +262,11 @@ int view_cursor_in_block(view *v) {
     switch (v->mode) {
         case BLOCK_STREAM:
             return !before(c, a) && before(c, b);
-        case BLOCK_LINES:
-            return c.row >= a.row && c.row < b.row;
+        case BLOCK_LINES: {
+            uint32_t first, end;
+            view_line_block_rows(v, &first, &end);
+            return c.row >= first && c.row < end;
+        }
         case BLOCK_COLUMNS: {
             if (c.row < a.row || c.row > b.row) return 0;
             int cc = view_screen_col(v, c.row, c.col);
@@ -297,7 +318,10 @@ const key_event &key_cycle() {
     const mark *c = cursor_mark();
     // C is the screen column, as users read it: a tab or a wide character before the cursor
     // counts its cells.
-    status_fields(c->row + 1, cursor_screen_col() + 1, view_sheet(v)->changed);
+    // Both count in the file's lines: a long line's pieces share its number, and their columns
+    // go on from the piece before.
+    status_fields(file_line_of_row(view_sheet(v), c->row) + 1, cursor_line_col() + 1,
+                  view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
     views_refresh();
     // Drawn because the screen lagged too long: shown at once.

@@ -24,6 +24,10 @@ void view_hide_block(view *v);
 // so. The line's part as bytes and the screen columns it covers; empty (from == to) when the
 // second mark's column is not right of the first's.
 cells_span view_column_span(const view *v, uint32_t line);
+// The rows [*first, *end) a Lines block takes: from its first mark's row to the row before its
+// second mark's, widened to whole lines, so that a long line the block reaches into is taken
+// with every piece.
+void view_line_block_rows(const view *v, uint32_t *first, uint32_t *end);
 void views_refresh();
 // After a view's six colours changed: its window filled anew in the text colour, its frame and
 // every text row drawn again at once.

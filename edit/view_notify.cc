@@ -3,6 +3,7 @@
 // rows dirty or move their top line, and the next key cycle draws.
 #include "edit/view_notify.h"
 
+#include "edit/status.h"
 #include "edit/view.h"
 
 namespace {
@@ -20,6 +21,11 @@ void dirty_from(view *v, int64_t d) {
     v->flags |= VIEW_REDRAW;
 }
 
+// A long line's width kept by the status strip is measured again when rows before it change.
+void tell_status(mem_handle first_view, uint32_t n, int moved) {
+    if (view *v = view_at(first_view)) status_rows_changed(v->sheet_h, n, moved);
+}
+
 }  // namespace
 
 void view_dirty_all(view *v, int d) {
@@ -29,6 +35,7 @@ void view_dirty_all(view *v, int d) {
 }
 
 void view_line_changed(mem_handle first_view, uint32_t n) {
+    tell_status(first_view, n, 0);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         if (n < v->top || n - v->top >= static_cast<uint32_t>(v->rows)) continue;
         dirty_bit(v, static_cast<int>(n - v->top));
@@ -37,6 +44,7 @@ void view_line_changed(mem_handle first_view, uint32_t n) {
 }
 
 void view_line_inserted(mem_handle first_view, uint32_t n) {
+    tell_status(first_view, n, 1);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         if (n < v->top)
             v->top++;  // the view keeps showing the same text
@@ -46,6 +54,7 @@ void view_line_inserted(mem_handle first_view, uint32_t n) {
 }
 
 void view_lines_deleted(mem_handle first_view, uint32_t n, uint32_t k) {
+    tell_status(first_view, n, 1);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         // Lines above the top pull the view up by one each; the first deleted line at or below
         // the top redraws from its row on, and that covers every later one.
@@ -57,6 +66,7 @@ void view_lines_deleted(mem_handle first_view, uint32_t n, uint32_t k) {
 }
 
 void view_reset(mem_handle first_view) {
+    tell_status(first_view, 0, 1);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         v->top = 0;
         v->left = 0;

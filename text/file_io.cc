@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "platform/console.h"
 #include "text/file_stamp.h"
+#include "text/sheet_internal.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int store_record(sheet *s, const char *text, int n, int cont) {
     std::memset(line_chars(rec) + n, 0, cap - n);
     if (!line_put(s, s->line_count, h)) return -1;
     s->line_count++;
+    if (cont) pieces_sync(s, s->line_count - 1);
     return 1;
 }
 

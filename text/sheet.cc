@@ -102,6 +102,7 @@ void sheet_clear(mem_handle sh) {
     sheets.cut_from.erase(s);
     s->flags &= static_cast<uint16_t>(~SHEET_PARTIAL);
     dir_clear(sheet_dir(s));
+    pieces_clear(s);
     s->line_count = 0;
     s->name[0] = '\0';
     // The released pages go to the free list, so the new pool always finds one.
@@ -118,6 +119,7 @@ void sheet_delete(mem_handle sh) {
     stamp_forget(s);
     pool_release(s->pool);
     sheets.cut_from.erase(s);
+    pieces_clear(s);
     sheets.dirs[s->dir_id - 1].reset();
     if (view_ops) view_ops->close_all(s->views);
     s->views = 0;

@@ -131,8 +131,9 @@ const line_rec *line_text(uint32_t n);
 // A new empty record in the current sheet's pool; 0 when memory has run out.
 mem_handle line_new_empty();
 
-// Appends a copy of columns [first, end) of a line (end -1: to the line's end) to the target
-// sheet. Answers 1, or 0 (nothing changed) at the line limit or when memory has run out.
+// Appends a copy of columns [first, end) of a line (end -1: to the line's end, keeping the mark
+// of a piece that the line goes on from) to the target sheet. Answers 1, or 0 (nothing changed) at
+// the line limit or when memory has run out.
 int line_append_copy(sheet *target, mem_handle src, int first, int end);
 // Makes room for k lines at n in the current sheet; marks at or after n move down by k. The
 // caller fills the new slots. 0 (nothing changed) past the line limit or without memory.
@@ -141,7 +142,8 @@ int lines_open(uint32_t n, uint32_t k);
 // still belongs to the caller.
 int line_insert(uint32_t n, mem_handle h);
 int line_insert_empty(uint32_t n);
-// Inserts copies of k lines of src from first onwards at n of the current sheet.
+// Inserts copies of k lines of src from first onwards at n of the current sheet; copies of a
+// long line's pieces stay pieces of one line.
 int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k);
 // Replaces line n's text of the current sheet with `len` characters (at most LINE_MAX_CHARS)
 // in a record of just that size; marks stay where they are. 1, or 0 (unchanged).
@@ -161,6 +163,19 @@ unsigned char *line_extend(mem_handle line, line_rec *rec, int m);
 // never inside a UTF-8 character, so each piece shows whole characters and deleting one of them
 // leaves valid UTF-8. Text that is not UTF-8 there is cut at `want`.
 int piece_cut(const char *text, int len, int want);
+
+// Lines of the file -------------------------------------------------------------------------
+
+// A line longer than a record is several rows of the sheet; what the user counts and types are
+// the file's lines. Each answer comes from an index of the continued rows, never from a walk of
+// the sheet: the file line (from 0) that row n belongs to; the first row of file line l (the
+// last line's first row when l lies past the end); the number of file lines.
+uint32_t file_line_of_row(const sheet *s, uint32_t n);
+uint32_t row_of_file_line(const sheet *s, uint32_t l);
+uint32_t file_line_count(const sheet *s);
+// The first and the last row of the file line that row n belongs to (n itself for a short line).
+uint32_t line_first_row(const sheet *s, uint32_t n);
+uint32_t line_last_row(const sheet *s, uint32_t n);
 
 // Characters at a mark of the current sheet --------------------------------------------------
 

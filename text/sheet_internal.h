@@ -20,6 +20,9 @@ struct sheet_state {
     std::vector<std::unique_ptr<line_dir>> dirs;
     uint32_t dir_block_slots = DIR_BLOCK_SLOTS;     // for directories made from now on
     std::map<const sheet *, std::string> cut_from;  // partial sheets and their files
+    // Per directory (same index as dirs), the rows whose record carries LINE_CONTINUES, in
+    // order: file line numbers are counted from it without walking the rows.
+    std::vector<std::vector<uint32_t>> pieces;
 };
 extern sheet_state sheets;
 
@@ -44,6 +47,13 @@ inline line_dir &sheet_dir(const sheet *s) {
 }
 
 mark *mark_table(const sheet *s);
+
+// Keeping the continued-rows index in step: k rows were opened at n; rows [n, n+k) were removed;
+// row n's continues bit may have changed (read from its record); the sheet was emptied.
+void pieces_opened(const sheet *s, uint32_t n, uint32_t k);
+void pieces_removed(const sheet *s, uint32_t n, uint32_t k);
+void pieces_sync(const sheet *s, uint32_t n);
+void pieces_clear(const sheet *s);
 
 void notify_changed(sheet *s, uint32_t n);
 void notify_inserted(sheet *s, uint32_t n);

@@ -76,15 +76,19 @@ mem_handle line_new_empty() {
 int line_append_copy(sheet *target, mem_handle src, int first, int end) {
     if (target->line_count >= LINES_MAX) return 0;
     if (first < 0) first = 0;
-    mem_handle h =
-        line_copy_cols(target, static_cast<const line_rec *>(handle_ptr(src)), first, end);
+    const auto *from = static_cast<const line_rec *>(handle_ptr(src));
+    mem_handle h = line_copy_cols(target, from, first, end);
     if (!h) return 0;
     if (!line_put(target, target->line_count, h)) {
         heap_free(h);
         return 0;
     }
+    // A copy to the end of a piece of a long line goes on into the next copy, as the piece did.
+    if (end < 0 && line_continues(from))
+        static_cast<line_rec *>(handle_ptr(h))->capacity |= LINE_CONTINUES;
     undo_note_inserted(target, target->line_count, 1);
     target->line_count++;
+    pieces_sync(target, target->line_count - 1);
     return 1;
 }
 
@@ -94,6 +98,7 @@ int lines_open(uint32_t n, uint32_t k) {
     if (n > count || k > LINES_MAX - count) return 0;
     if (!dir_open(sheet_dir(s), n, k)) return 0;
     s->line_count = count + k;
+    pieces_opened(s, n, k);
     mark *table = mark_table(s);
     for (uint32_t i = 0; i < s->marks_used; i++)
         if (table[i].row != MARK_FREE_ROW && table[i].row >= n) table[i].row += k;
@@ -124,17 +129,27 @@ int lines_insert_copy(const sheet *src, uint32_t first, uint32_t n, uint32_t k) 
     std::vector<mem_handle> copies;
     copies.reserve(k);
     bool bulk = k >= LINES_BULK_FROM && !bulk_pool_open() && bulk_begin(s->pool);
+    std::vector<bool> cont(k);
     for (uint32_t i = 0; i < k; i++) {
-        mem_handle h = line_copy_cols(s, line_text(src, first + i), 0, -1);
+        const line_rec *from = line_text(src, first + i);
+        mem_handle h = line_copy_cols(s, from, 0, -1);
         if (!h) break;
         copies.push_back(h);
+        cont[i] = line_continues(from);
     }
     if (bulk) bulk_end();
     if (copies.size() < k || !lines_open(n, k)) {
         for (mem_handle c : copies) heap_free(c);
         return 0;
     }
-    for (uint32_t i = 0; i < k; i++) line_put(s, n + i, copies[i]);
+    for (uint32_t i = 0; i < k; i++) {
+        line_put(s, n + i, copies[i]);
+        // Copies of a long line's pieces stay one line.
+        if (cont[i]) {
+            line_rec_at(s, n + i)->capacity |= LINE_CONTINUES;
+            pieces_sync(s, n + i);
+        }
+    }
     s->changed = 1;
     for (uint32_t i = 0; i < k; i++) notify_inserted(s, n);
     return 1;
@@ -178,6 +193,10 @@ int lines_delete(uint32_t n, uint32_t k) {
     }
     for (uint32_t i = n; i < n + k; i++) heap_free(line_get(s, i));
     dir_remove(sheet_dir(s), n, k);
+    if (all)
+        pieces_clear(s);
+    else
+        pieces_removed(s, n, k);
     s->line_count = count - k;
     s->changed = 1;
     if (all) {
@@ -212,6 +231,8 @@ int line_split_at(sheet *s, uint32_t row, int col) {
     rec->length = static_cast<int16_t>(col);
     notify_changed(s, row);
     line_put(s, row + 1, h);
+    pieces_sync(s, row);
+    pieces_sync(s, row + 1);
     s->changed = 1;
     notify_inserted(s, row + 1);
     mark *table = mark_table(s);
@@ -237,6 +258,7 @@ int line_split(int m) {
         // line carries on the long line.
         if (line_continues(line_text(s, row))) {
             line_rec_at(s, row + 1)->capacity |= LINE_CONTINUES;
+            pieces_sync(s, row + 1);
             line_set_continues(s, row, 0);
         }
         mk->row = row + 1;
@@ -272,6 +294,7 @@ int line_join_rows(sheet *s, uint32_t r) {
     // The joined line ends where the lower one ended.
     above->capacity = static_cast<uint16_t>((above->capacity & ~LINE_CONTINUES) |
                                             (below->capacity & LINE_CONTINUES));
+    pieces_sync(s, r - 1);
     mark *table = mark_table(s);
     for (uint32_t i = 0; i < s->marks_used; i++) {
         if (table[i].row != r) continue;
@@ -303,6 +326,7 @@ int line_restore(sheet *s, uint32_t n, const char *text, int len, int cont) {
         rec->capacity |= LINE_CONTINUES;
     else
         rec->capacity &= static_cast<uint16_t>(~LINE_CONTINUES);
+    pieces_sync(s, n);
     return 1;
 }
 
@@ -327,7 +351,10 @@ int lines_insert_texts(sheet *s, uint32_t n, const char *text, const uint16_t *l
         for (mem_handle h : recs) heap_free(h);
         return 0;
     }
-    for (uint32_t i = 0; i < k; i++) line_put(s, n + i, recs[i]);
+    for (uint32_t i = 0; i < k; i++) {
+        line_put(s, n + i, recs[i]);
+        if (lens[i] & LINE_CONTINUES) pieces_sync(s, n + i);
+    }
     s->changed = 1;
     for (uint32_t i = 0; i < k; i++) notify_inserted(s, n);
     return 1;
@@ -338,5 +365,6 @@ void line_set_continues(sheet *s, uint32_t n, int cont) {
     if (line_continues(rec) == (cont != 0)) return;
     undo_note_text(s, n);
     rec->capacity ^= LINE_CONTINUES;
+    pieces_sync(s, n);
     s->changed = 1;
 }

@@ -175,10 +175,13 @@ int error_jump() {
     sh_err().log = log_view;
     sh_err().row = n;
     if (!open_file(ref.file.c_str(), 0)) return 0;
-    uint32_t last = cur_line_count();
-    cursor_to_line(static_cast<uint32_t>(ref.line - 1) < last ? static_cast<uint32_t>(ref.line - 1)
-                                                              : (last ? last - 1 : 0));
+    // The reference names a file line and a column of it; a long line's column may lie in a
+    // later piece.
+    uint32_t last = cur_file_line_count();
+    cursor_to_file_line(static_cast<uint32_t>(ref.line - 1) < last
+                            ? static_cast<uint32_t>(ref.line - 1)
+                            : (last ? last - 1 : 0));
     go_bol();
-    if (ref.column > 1) cursor_mark()->col = static_cast<int16_t>(std::min(ref.column - 1, 8000L));
+    if (ref.column > 1) cursor_to_line_byte(ref.column - 1);
     return 1;
 }

@@ -2,8 +2,14 @@
 // key is kept, nothing is refused and no bell rings, and undo gives the line back whole.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "app/startup.h"
+#include "base/key_words.h"
+#include "block/block.h"
 #include "edit/edit_ops.h"
+#include "edit/go_line.h"
 #include "edit/undo_commands.h"
 #include "platform/console.h"
 #include "tests/screen/harness.h"
@@ -139,6 +145,257 @@ TEST_F(LongLineTyping, BackspaceAndDelAtASeamTakeTheNeighbouringCharacter) {
     EXPECT_EQ(whole(), want + "\n");
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{0, 4091}));
+}
+
+// A long line of six-letter words: a piece of 8,184 bytes ends inside word 1,170, at 8,183.
+std::string words(size_t n) {
+    std::string t;
+    while (t.size() < n) t += "abcdef ";
+    t.resize(n);
+    return t;
+}
+
+// The cursor put at byte `at` of the long line that starts on row `first`, and read back so.
+void put_at(uint32_t first, size_t at) {
+    const sheet *s = cur_sheet();
+    uint32_t r = first;
+    while (line_continues(line_text(s, r)) && at >= static_cast<size_t>(line_text(s, r)->length)) {
+        at -= line_text(s, r)->length;
+        r++;
+    }
+    *cursor_mark() = {r, static_cast<int16_t>(at)};
+}
+size_t whole_pos(uint32_t first) {
+    uint32_t row = cursor_mark()->row;
+    size_t at = static_cast<size_t>(cursor_mark()->col);
+    for (uint32_t r = first; r < row; r++) at += line_text(cur_sheet(), r)->length;
+    return at;
+}
+
+// The line commands take a long line as the one line it is, across every seam between its
+// pieces, and undo and redo give back exactly the text before and after.
+TEST_F(LongLineTyping, LineCommandsTakeTheWholeLine) {
+    constexpr uint16_t C_Y = 0x1519, C_E = 0x1205, C_B = 0x3002, C_T = 0x1414, C_R = 0x1312;
+    struct cmd_case {
+        const char *what;
+        size_t len;  // of the long line
+        uint16_t key, shift;
+        size_t at;                                             // the cursor's byte in the long line
+        std::function<std::string(const std::string &)> edit;  // the long line after the key
+        size_t to;                                             // the cursor's byte after it
+    };
+    const uint16_t CTRL = CTRL_SHIFT;
+    const cmd_case cases[] = {
+        {"Ctrl-Y on a later piece", 20000, C_Y, CTRL, 12000, nullptr, 0},
+        {"Ctrl-Y on a line of 8,185", 8185, C_Y, CTRL, 8184, nullptr, 0},
+        {"Ctrl-E in the first piece", 20000, C_E, CTRL, 5000,
+         [](const std::string &l) { return l.substr(0, 5000); }, 5000},
+        {"Ctrl-E at a piece's start", 20000, C_E, CTRL, 8184,
+         [](const std::string &l) { return l.substr(0, 8184); }, 8184},
+        {"Ctrl-B in the last piece", 20000, C_B, CTRL, 17000,
+         [](const std::string &l) { return l.substr(17000); }, 0},
+        {"Ctrl-R on a word the seam cuts", 20000, C_R, CTRL, 8183,
+         [](const std::string &l) { return l.substr(0, 8183) + l.substr(8190); }, 8183},
+        {"Ctrl-T after a word the seam cuts", 20000, C_T, CTRL, 8189,
+         [](const std::string &l) { return l.substr(0, 8183) + l.substr(8189); }, 8183},
+        {"Home from the third piece", 20000, KEY_HOME, 0, 19000,
+         [](const std::string &l) { return l; }, 0},
+        {"End from the first piece", 20000, KEY_END, 0, 10, [](const std::string &l) { return l; },
+         20000},
+        {"End of a million characters", 1000000, KEY_END, 0, 0,
+         [](const std::string &l) { return l; }, 1000000},
+    };
+    for (const cmd_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string line = words(c.len);
+        view *v = open_view({"before", "", "after"});
+        *cursor_mark() = {1, 0};
+        ASSERT_EQ(paste_text(line.data(), static_cast<int>(line.size())), 1);
+        ASSERT_GT(cur_sheet()->line_count, 3u);
+        std::string was = whole();
+        put_at(1, c.at);
+        undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+        keys({c.key}, c.shift);
+        undo_step_end();
+        std::string want = c.edit ? "before\n" + c.edit(line) + "\nafter\n" : "before\nafter\n";
+        EXPECT_TRUE(whole() == want);
+        if (c.edit) {
+            EXPECT_EQ(whole_pos(1), c.to);
+        }
+        EXPECT_EQ(file_line_of_row(cur_sheet(), cursor_mark()->row), 1u);
+        if (whole() == was) continue;  // a move: nothing to undo
+        undo();
+        EXPECT_TRUE(whole() == was);
+        redo();
+        EXPECT_TRUE(whole() == want);
+    }
+}
+
+// A Lines block whose marks fall on pieces takes the long line with every piece: copied and
+// pasted elsewhere it is the same one line, deleted it leaves no piece behind.
+TEST_F(LongLineTyping, ALinesBlockTakesEveryPiece) {
+    ASSERT_EQ(scrap_push(), 1);
+    std::string line = words(20000);
+    view *v = open_view({"top", "", "bottom", "end"});
+    *cursor_mark() = {1, 0};
+    ASSERT_EQ(paste_text(line.data(), static_cast<int>(line.size())), 1);
+    uint32_t bottom = line_last_row(cur_sheet(), 1) + 1;
+    v->mode = BLOCK_LINES;
+    put_at(1, 9000);  // the second piece
+    block_mark(0);
+    *cursor_mark() = {bottom - 1, 5};  // the last piece: the line is in the block
+    block_mark(1);
+    ASSERT_EQ(block_copy(), 1);
+    *cursor_mark() = {bottom + 1, 1};  // "end"
+    ASSERT_EQ(block_paste(), 1);
+    EXPECT_TRUE(whole() == "top\n" + line + "\nbottom\n" + line + "\nend\n");
+    EXPECT_EQ(file_line_count(cur_sheet()), 5u);
+    put_at(1, 100);
+    block_mark(0);
+    *cursor_mark() = {line_last_row(cur_sheet(), 1) + 1, 0};  // "bottom": not in the block
+    block_mark(1);
+    block_delete();
+    EXPECT_TRUE(whole() == "top\nbottom\n" + line + "\nend\n");
+}
+
+// The status strip and the line prompts count file lines: every piece of a long line is its
+// line's number, and the column goes on from the pieces before.
+TEST_F(LongLineTyping, StatusAndGotoCountFileLines) {
+    open_view({"one", "", "three"});
+    *cursor_mark() = {1, 0};
+    std::string line = words(1000000);
+    ASSERT_EQ(paste_text(line.data(), static_cast<int>(line.size())), 1);
+    struct strip_case {
+        size_t at;
+        const char *shows;  // from the strip's "R" on
+    };
+    // Five digits keep their cells; longer ones move "C" left into the line field's blanks.
+    const strip_case cases[] = {
+        {4, "R2      C5    "}, {12000, "R2      C12001"}, {999999, "R2    C1000000"}};
+    for (const strip_case &c : cases) {
+        SCOPED_TRACE(c.shows);
+        put_at(1, c.at);
+        settle();
+        EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), c.shows);
+    }
+    // Up and Down through the pieces: each step's column is the cursor's place in the line.
+    for (uint16_t key : {KEY_UP, KEY_UP, KEY_DOWN, KEY_DOWN}) {
+        keys({key});
+        std::string c = "C" + std::to_string(whole_pos(1) + 1);
+        EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R + 14 - c.size(), c.size()), c);
+    }
+    // A typed key in a later piece moves the column on by one.
+    put_at(1, 500000);
+    type("x");
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), "R2     C500002");
+    // A character deleted in a piece before the cursor's moves the column back by one.
+    put_at(1, 10);
+    keys({KEY_DELETE});
+    put_at(1, 500000);
+    settle();
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), "R2     C500001");
+    uint32_t three = line_last_row(cur_sheet(), 1) + 1;
+    *cursor_mark() = {three, 2};
+    settle();
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 4), "R3  ");
+    EXPECT_EQ(file_line_count(cur_sheet()), 3u);
+    // Goto line takes file lines, up to the file's count.
+    for (auto [typed, row] : std::vector<std::pair<char, uint32_t>>{{'2', 1}, {'3', three}}) {
+        key_queue_put(key_event{KEY_BACKSPACE, 0, ++time_, 1});
+        key_queue_put(key_event{static_cast<uint16_t>(0x1E00 | typed), 0, ++time_, 1});
+        key_queue_put(key_event{KEY_ENTER, 0, ++time_, 1});
+        ASSERT_EQ(prompt_go_line(), 1);
+        EXPECT_EQ(cursor(), (std::pair<uint32_t, int>{row, 0}));
+    }
+    // A column of a file line (Alt-E's references) lands in the piece that holds it.
+    cursor_to_file_line(1);
+    cursor_to_line_byte(12000);
+    EXPECT_EQ(whole_pos(1), 12000u);
+    EXPECT_GT(cursor_mark()->row, 1u);
+}
+
+// A line number too long to leave room for a long column: the column shows its last digits
+// after a marker, and the line number stays whole.
+TEST_F(LongLineTyping, AColumnThatDoesNotFitShowsAMarker) {
+    open_view({"x"});
+    status_fields(123456, 1234567, 0);
+    con_flush();
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), "R123456 C>4567");
+    status_fields(12, 1234567, 0);
+    con_flush();
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), "R12   C1234567");
+    status_fields(12, 7, 0);
+    con_flush();
+    EXPECT_EQ(screen_row(24).substr(2 + STATUS_COL_R, 14), "R12     C7    ");
+}
+
+// Whatever the keys do to a sheet of long lines, the file-line numbers counted from the index
+// of continued rows agree with a walk of the rows.
+TEST_F(LongLineTyping, FileLineNumbersFollowEveryEdit) {
+    constexpr uint16_t C_Y = 0x1519, C_E = 0x1205, C_B = 0x3002, C_T = 0x1414, C_R = 0x1312;
+    view *v = open_view({"a", "", "b", "", "c"});
+    std::string line = words(30000);
+    for (uint32_t r : {1u, 3u}) {
+        *cursor_mark() = {line_last_row(cur_sheet(), r), 0};
+        ASSERT_EQ(paste_text(line.data(), static_cast<int>(line.size())), 1);
+    }
+    auto check = [] {
+        const sheet *s = cur_sheet();
+        uint32_t fl = 0;
+        for (uint32_t r = 0; r < s->line_count; r++) {
+            ASSERT_EQ(file_line_of_row(s, r), fl) << "row " << r;
+            if (r == 0 || !line_continues(line_text(s, r - 1))) {
+                ASSERT_EQ(row_of_file_line(s, fl), r);
+            }
+            if (!line_continues(line_text(s, r)) || r + 1 == s->line_count) fl++;
+        }
+        ASSERT_EQ(file_line_count(s), fl);
+    };
+    std::mt19937 rng(26);
+    const std::string run = words(9000);
+    for (int i = 0; i < 300; i++) {
+        const sheet *s = cur_sheet();
+        *cursor_mark() = {static_cast<uint32_t>(rng() % s->line_count),
+                          static_cast<int16_t>(rng() % 9000)};
+        undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+        switch (rng() % 10) {
+            case 0:
+                keys({KEY_ENTER});
+                break;
+            case 1:
+                keys({KEY_BACKSPACE});
+                break;
+            case 2:
+                keys({KEY_DELETE});
+                break;
+            case 3:
+                ctrl(C_Y);
+                break;
+            case 4:
+                ctrl(C_E);
+                break;
+            case 5:
+                ctrl(C_B);
+                break;
+            case 6:
+                ctrl(rng() % 2 ? C_T : C_R);
+                break;
+            case 7:
+                paste_text(run.data(), static_cast<int>(run.size()));
+                break;
+            case 8:
+                type("xy");
+                break;
+            default:
+                break;
+        }
+        undo_step_end();
+        if (rng() % 4 == 0) undo();
+        if (rng() % 8 == 0) redo();
+        SCOPED_TRACE("step " + std::to_string(i));
+        check();
+        if (HasFatalFailure()) return;
+    }
 }
 
 class LongLineFile : public scratch_dir_test {
