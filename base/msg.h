@@ -39,6 +39,7 @@ constexpr msg_id MSG_CHANGE_NOT_UNDOABLE = {8, 100};   // "This change cannot be
 constexpr msg_id MSG_LINE_OPTION_NO_FILE = {20, 200};  // "#<line> option given with no file loaded"
 constexpr msg_id MSG_BAD_OPTION = {20, 201};           // "bad option switch"
 constexpr msg_id MSG_NUMBER_OUT_OF_RANGE = {20, 100};  // "Number out of range."
+constexpr msg_id MSG_SYNTAX_BAD_DEFINITION = {41, 100};  // "Syntax definition not used:"
 
 // The modal message box: shows the message, the caller's text line (a file name, an argument;
 // may be null or empty) and the key labels, waits for one of the keys and answers its bit.

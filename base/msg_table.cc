@@ -66,6 +66,7 @@ const msg_row msg_table[] = {
     {20, 201, "bad option switch", nullptr},
     {20, 202, "could not shell", nullptr},
     {30, 1, "error parsing filename", nullptr},
+    {41, 100, "Syntax definition not used:", nullptr},
     {-1, -1, nullptr, nullptr},
 };
 
