@@ -105,7 +105,7 @@ struct settings_block {
     int16_t syntax_off = 0;  // 1571: 1 shows every file in the plain text colour
     // 1573: the foreground colour (low four bits) of each syntax class over a view's own
     // background, by class (SYN_*; byte 0, plain text, unused).
-    uint8_t syntax_colours[8] = {0x00, 0x07, 0x0F, 0x0B, 0x0D, 0x0C, 0x0A, 0x0E};
+    uint8_t syntax_colours[8] = {0x00, 0x07, 0x0F, 0x0B, 0x0D, 0x0C, 0x0A, 0x03};
 };
 
 // The settings of the run, and the names the settings file items remember.

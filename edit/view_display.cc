@@ -248,6 +248,11 @@ void views_recolour_status() {
             win_set_attr(v->strip, 0, 0, colour_attr(SLOT_STATUS, ROLE_A), v->strip->cols);
 }
 
+void views_dirty_all() {
+    for (view *v : views().table)
+        if (v) view_dirty_all(v, 0);
+}
+
 void views_refresh() {
     views_state &vs = views();
     mem_handle h = vs.front;
