@@ -238,6 +238,8 @@ int syntax_parse(syntax_def &d, std::string_view text, int *line, std::string *w
         *why = "the definition has no name line";
         return 0;
     }
+    for (int c = 0; c < 256; c++) d.stop[c] = !d.by_first[c].empty() || (c >= '0' && c <= '9');
+    d.stop[static_cast<unsigned char>('.')] = true;
     *line = 0;
     return 1;
 }
@@ -448,6 +450,11 @@ syn_state syntax_line(syntax_def &d, syn_state st, const unsigned char *t, int l
         return st;
     }
     while (i < len) {
+        if (!cls) {
+            // Only the state is wanted: bytes that open nothing are passed over at once.
+            while (i < len && !d.stop[t[i]]) i++;
+            if (i == len) break;
+        }
         unsigned char b = t[i];
         bool word_start = d.word[b] && (i == 0 || !d.word[t[i - 1]]);
         if (!d.word[b] || word_start) {

@@ -63,6 +63,9 @@ struct syntax_def {
     std::vector<syn_rule> rules;
     std::vector<uint8_t> by_first[256];  // rules whose opener starts with the byte, in file order
     std::vector<uint8_t> line_rules;     // RULE_LINE and RULE_FENCE rules, tried at line starts
+    // Bytes where working out the state alone must look: rule openers, digits and the point
+    // (a number may swallow an opener's byte). Every other byte changes no state.
+    bool stop[256] = {};
     std::unordered_map<std::string, uint8_t, syn_hash, std::equal_to<>> words;
     std::vector<std::shared_ptr<syn_pattern>> patterns;
     std::vector<std::string> terms;  // here-document terminators met so far
