@@ -176,10 +176,13 @@ TEST_F(SyntaxScreen, StateCacheMatchesAFreshColouringAfterRandomEdits) {
                 break;
         }
         uint32_t probe = rng() % (s->line_count + 1);
+        // The fresh colouring works out every class, as drawing does; the cache only states.
         syn_state fresh = 0;
+        std::vector<uint8_t> cls;
         for (uint32_t l = 0; l < probe; l++) {
             const line_rec *r = line_text(s, l);
-            fresh = syntax_line(*ss->def, fresh, line_chars(r), r->length, 0, nullptr);
+            cls.resize(static_cast<size_t>(r->length) + 1);
+            fresh = syntax_line(*ss->def, fresh, line_chars(r), r->length, 0, cls.data());
         }
         ASSERT_EQ(syntax_state_at(*ss, s, probe), fresh) << "step " << step << " line " << probe;
     }
