@@ -10,9 +10,9 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_SIZE, 1, 1, "window size"},
     {HELP_SEC_OPTIONS, 2, 6, "Options pull-down, item help"},
     // The settings dialogs use item help from these first topics.
-    {HELP_SEC_OPTIONS, 21, 10, "Colors list"},
+    {HELP_SEC_OPTIONS, 21, 11, "Colors list"},
     {HELP_SEC_OPTIONS, 41, 16, "Editor list"},
-    {HELP_SEC_OPTIONS, 61, 4, "View list"},
+    {HELP_SEC_OPTIONS, 61, 5, "View list"},
     {HELP_SEC_OPTIONS, 81, 3, "Path list"},
     {HELP_SEC_OPTIONS, 101, 4, "colour set list"},
     {HELP_SEC_OPTIONS, 105, 7, "colour editor's role list"},
@@ -37,6 +37,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_REGEX, HELP_REGEX_FIND, 2, "prompts Find: and Replace: with Use regex on"},
     {HELP_SEC_HELP, 0, 1, "help on help"},
     {HELP_SEC_COMMANDS, HELP_COMMANDS_ALL, 1, "command prompt: all commands"},
+    {HELP_SEC_OPTIONS, 32, 7, "Syntax colours list"},
 };
 const int help_context_use_count =
     static_cast<int>(sizeof help_context_uses / sizeof help_context_uses[0]);

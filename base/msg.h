@@ -41,6 +41,7 @@ constexpr msg_id MSG_BAD_OPTION = {20, 201};           // "bad option switch"
 constexpr msg_id MSG_NUMBER_OUT_OF_RANGE = {20, 100};  // "Number out of range."
 constexpr msg_id MSG_REGEX_INVALID = {40, 200};        // "Invalid regular expression"
 constexpr msg_id MSG_REGEX_RUNAWAY = {40, 201};        // "The pattern backtracks too much ..."
+constexpr msg_id MSG_SYNTAX_BAD_DEFINITION = {41, 100};  // "Syntax definition not used:"
 
 // The modal message box: shows the message, the caller's text line (a file name, an argument;
 // may be null or empty) and the key labels, waits for one of the keys and answers its bit.

@@ -77,6 +77,7 @@ const msg_row msg_table[] = {
     {44, 103, "Key map: not KEY = command, the line is skipped", nullptr},
     {44, 104, "Key map: unknown preset, the line is skipped", nullptr},
     {44, 105, "Key map: more errors in the file", nullptr},
+    {41, 100, "Syntax definition not used:", nullptr},
     {-1, -1, nullptr, nullptr},
 };
 

@@ -112,12 +112,18 @@ void io_other_fields(image_io &io, settings_block &b) {
     io.raw(1532, b.reserved1532, sizeof b.reserved1532);
 }
 
+void io_syntax_fields(image_io &io, settings_block &b) {
+    io.i16(1571, b.syntax_off);
+    io.raw(1573, b.syntax_colours, sizeof b.syntax_colours);
+}
+
 void io_all(image_io &io) {
     settings_block &b = settings_st.block;
     io_tables(io);
     io_view_fields(io, b);
     io_file_fields(io, b);
     io_other_fields(io, b);
+    io_syntax_fields(io, b);
 }
 
 }  // namespace
@@ -225,6 +231,12 @@ int settings_clamp() {
     mask16(b.list_attr_filter, 0xFF, fixed);
     mask16(b.shell_options, SHELL_SCREEN | SHELL_LOAD_LOG | SHELL_FILE_SAVE | SHELL_ALL_SAVE,
            fixed);
+    clamp16(b.syntax_off, 0, 1, fixed);
+    for (uint8_t &c : b.syntax_colours)
+        if (c > 0x0F) {
+            c &= 0x0F;
+            fixed++;
+        }
     return fixed;
 }
 
@@ -250,8 +262,15 @@ int settings_take(const uint8_t *file, int size, int *fixed) {
         return SETTINGS_NOT_OURS;
     // A settings file has one size: anything shorter was cut off, anything longer was written
     // by something else; taking part of it would leave the record half old, half new.
-    if (size != SETTINGS_FILE_SIZE) return SETTINGS_BAD_SIZE;
-    const uint8_t *image = file + SETTINGS_SIG_SIZE;
+    if (size != SETTINGS_FILE_SIZE && size != SETTINGS_BASE_FILE_SIZE) return SETTINGS_BAD_SIZE;
+    // A file from before the appended fields: they take their built-in values.
+    uint8_t image[SETTINGS_IMAGE_SIZE];
+    settings_block fresh;
+    settings_st.block.syntax_off = fresh.syntax_off;
+    std::memcpy(settings_st.block.syntax_colours, fresh.syntax_colours,
+                sizeof fresh.syntax_colours);
+    settings_encode(image);
+    std::memcpy(image, file + SETTINGS_SIG_SIZE, static_cast<size_t>(size - SETTINGS_SIG_SIZE));
     *fixed = unterminated_texts(image);
     settings_decode(image);
     *fixed += settings_clamp();

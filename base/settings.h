@@ -1,14 +1,19 @@
 // The settings record: every option of the editor in one fixed record for the whole run, its
-// built-in values, and the settings file (a signature line followed by the record's 1571-byte
-// image, little-endian). The window positions and colour table that open the image live in the
-// screen layer (win_pos_table, colour_table); loading and saving copy them in and out.
+// built-in values, and the settings file (a signature line followed by the record's
+// SETTINGS_IMAGE_SIZE-byte image, little-endian). The window positions and colour table that open
+// the image live in the screen layer (win_pos_table, colour_table); loading and saving copy them in
+// and out.
 #pragma once
 #include <array>
 #include <cstdint>
 
-constexpr int SETTINGS_SIG_SIZE = 22;      // "Tov_OS2_VERSION_2.15\n\0"
-constexpr int SETTINGS_IMAGE_SIZE = 1571;  // the record as written after the signature
-constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;  // 1593
+constexpr int SETTINGS_SIG_SIZE = 22;           // "Tov_OS2_VERSION_2.15\n\0"
+constexpr int SETTINGS_BASE_IMAGE_SIZE = 1571;  // the record as files first had it
+constexpr int SETTINGS_BASE_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_BASE_IMAGE_SIZE;  // 1593
+// Fields appended after the first record, each block at the end of the one before.
+constexpr int SETTINGS_SYNTAX_SIZE = 10;  // syntax colouring: switch and class colours
+constexpr int SETTINGS_IMAGE_SIZE = SETTINGS_BASE_IMAGE_SIZE + SETTINGS_SYNTAX_SIZE;
+constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;
 constexpr int SETTINGS_TABLES_SIZE = 136;  // win_pos_table (64) + colour_table (72)
 constexpr int SETTINGS_TEXT_SIZE = 255;    // the path-like texts of the record
 constexpr int SETTINGS_LAYOUTS = 26;       // entries of the view layout table
@@ -99,6 +104,11 @@ struct settings_block {
     char shell_command[80] = "make 2>&1 | tee LOG.TXT";     // 1450: shell command template
     int16_t shell_options = SHELL_SCREEN | SHELL_LOAD_LOG;  // 1530: SHELL_* bits
     uint8_t reserved1532[39] = {' ', ' ', ' '};             // 1532: three blanks, then zero bytes
+    // Syntax colouring. A settings file written before these fields loads with their defaults.
+    int16_t syntax_off = 0;  // 1571: 1 shows every file in the plain text colour
+    // 1573: the foreground colour (low four bits) of each syntax class over a view's own
+    // background, by class (SYN_*; byte 0, plain text, unused).
+    uint8_t syntax_colours[8] = {0x00, 0x07, 0x0F, 0x0B, 0x0D, 0x0C, 0x0A, 0x03};
 };
 
 // The settings of the run, and the names the settings file items remember.
@@ -133,7 +143,7 @@ char *settings_mask();
 // and win_pos_table / colour_table to the screen layer's defaults.
 void settings_reset();
 
-// The 1571-byte image of the record: win_pos_table and colour_table first, then the record.
+// The image of the record: win_pos_table and colour_table first, then the record.
 void settings_encode(uint8_t image[SETTINGS_IMAGE_SIZE]);
 // Takes an image back: the screen tables and every field of the record.
 void settings_decode(const uint8_t image[SETTINGS_IMAGE_SIZE]);
@@ -151,9 +161,10 @@ void settings_screen_size(int rows, int cols);
 // size, switches, window positions, list keys...); answers how many were corrected.
 int settings_clamp();
 // Takes the bytes of a whole settings file (`size` of them; a size past SETTINGS_FILE_SIZE says
-// the file was longer): a file with our signature and exactly the right size replaces the whole
-// record, out-of-range values corrected; anything else changes nothing. Answers SETTINGS_* and
-// sets *fixed to the fields that were corrected (texts without their ending zero among them).
+// the file was longer): a file with our signature and exactly the right size (or the size of a
+// file written before the last fields were appended: those keep their built-in values) replaces the
+// whole record, out-of-range values corrected; anything else changes nothing. Answers SETTINGS_*
+// and sets *fixed to the fields that were corrected (texts without their ending zero among them).
 int settings_take(const uint8_t *file, int size, int *fixed);
 
 // Loads a settings file: 1 when it was opened and its last read gave at least one byte (a file

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "edit/status.h"
+#include "edit/syntax_sheet.h"
 #include "edit/view_display.h"
 #include "edit/view_internal.h"
 #include "screen/screen.h"
@@ -135,6 +136,7 @@ views_state &views() {
 void views_reset() {
     typing_reset();
     key_cycle_reset();
+    syntax_reset();
     for (view *v : vs.table) {
         if (!v) continue;
         view_windows_destroy(v);
@@ -183,6 +185,8 @@ mem_handle view_new(int height, int width, int top, int left, mem_handle sh) {
     if (vs.table.size() <= v->number) vs.table.resize(v->number + 1u, nullptr);
     vs.table[v->number] = v;
     v->sheet_h = sh;
+    // A sheet edited while no view showed it told no one: its kept colouring states are stale.
+    if (!s->views) syntax_forget(sh);
     v->next_in_sheet = s->views;
     s->views = v->number;
     v->cursor = static_cast<int16_t>(cursor);
@@ -228,6 +232,7 @@ void views_close_of_sheet(mem_handle first_view) {
     view *v = view_at(first_view);
     // The sheet goes: a width the strip kept for it must not serve a sheet made in its place.
     if (v) status_rows_changed(v->sheet_h, 0, 1);
+    if (v) syntax_forget(v->sheet_h);
     while (v) {
         view *next = view_at(v->next_in_sheet);
         view_unlink(v);

@@ -5,7 +5,10 @@
 
 #include "base/colours.h"
 #include "base/key_queue.h"
+#include "base/msg.h"
+#include "base/settings.h"
 #include "edit/status.h"
+#include "edit/syntax_sheet.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
 #include "platform/console.h"
@@ -90,10 +93,76 @@ span screen_span(const view *v, uint32_t line, span sp) {
     return {from, to};
 }
 
-// Text row r back in the normal colour and its part of the block in the block colour.
+// The attribute of each syntax class over the view's text colour: the class's foreground on the
+// view's background, or the text colour where that foreground would not show on it.
+void class_attrs(const view *v, uint8_t out[SYN_CLASSES]) {
+    uint8_t text = v->colours[VIEW_COL_TEXT];
+    out[SYN_PLAIN] = text;
+    for (int c = 1; c < SYN_CLASSES; c++) {
+        uint8_t fg = settings.syntax_colours[c] & 0x0F;
+        out[c] = fg == (text >> 4 & 0x0F) ? text : static_cast<uint8_t>((text & 0xF0) | fg);
+    }
+}
+
+// The syntax colours of a line (classes in syntax().cls) on text row r's cells, which hold the
+// line in the text colour. Only the cells of coloured characters change.
+void paint_classes(view *v, int r, const line_rec *rec, const uint8_t *cls) {
+    text_window *w = v->win;
+    int wr = v->first_row + r;
+    int width = std::min<int>(v->cols, w->cols - 2);
+    if (wr < 0 || wr >= w->rows || width <= 0) return;
+    uint8_t attrs[SYN_CLASSES];
+    class_attrs(v, attrs);
+    con_cell *cell = w->cells + wr * w->cols + 1;
+    const unsigned char *t = line_chars(rec);
+    int len = rec->length, left = v->left, end = left + width, at = 0, col = 0;
+    while (at < len && col < end) {
+        unsigned b = t[at];
+        int n = 1, cw = 1;
+        if (!(b >= 0x20 && b < 0x7F && (at + 1 == len || t[at + 1] < 0xCC))) {
+            cell_char c = cells_char(t, len, at, col, v->tab_size);
+            n = c.len;
+            cw = c.width;
+        }
+        if (cls[at] && col + cw > left)
+            for (int k = std::max(col, left); k < std::min(col + cw, end); k++)
+                cell[k - left] = cell_with_attr(cell[k - left], attrs[cls[at]]);
+        at += n;
+        col += cw;
+    }
+}
+
+// Text row r's cells in the text colour, and in the syntax colours when the sheet has them.
+void paint_base_row(view *v, int r) {
+    text_window *w = v->win;
+    int wr = v->first_row + r;
+    if (wr < 0 || wr >= w->rows) return;
+    int width = std::min<int>(v->cols, w->cols - 2);
+    con_cell *cell = w->cells + wr * w->cols + 1;
+    for (int i = 0; i < width; i++) cell[i] = cell_with_attr(cell[i], v->colours[VIEW_COL_TEXT]);
+    sheet_syntax *ss = syntax_of(v->sheet_h);
+    if (!ss) return;
+    const sheet *s = view_sheet(v);
+    uint32_t line = v->top + static_cast<uint32_t>(r);
+    syntax_colour_line(*ss, s, line, syntax_state_at(*ss, s, line));
+    paint_classes(v, r, line_text(s, line), syntax().cls.data());
+}
+
+// Text row r back in the normal (and syntax) colours, shown.
+void repaint_base_row(view *v, int r) {
+    int wr = v->first_row + r;
+    paint_base_row(v, r);
+    int width = std::min<int>(v->cols, v->win->cols - 2);
+    if (width > 0 && wr >= 0 && wr < v->win->rows)
+        win_paint_local(v->win, {1, static_cast<int16_t>(wr), static_cast<int16_t>(width),
+                                 static_cast<int16_t>(wr)});
+}
+
+// Text row r back in the normal (and syntax) colours and its part of the block in the block
+// colour.
 void paint_block_row(view *v, int r) {
     int wr = v->first_row + r;
-    win_set_attr(v->win, wr, 1, v->colours[VIEW_COL_TEXT], v->cols);
+    repaint_base_row(v, r);
     if (v->block_state != block_active) return paint_matches(v, r);
     span sp = block_span(v, v->top + r);
     sp = screen_span(v, v->top + r, sp);
@@ -140,8 +209,9 @@ void paint_matches(view *v, int r) {
 }
 
 // Composes text row r in the window's cells: the line's characters from the left column on,
-// blanks in the fill cell after them, then paints the row once.
-void draw_row(view *v, int r) {
+// blanks in the fill cell after them, the syntax colours when `ss` is given (*st is the state
+// at the line's start and becomes the state at its end), then paints the row once.
+void draw_row(view *v, int r, sheet_syntax *ss, syn_state *st) {
     text_window *w = v->win;
     int wr = v->first_row + r;
     if (wr < 0 || wr >= w->rows) return;
@@ -154,6 +224,10 @@ void draw_row(view *v, int r) {
     int covered =
         width > 0 ? cells_render(text, rec->length, v->left, width, v->tab_size, attr, cell) : 0;
     for (int i = covered; i < width; i++) cell[i] = fill;
+    if (ss) {
+        *st = syntax_colour_line(*ss, view_sheet(v), v->top + static_cast<uint32_t>(r), *st);
+        if (width > 0) paint_classes(v, r, rec, syntax().cls.data());
+    }
     if (width > 0)
         win_paint_local(w, {1, static_cast<int16_t>(wr), static_cast<int16_t>(width),
                             static_cast<int16_t>(wr)});
@@ -176,7 +250,11 @@ cells_span view_column_span(const view *v, uint32_t line) {
 void view_draw_rows(view *v, int first, int count) {
     int from = std::max(first, 0);
     int to = std::min(first + count, static_cast<int>(v->rows));
-    for (int r = from; r < to; r++) draw_row(v, r);
+    // The state is worked out once for the first row; each row hands it to the next.
+    sheet_syntax *ss = from < to ? syntax_of(v->sheet_h) : nullptr;
+    syn_state st =
+        ss ? syntax_state_at(*ss, view_sheet(v), v->top + static_cast<uint32_t>(from)) : 0;
+    for (int r = from; r < to; r++) draw_row(v, r, ss, &st);
     if (v->block_state == block_active && from < to)
         view_show_block(v, 0, from, to - 1);
     else if (mp.fn)
@@ -221,7 +299,7 @@ void view_show_block(view *v, int whole, int first, int last) {
 
 void view_hide_block(view *v) {
     for (int r = 0; r < v->rows; r++) {
-        win_set_attr(v->win, v->first_row + r, 1, v->colours[VIEW_COL_TEXT], v->cols);
+        repaint_base_row(v, r);
         paint_matches(v, r);
     }
 }
@@ -239,6 +317,11 @@ void views_recolour_status() {
     for (view *v : views().table)
         if (v && v->strip)
             win_set_attr(v->strip, 0, 0, colour_attr(SLOT_STATUS, ROLE_A), v->strip->cols);
+}
+
+void views_dirty_all() {
+    for (view *v : views().table)
+        if (v) view_dirty_all(v, 0);
 }
 
 void views_refresh() {
@@ -291,6 +374,17 @@ key_cycle_state kc;
 
 }  // namespace
 
+namespace {
+
+// A bad definition file found while drawing is told once, after the drawing, with its name and
+// line; the files it would have coloured show plain.
+void syntax_show_errors() {
+    for (std::string e = syntax_take_error(); !e.empty(); e = syntax_take_error())
+        show_msg(MSG_SYNTAX_BAD_DEFINITION, MSG_SPACE_CONTINUE, e.c_str());
+}
+
+}  // namespace
+
 void key_cycle_reset() {
     kc = key_cycle_state{};
     mp = match_paint_state{};
@@ -324,6 +418,7 @@ const key_event &key_cycle() {
                   view_sheet(v)->changed);
     uint8_t colour = v->colours[view_cursor_in_block(v) ? VIEW_COL_BLOCK_CURSOR : VIEW_COL_CURSOR];
     views_refresh();
+    syntax_show_errors();
     // Drawn because the screen lagged too long: shown at once.
     if (waiting) con_flush();
     const key_event &ev = read_key_at(v->win, row, col, colour);

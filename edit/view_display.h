@@ -29,6 +29,8 @@ cells_span view_column_span(const view *v, uint32_t line);
 // with every piece.
 void view_line_block_rows(const view *v, uint32_t *first, uint32_t *end);
 void views_refresh();
+// Every view is drawn again at the next key (after the syntax colours or their switch changed).
+void views_dirty_all();
 // After a view's six colours changed: its window filled anew in the text colour, its frame and
 // every text row drawn again at once.
 void view_recolour(view *v);

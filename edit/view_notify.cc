@@ -4,9 +4,16 @@
 #include "edit/view_notify.h"
 
 #include "edit/status.h"
+#include "edit/syntax_sheet.h"
 #include "edit/view.h"
 
 namespace {
+
+// The sheet a list of views shows; 0 for an empty list.
+mem_handle sheet_of(mem_handle first_view) {
+    view *v = view_at(first_view);
+    return v ? v->sheet_h : 0;
+}
 
 void dirty_bit(view *v, int r) {
     v->dirty[r / 64] |= uint64_t{1} << (r % 64);
@@ -36,6 +43,7 @@ void view_dirty_all(view *v, int d) {
 
 void view_line_changed(mem_handle first_view, uint32_t n) {
     tell_status(first_view, n, 0);
+    syntax_line_changed(sheet_of(first_view), n);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         if (n < v->top || n - v->top >= static_cast<uint32_t>(v->rows)) continue;
         dirty_bit(v, static_cast<int>(n - v->top));
@@ -45,6 +53,7 @@ void view_line_changed(mem_handle first_view, uint32_t n) {
 
 void view_line_inserted(mem_handle first_view, uint32_t n) {
     tell_status(first_view, n, 1);
+    syntax_lines_moved(sheet_of(first_view), n);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         if (n < v->top)
             v->top++;  // the view keeps showing the same text
@@ -55,6 +64,7 @@ void view_line_inserted(mem_handle first_view, uint32_t n) {
 
 void view_lines_deleted(mem_handle first_view, uint32_t n, uint32_t k) {
     tell_status(first_view, n, 1);
+    syntax_lines_moved(sheet_of(first_view), n);
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         // Lines above the top pull the view up by one each; the first deleted line at or below
         // the top redraws from its row on, and that covers every later one.
@@ -67,6 +77,7 @@ void view_lines_deleted(mem_handle first_view, uint32_t n, uint32_t k) {
 
 void view_reset(mem_handle first_view) {
     tell_status(first_view, 0, 1);
+    syntax_forget(sheet_of(first_view));
     for (view *v = view_at(first_view); v; v = view_at(v->next_in_sheet)) {
         v->top = 0;
         v->left = 0;

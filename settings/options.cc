@@ -18,7 +18,9 @@
 #include "dialogs/pick_list.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
+#include "edit/syntax.h"
 #include "edit/view.h"
+#include "edit/view_display.h"
 #include "files/files.h"
 #include "platform/file.h"
 #include "platform/process.h"
@@ -33,6 +35,7 @@ constexpr int VALUE_AT = 15;  // where the value slots of the Editor and View it
 constexpr int16_t HELP_COLUMN = 20, HELP_ROW = 10;
 
 // First help topics (section 5) of the lists; with item help the highlighted item adds its index.
+constexpr int16_t TOPIC_SYNTAX = 32;  // the Syntax colours list, after the Colors list's items
 constexpr int16_t TOPIC_COLORS = 21, TOPIC_EDITOR = 41, TOPIC_VIEW = 61, TOPIC_PATH = 81,
                   TOPIC_SETS = 101, TOPIC_ROLES = 105, TOPIC_PICKER = 112;
 
@@ -170,8 +173,10 @@ void editor_choose(int i) {
 
 // The View list ----------------------------------------------------------------------------------
 
-void view_values(char items[4][20], const view *v) {
+void view_values(char items[5][20], const view *v) {
     for (int i = 0; i < 4; i++) std::snprintf(items[i], 20, "%s", EDITOR_ITEMS[i]);
+    std::snprintf(items[4], 20, "%s", "Syntax colors  xxx");
+    set_on_off(items[4], VALUE_AT, !settings.syntax_off);
     set_on_off(items[0], VALUE_AT, v->flags & VIEW_INSERT);
     set_on_off(items[1], VALUE_AT, v->flags & VIEW_AUTO_INDENT);
     set_on_off(items[2], VALUE_AT, v->flags & VIEW_USE_TABS);
@@ -196,6 +201,11 @@ void view_choose(int i, view *v) {
             if (prompt_int("Tab size:", &v->tab_size, 0, 255, HELP_PROMPT_TAB_SIZE))
                 view_dirty_all(v, 0);
             break;
+        case 4:
+            // For every view: a setting of the editor, saved with the others.
+            settings.syntax_off = !settings.syntax_off;
+            views_dirty_all();
+            break;
         default:
             break;
     }
@@ -219,6 +229,28 @@ int choose_set() {
     return chosen < 0 ? -1 : SLOT_VIEW1 + chosen;
 }
 
+// The syntax colours: one foreground colour per class, picked from the grid (its background
+// digit is not used: each view keeps its own background).
+void syntax_colours() {
+    static char t[SYN_CLASSES - 1][16];
+    static char *items[SYN_CLASSES - 1];
+    for (int c = 1; c < SYN_CLASSES; c++) {
+        std::snprintf(t[c - 1], sizeof t[c - 1], "%s", syntax_class_names[c]);
+        t[c - 1][0] = static_cast<char>(t[c - 1][0] - 'a' + 'A');
+        items[c - 1] = t[c - 1];
+    }
+    for (;;) {
+        int chosen = run_list(items, SYN_CLASSES - 1, &os.sel_syntax, 1, 16, TOPIC_SYNTAX);
+        if (chosen < 0) return;
+        uint8_t &fg = settings.syntax_colours[chosen + 1];
+        uint8_t attr = static_cast<uint8_t>((colour_attr(SLOT_VIEW1, ROLE_A) & 0xF0) | fg);
+        if (colour_picker(&attr)) {
+            fg = attr & 0x0F;
+            views_dirty_all();
+        }
+    }
+}
+
 void colors_choose(int i) {
     view *v = cur_view();
     switch (i) {
@@ -229,12 +261,15 @@ void colors_choose(int i) {
                 std::memcpy(colour_table[v->colour_set], v->colours, COLOUR_ROLES);
             view_recolour(v);
             break;
-        case 8: {
+        case 8:
+            syntax_colours();
+            break;
+        case 9: {
             int slot = choose_set();
             if (slot >= 0) colour_editor(colour_table[slot]);
             break;
         }
-        case 9: {
+        case 10: {
             int slot = choose_set();
             if (slot < 0 || !v) break;
             std::memcpy(v->colours, colour_table[slot], COLOUR_ROLES);
@@ -425,13 +460,13 @@ int options_editor() {
 }
 
 int options_view() {
-    char *items[4];
-    for (int i = 0; i < 4; i++) items[i] = os.view_text[i];
+    char *items[5];
+    for (int i = 0; i < 5; i++) items[i] = os.view_text[i];
     for (;;) {
         view *v = cur_view();
         if (!v) return 0;
         view_values(os.view_text, v);
-        int chosen = run_list(items, 4, &os.sel_view, 6, 18, TOPIC_VIEW);
+        int chosen = run_list(items, 5, &os.sel_view, 6, 18, TOPIC_VIEW);
         if (chosen < 0) return 0;
         view_choose(chosen, v);
     }
@@ -462,17 +497,17 @@ int options_path() {
 }
 
 int options_colors() {
-    static char t[10][16];
-    static char *items[10];
-    const char *texts[10] = {"This view",     "Dialog",     "Filelist",    "Help",
-                             "Menu",          "Redbox",     "Status line", "ASCII box",
-                             "View defaults", "Get default"};
-    for (int i = 0; i < 10; i++) {
+    static char t[11][16];
+    static char *items[11];
+    const char *texts[11] = {"This view",   "Dialog",        "Filelist",    "Help",
+                             "Menu",        "Redbox",        "Status line", "ASCII box",
+                             "Code syntax", "View defaults", "Get default"};
+    for (int i = 0; i < 11; i++) {
         std::snprintf(t[i], sizeof t[i], "%s", texts[i]);
         items[i] = t[i];
     }
     for (;;) {
-        int chosen = run_list(items, 10, &os.sel_colors, 1, 13, TOPIC_COLORS);
+        int chosen = run_list(items, 11, &os.sel_colors, 1, 13, TOPIC_COLORS);
         if (chosen < 0) return 0;
         colors_choose(chosen);
     }

@@ -15,7 +15,8 @@ struct options_state {
     int16_t sel_editor = 0, sel_view = 0, sel_path = 0, sel_colors = 0, sel_sets = 0, sel_roles = 0;
     // The item texts, value slots rewritten before each showing.
     char editor_text[OPTIONS_EDITOR_ITEMS][20] = {};
-    char view_text[4][20] = {};
+    char view_text[5][20] = {};  // the last: the syntax colouring switch
+    int16_t sel_syntax = 0;      // the Syntax colours list
 };
 options_state &options();
 void options_reset();

@@ -53,14 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(std::memcmp(image, before, sizeof image) == 0);
         return 0;
     }
-    check(n == SETTINGS_FILE_SIZE);
+    // A whole file, or one written before the last fields were appended (they keep their
+    // built-in values, which `before` holds).
+    check(n == SETTINGS_FILE_SIZE || n == SETTINGS_BASE_FILE_SIZE);
     check_ranges(settings);
     check(settings_clamp() == 0);
     // Nothing corrected: the record is the file's image, apart from the last byte of each text
     // field, which is always a zero once read.
     if (fixed == 0) {
         uint8_t want[SETTINGS_IMAGE_SIZE];
-        std::memcpy(want, data + SETTINGS_SIG_SIZE, sizeof want);
+        std::memcpy(want, before, sizeof want);
+        std::memcpy(want, data + SETTINGS_SIG_SIZE, static_cast<size_t>(n - SETTINGS_SIG_SIZE));
         for (const auto &f : text_fields) want[f[0] + f[1] - 1] = 0;
         check(std::memcmp(image, want, sizeof image) == 0);
     }

@@ -8,7 +8,7 @@ rm -rf "$out"
 cpack -G DEB -B "$out" >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
 deb=$(ls "$out"/tov_*_*.deb)
 dpkg-deb -c "$deb" | tee "$out/contents"
-for f in ./usr/bin/tov ./usr/share/tov/tov.hlp ./usr/share/man/man1/tov.1.gz \
+for f in ./usr/bin/tov ./usr/share/tov/tov.hlp ./usr/share/tov/syntax/c.syn ./usr/share/man/man1/tov.1.gz \
          ./usr/share/doc/tov/copyright; do
     grep -q " $f\$" "$out/contents" || { echo "missing from the package: $f"; exit 1; }
 done

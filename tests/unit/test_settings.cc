@@ -158,6 +158,21 @@ void put16(std::vector<uint8_t> &img, int off, int v) {
     img[off + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
+// A file written before the syntax fields were appended is taken whole, and the syntax
+// colouring of the run goes back to its built-in values.
+TEST_F(Settings, AFileFromBeforeTheSyntaxFieldsLoadsWithTheirDefaults) {
+    std::vector<uint8_t> old = file_with([](auto &img) { put16(img, 152, 7); });
+    old.resize(SETTINGS_BASE_FILE_SIZE);
+    write_bytes(at("old.set"), old);
+    settings.syntax_off = 1;
+    settings.syntax_colours[1] = 0x0C;
+    EXPECT_EQ(settings_load(at("old.set").c_str()), 1);
+    EXPECT_EQ(settings_st.verdict, SETTINGS_TAKEN);
+    EXPECT_EQ(settings.tab_size, 7);
+    EXPECT_EQ(settings.syntax_off, 0);
+    EXPECT_EQ(settings.syntax_colours[1], settings_block{}.syntax_colours[1]);
+}
+
 TEST_F(Settings, BadFilesAreRefusedWholeOrCorrected) {
     struct {
         const char *name;
@@ -178,6 +193,12 @@ TEST_F(Settings, BadFilesAreRefusedWholeOrCorrected) {
         {"short.set", signature_then(78, 0x11), 1, SETTINGS_BAD_SIZE, nullptr},
         {"cut.set", signature_then(SETTINGS_IMAGE_SIZE - 1, 0), 1, SETTINGS_BAD_SIZE, nullptr},
         {"long.set", signature_then(SETTINGS_IMAGE_SIZE + 1, 0), 1, SETTINGS_BAD_SIZE, nullptr},
+        {"syntax.set", file_with([](auto &img) {
+             put16(img, 1571, 5);  // the switch
+             img[1574] = 0xF9;     // the comment colour: only a foreground is kept
+         }),
+         1, SETTINGS_TAKEN,
+         [] { return settings.syntax_off == 1 && settings.syntax_colours[1] == 0x09; }},
         {"tab999.set", file_with([](auto &img) { put16(img, 152, 999); }), 1, SETTINGS_TAKEN,
          [] { return settings.tab_size == 255; }},
         {"tabneg.set", file_with([](auto &img) { put16(img, 152, -3); }), 1, SETTINGS_TAKEN,
