@@ -7,6 +7,7 @@
 
 #include "app/key_table.h"
 #include "app/menu_actions.h"
+#include "app/mouse.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/help_context.h"
@@ -132,10 +133,13 @@ void main_loop() {
     help_context_set(&MAIN_LOOP_HELP);
     for (;;) {
         int from_macro = macro_is_playing();
+        mouse_follow_setting();
         // A copy: commands read keys of their own and overwrite the current event.
         key_event ev = key_cycle();
         turn_begin(ev, from_macro);
-        int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
+        int quit = ev.key == KEY_ESC     ? menu_run() == 1 && quit_check()
+                   : ev.key == KBD_MOUSE ? mouse_turn(ev)
+                                         : main_turn(ev);
         turn_end();
         if (quit) return;
     }

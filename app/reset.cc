@@ -5,6 +5,7 @@
 #include "app/key_events.h"
 #include "app/key_table.h"
 #include "app/menu_actions.h"
+#include "app/mouse.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/file_names.h"
@@ -76,6 +77,7 @@ void tov_reset_all() {
     // app
     dispatch_reset();
     menu_actions_reset();
+    mouse_reset();
     options_reset();
     key_cursor_reset();
     app_reset();

@@ -112,12 +112,18 @@ void io_other_fields(image_io &io, settings_block &b) {
     io.raw(1532, b.reserved1532, sizeof b.reserved1532);
 }
 
+// Fields appended after the first image, in the order they were added.
+void io_added_fields(image_io &io, settings_block &b) {
+    io.i16(1571, b.mouse_on);
+}
+
 void io_all(image_io &io) {
     settings_block &b = settings_st.block;
     io_tables(io);
     io_view_fields(io, b);
     io_file_fields(io, b);
     io_other_fields(io, b);
+    io_added_fields(io, b);
 }
 
 }  // namespace
@@ -211,6 +217,7 @@ int settings_clamp() {
            fixed);
     clamp16(b.write_eof, 0, 1, fixed);
     clamp16(b.numlock_on, 0, 1, fixed);
+    clamp16(b.mouse_on, 0, 1, fixed);
     for (view_layout &l : b.layouts) {
         clamp16(l.rows, 1, LAYOUT_MAX, fixed);
         clamp16(l.cols, 1, LAYOUT_MAX, fixed);
@@ -248,8 +255,15 @@ int settings_take(const uint8_t *file, int size, int *fixed) {
         return SETTINGS_NOT_OURS;
     // A settings file has one size: anything shorter was cut off, anything longer was written
     // by something else; taking part of it would leave the record half old, half new.
-    if (size != SETTINGS_FILE_SIZE) return SETTINGS_BAD_SIZE;
-    const uint8_t *image = file + SETTINGS_SIG_SIZE;
+    int image_size = size - SETTINGS_SIG_SIZE;
+    if (image_size != SETTINGS_IMAGE_SIZE && image_size != SETTINGS_IMAGE_SIZE_FIRST)
+        return SETTINGS_BAD_SIZE;
+    // A file of the first size: the appended fields keep their built-in values.
+    uint8_t image[SETTINGS_IMAGE_SIZE];
+    settings_block built_in{};
+    image_io defaults{image, true};
+    io_added_fields(defaults, built_in);
+    std::memcpy(image, file + SETTINGS_SIG_SIZE, static_cast<size_t>(image_size));
     *fixed = unterminated_texts(image);
     settings_decode(image);
     *fixed += settings_clamp();

@@ -1,14 +1,17 @@
 // The settings record: every option of the editor in one fixed record for the whole run, its
-// built-in values, and the settings file (a signature line followed by the record's 1571-byte
+// built-in values, and the settings file (a signature line followed by the record's 1573-byte
 // image, little-endian). The window positions and colour table that open the image live in the
-// screen layer (win_pos_table, colour_table); loading and saving copy them in and out.
+// screen layer (win_pos_table, colour_table); loading and saving copy them in and out. A file
+// of the first, 1571-byte image still loads: the fields appended since get built-in values.
 #pragma once
 #include <array>
 #include <cstdint>
 
 constexpr int SETTINGS_SIG_SIZE = 22;      // "Tov_OS2_VERSION_2.15\n\0"
-constexpr int SETTINGS_IMAGE_SIZE = 1571;  // the record as written after the signature
-constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;  // 1593
+constexpr int SETTINGS_IMAGE_SIZE = 1573;  // the record as written after the signature
+constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;  // 1595
+// The image before fields were appended to it: files of that size load too.
+constexpr int SETTINGS_IMAGE_SIZE_FIRST = 1571;
 constexpr int SETTINGS_TABLES_SIZE = 136;  // win_pos_table (64) + colour_table (72)
 constexpr int SETTINGS_TEXT_SIZE = 255;    // the path-like texts of the record
 constexpr int SETTINGS_LAYOUTS = 26;       // entries of the view layout table
@@ -96,6 +99,8 @@ struct settings_block {
     char shell_command[80] = "make 2>&1 | tee LOG.TXT";     // 1450: shell command template
     int16_t shell_options = SHELL_SCREEN | SHELL_LOAD_LOG;  // 1530: SHELL_* bits
     uint8_t reserved1532[39] = {' ', ' ', ' '};             // 1532: three blanks, then zero bytes
+    // Appended fields (older files lack them and get these values).
+    int16_t mouse_on = 1;  // 1571: "Mouse": 1 mouse reports asked for, 0 the terminal's own
 };
 
 // The settings of the run, and the names the settings file items remember.

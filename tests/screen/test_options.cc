@@ -78,6 +78,7 @@ TEST_F(Options, EveryEditorItemChangesItsSettingAndShowsIt) {
          [&] { return s.numlock_on == 1 && kbd_numlock() == 1; }},
         {"Quote Prefix", "#", "Quote Prefix   #  ",
          [&] { return std::strcmp(s.quote_prefix, "#") == 0; }},
+        {"Mouse", nullptr, "Mouse          OFF", [&] { return s.mouse_on == 0; }},
     };
     int i = 0;
     for (const editor_case &c : cases) {
@@ -252,7 +253,7 @@ TEST_F(Options, SaveWithoutASettingsFileGoesToTheUserConfigAndIsFoundAtStart) {
     options_save();
     fsys::path ini = dir / "cfg" / "tov" / "tov.ini";
     ASSERT_TRUE(fsys::exists(ini)) << "the directory was made and the file written";
-    EXPECT_EQ(fsys::file_size(ini), 1593u);
+    EXPECT_EQ(fsys::file_size(ini), static_cast<uintmax_t>(SETTINGS_FILE_SIZE));
     EXPECT_STREQ(settings_path(), ini.c_str());
 
     // Start-up finds it when nothing is in the current directory, along PATH or beside the program.
