@@ -26,9 +26,8 @@ namespace {
 
 // Autowrap goes off so that writing the bottom-right cell never scrolls the screen.
 constexpr char TERM_ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u\x1b[>4;2m";
-constexpr char TERM_LEAVE[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?"
-    "1049l";
+constexpr char TERM_LEAVE[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+                              "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char TERM_TO_USER[] = "\x1b[?1049l";
 constexpr char TERM_TO_EDITOR[] = "\x1b[?1049h\x1b[?25l";
 // The modes of TERM_ENTER a program on the terminal may have switched off, sent again when the
