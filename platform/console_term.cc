@@ -26,15 +26,14 @@ namespace {
 
 // Autowrap goes off so that writing the bottom-right cell never scrolls the screen.
 constexpr char TERM_ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u\x1b[>4;2m";
-constexpr char TERM_LEAVE[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
-                              "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char TERM_LEAVE[] = "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char TERM_TO_USER[] = "\x1b[?1049l";
 constexpr char TERM_TO_EDITOR[] = "\x1b[?1049h\x1b[?25l";
 // The modes of TERM_ENTER a program on the terminal may have switched off, sent again when the
 // raw modes were found changed (the kitty keyboard flags are set, not pushed a second time).
 constexpr char TERM_MODES_AGAIN[] = "\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[=1;1u\x1b[>4;2m";
 // Mouse reports: asked for while the editor's screen shows and the setting allows them, never
-// left on for the user's screen or a child program (TERM_LEAVE switches them off as well).
+// left on for the user's screen or a child program (every leave switches them off).
 constexpr char TERM_MOUSE_ON[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char TERM_MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr int TERM_FALLBACK_ROWS = 25;
@@ -137,6 +136,7 @@ void term_enter() {
 void term_leave() {
     if (!term.ours) return;
     term.ours = 0;
+    term_write(TERM_MOUSE_OFF, sizeof TERM_MOUSE_OFF - 1);  // whatever the setting says now
     term_write(TERM_LEAVE, sizeof TERM_LEAVE - 1);
     tcsetattr(term.fd, TCSANOW, &term.saved);
 }
