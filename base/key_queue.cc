@@ -498,6 +498,10 @@ const kbd_mouse_info &key_mouse() {
     return kq.cur_mouse;
 }
 
+int key_is_mouse_motion(uint16_t key) {
+    return key == KBD_MOUSE && kq.cur_mouse.kind != MOUSE_PRESS;
+}
+
 int key_waiting() {
     return kq.pending > 0 || kbd_more_coming() || key_macro_playing();
 }

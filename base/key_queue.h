@@ -157,6 +157,9 @@ void key_queue_put_mouse(const key_event &ev, const kbd_mouse_info &m);
 // The report of the KBD_MOUSE event taken last (valid while cur_key is that event). Mouse
 // events pass the key hook like keys, but are never recorded into a macro.
 const kbd_mouse_info &key_mouse();
+// 1 for a mouse event other than a button press: a "press any key" wait passes over it (the
+// release of the very click that opened the wait comes after it).
+int key_is_mouse_motion(uint16_t key);
 // Puts `first` and the `n` key words after it as one pasted run: one slot, every key with the
 // first one's shift state and time. Answers 0 (nothing put) when slot or run ring lacks room.
 int key_queue_put_run(const key_event &first, const uint16_t *words, int n);

@@ -20,7 +20,11 @@ std::string sgr(int button, int row, int col, char final = 'M') {
 std::string click(int row, int col) {
     return sgr(0, row, col) + sgr(0, row, col, 'm');
 }
-constexpr int DRAG = 32, WHEEL_UP = 64, WHEEL_DOWN = 65;
+constexpr int ALT = 8, DRAG = 32, WHEEL_UP = 64, WHEEL_DOWN = 65;
+
+bool same_colours(const cell_info &a, const cell_info &b) {
+    return a.fg == b.fg && a.bg == b.bg && a.reverse == b.reverse;
+}
 
 // 1 when reporting was last switched on (and not off since).
 bool reporting_on(const std::string &raw) {
@@ -94,6 +98,61 @@ TEST_F(MouseE2E, DragMarksAStreamBlockThatAltCCopies) {
     quit_discarding();
 }
 
+TEST_F(MouseE2E, DoubleClickMarksTheWord) {
+    write("t.txt", "hello world\nsecond\nthird\n");
+    start({"t.txt"});
+    s.send_raw(click(1, 9) + click(1, 9));  // on the "r" of "world"
+    s.settle();
+    s.send("<A-c><Down><Down><End><A-p>");
+    ASSERT_TRUE(s.wait_for("thirdworld")) << s.describe();
+    quit_discarding();
+}
+
+// Alt with the drag marks columns: the rectangle from the press to the pointer, not the
+// stream of text between them.
+TEST_F(MouseE2E, AltDragMarksColumns) {
+    write("t.txt", "abcdef\nghijkl\nmnopqr\n");
+    start({"t.txt"});
+    s.send_raw(sgr(ALT, 1, 2) + sgr(ALT | DRAG, 2, 3) + sgr(ALT | DRAG, 2, 4) +
+               sgr(ALT, 2, 4, 'm'));
+    s.settle();
+    // Text column t is terminal column t + 1: b, c and h, i are inside; a, d, g, j are not.
+    cell_info b = s.cell(1, 2), c = s.cell(1, 3), d = s.cell(1, 4), h = s.cell(2, 2);
+    cell_info a = s.cell(1, 1), g = s.cell(2, 1);
+    EXPECT_TRUE(same_colours(b, c) && same_colours(b, h)) << s.describe();
+    EXPECT_FALSE(same_colours(b, a)) << s.describe();
+    EXPECT_FALSE(same_colours(b, d)) << "a stream block would hold d\n" << s.describe();
+    EXPECT_TRUE(same_colours(a, g)) << s.describe();
+    // Pasted as the rectangle it is, two lines further down.
+    s.send("<A-c><Down><Down><A-p>");
+    int r = 20;
+    for (int tries = 0; tries < 100 && r == 20; tries++) {
+        s.pump(30);
+        r = 4;  // below the three lines of the file
+        while (r < 20 && s.row(r).find("bc") == std::string::npos) r++;
+    }
+    ASSERT_LT(r, 20) << s.describe();
+    EXPECT_EQ(s.row(r).find("bc"), s.row(r + 1).find("hi")) << s.describe();
+    quit_discarding();
+}
+
+// A drag that leaves the view at the bottom scrolls it a line per report, and the block
+// follows down to the line the pointer reached.
+TEST_F(MouseE2E, DragPastTheBottomScrolls) {
+    std::string text;
+    for (int i = 1; i <= 60; i++) text += "line " + std::to_string(i) + "\n";
+    write("long.txt", text);
+    start({"long.txt"});
+    // Text rows are terminal rows 1 to 23; row 24 is the frame with the status line.
+    s.send_raw(sgr(0, 1, 1) + sgr(DRAG, 24, 3) + sgr(DRAG, 24, 4) + sgr(DRAG, 24, 5) +
+               sgr(0, 24, 5, 'm'));
+    ASSERT_TRUE(s.wait_for("line 26")) << s.describe();
+    s.settle();
+    EXPECT_EQ(s.row(1).rfind("║line 4 ", 0), 0u) << s.describe();
+    EXPECT_TRUE(status_becomes(s, 26, 5)) << s.describe();
+    quit_discarding();
+}
+
 TEST_F(MouseE2E, WheelScrollsThreeLinesAndTheCursorStaysOnTheText) {
     std::string text;
     for (int i = 1; i <= 60; i++) text += "line " + std::to_string(i) + "\n";
@@ -138,6 +197,33 @@ TEST_F(MouseE2E, StripHintOpensTheBarAndClicksRunAPullDownItem) {
     s.send_raw(click(quit, qcol));
     EXPECT_EQ(0, s.wait_exit()) << "the clicked Quit ran\n" << s.describe();
     EXPECT_FALSE(reporting_on(s.raw_output()));
+}
+
+// The About box opened by a click stays until the next key or click: the release of the click
+// that chose the item is no answer.
+TEST_F(MouseE2E, ReleaseOfTheChoosingClickLeavesTheAboutBoxOpen) {
+    write("t.txt", "text\n");
+    start({"t.txt"});
+    s.send("<Esc>");
+    ASSERT_TRUE(s.wait_for("About")) << s.describe();
+    int bar = s.find_row("Options");
+    int about = 0;
+    for (int c = 0; c < 80; c++)
+        if (s.cell(bar, c).text == "A" && s.cell(bar, c + 1).text == "b") about = c;
+    s.send_raw(click(bar, about + 1));
+    ASSERT_TRUE(s.wait_for("About the Editor")) << s.describe();
+    int item = s.find_row("About the Editor");
+    s.send_raw(sgr(0, item, about + 3));
+    ASSERT_TRUE(s.wait_for("press any key to continue")) << s.describe();
+    s.send_raw(sgr(0, item, about + 3, 'm'));
+    s.settle();
+    EXPECT_GE(s.find_row("press any key to continue"), 0) << s.describe();
+    s.send_raw(click(10, 40));
+    s.settle();
+    EXPECT_LT(s.find_row("press any key to continue"), 0) << s.describe();
+    s.send("<Esc>");
+    s.settle();
+    quit_discarding();
 }
 
 TEST_F(MouseE2E, ClickOutsideAPullDownClosesItAsEscDoes) {
