@@ -153,6 +153,28 @@ TEST_F(MouseE2E, DragPastTheBottomScrolls) {
     quit_discarding();
 }
 
+// While Alt-W moves the window, a drag moves it as far as the pointer went; while Ctrl-W sizes
+// it, a drag moves its bottom-right corner.
+TEST_F(MouseE2E, DragMovesAndSizesTheWindowUnderAltWAndCtrlW) {
+    write("t.txt", "text\n");
+    start({"t.txt"});
+    s.send("<C-w>");
+    s.settle();
+    s.send_raw(sgr(0, 10, 40) + sgr(DRAG, 8, 38) + sgr(DRAG, 5, 30) + sgr(0, 5, 30, 'm'));
+    s.send("<Esc>");
+    s.settle();
+    // 25 x 80 less 5 rows and 10 columns: the bottom-right corner at row 19, column 69.
+    EXPECT_EQ(s.cell(19, 69).text, "\xe2\x95\x9d") << s.describe();
+    s.send("<A-w>");
+    s.settle();
+    s.send_raw(sgr(0, 2, 2) + sgr(DRAG, 4, 5) + sgr(DRAG, 5, 7) + sgr(0, 5, 7, 'm'));
+    s.send("<Esc>");
+    s.settle();
+    EXPECT_EQ(s.cell(3, 5).text, "\xe2\x95\x94") << s.describe();
+    EXPECT_EQ(s.cell(22, 74).text, "\xe2\x95\x9d") << s.describe();
+    quit_discarding();
+}
+
 TEST_F(MouseE2E, WheelScrollsThreeLinesAndTheCursorStaysOnTheText) {
     std::string text;
     for (int i = 1; i <= 60; i++) text += "line " + std::to_string(i) + "\n";
