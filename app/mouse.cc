@@ -71,13 +71,20 @@ void mouse_press_text(const view_hit &h, const kbd_mouse_info &m, uint32_t time)
     }
     const mark *c = cursor_mark();
     ms.dragging = 1;
+    ms.moved = 0;
+    ms.alt = (m.shift & KBD_ALT) != 0;
     ms.anchor_row = c->row;
     ms.anchor_col = c->col;
-    // Alt asks for columns; a mode the user chose stays, one an earlier Alt-drag chose does not.
-    if (ms.alt_set_columns && v->mode == BLOCK_COLUMNS) block_set_mode(BLOCK_STREAM);
-    ms.alt_set_columns = 0;
-    ms.columns = (m.shift & KBD_ALT) || v->mode == BLOCK_COLUMNS;
-    if ((m.shift & KBD_ALT) && v->mode != BLOCK_COLUMNS) ms.alt_set_columns = 1;
+}
+
+// The first move of a drag decides its kind. Alt asks for columns; a Columns mode the user chose
+// stays, one that an earlier Alt-drag chose does not.
+void mouse_drag_begins(view *v) {
+    ms.moved = 1;
+    if (ms.alt_set_columns && v->mode == BLOCK_COLUMNS && !ms.alt) block_set_mode(BLOCK_STREAM);
+    if (!ms.alt) ms.alt_set_columns = 0;
+    if (ms.alt && v->mode != BLOCK_COLUMNS) ms.alt_set_columns = 1;
+    ms.columns = ms.alt || v->mode == BLOCK_COLUMNS;
 }
 
 // A drag beyond the text area scrolls the view one step that way.
@@ -86,6 +93,7 @@ void mouse_drag(const kbd_mouse_info &m) {
     if (!ms.dragging || !v) return;
     view_hit h = view_hit_text(m.row, m.col);
     if (h.part == VIEW_HIT_NONE) return;
+    if (!ms.moved) mouse_drag_begins(v);
     if (h.row < 0) view_wheel(SCROLL_UP, 1);
     if (h.row >= v->rows) view_wheel(SCROLL_DOWN, 1);
     if (h.col < 0) view_wheel(SCROLL_LEFT, 1);

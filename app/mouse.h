@@ -9,6 +9,8 @@ struct key_event;
 // Process-wide state of the main loop's mouse.
 struct mouse_state {
     int dragging = 0;         // the left button went down on a view's text
+    int moved = 0;            // the pointer moved since: a block is being marked
+    int alt = 0;              // Alt was held at the press
     int columns = 0;          // the drag marks columns
     int alt_set_columns = 0;  // an Alt-drag switched the view's block mode to columns
     uint32_t anchor_row = 0;  // where the drag began

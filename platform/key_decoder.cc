@@ -702,7 +702,10 @@ void kd_paste_byte(key_decoder *kd, uint8_t byte, uint32_t now);
 // never the terminal's report but pasted text, and is typed as such.
 void kd_emit_mouse(key_decoder *kd, const kd_parse &r, std::string_view bytes, uint32_t now) {
     if (kd->in_paste) {
-        for (char b : bytes) kd_paste_byte(kd, static_cast<uint8_t>(b), now);
+        // An old-style report's coordinate bytes above 0x7F are no text of their own (alone, no
+        // UTF-8 character): dropped, as such a byte is anywhere else.
+        for (char b : bytes)
+            if (static_cast<uint8_t>(b) < 0x80) kd_paste_byte(kd, static_cast<uint8_t>(b), now);
         return;
     }
     kd_push(kd, kbd_key_info{0, KBD_MOUSE >> 8, r.mouse.shift, 0}, now);

@@ -565,6 +565,10 @@ const std::vector<mouse_case> &mouse_cases() {
           {0x273B, 0},
           {0x0231, 0},
           {0x324D, 0}}},
+        {"old-style report inside a paste",
+         "\x1b[200~\x1b[M !\xe8\x1b[201~",
+         {},
+         {{0x011B, 0}, {0x1A5B, 0}, {0x324D, 0}, {0x3920, 0}, {0x0221, 0}}},
     };
     return table;
 }
