@@ -68,7 +68,7 @@ TEST_F(OptionsE2E, TabSizeReachesNewViewsAndSurvivesARestart) {
         quit(s);
     }
     std::ifstream in(dir + "/my.ini", std::ios::binary | std::ios::ate);
-    EXPECT_EQ(1593, static_cast<int>(in.tellg()));
+    EXPECT_EQ(1595, static_cast<int>(in.tellg()));  // signature 22 + the record 1573
     pty_session s;
     start(s, {"-G" + dir + "/my.ini", "t.txt"});
     EXPECT_EQ(8, tab_width(s)) << s.describe();
@@ -115,7 +115,7 @@ TEST_F(OptionsE2E, OnAMonochromeTerminalTheChosenAttributeIsShownAndSaved) {
     s.settle();
     quit(s);
     std::string bytes = read("mono.ini");
-    ASSERT_EQ(1593u, bytes.size());
+    ASSERT_EQ(1595u, bytes.size());
     // Colour set 1 (slot 8), role A: signature 22 + window positions 64 + 8 slots of 6.
     EXPECT_EQ(0x4E, static_cast<unsigned char>(bytes[22 + 64 + 48]));
 }
