@@ -48,7 +48,8 @@ int show_version() {
 int show_os_screen() {
     int rows = video.rows, cols = video.cols;
     screen_swap();
-    get_key();
+    while (key_is_mouse_motion(get_key())) {
+    }
     screen_swap();
     con_take_back();
     // A resize while the user's screen showed left the editor's picture of the old size behind:

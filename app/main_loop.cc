@@ -8,6 +8,7 @@
 #include "app/key_table.h"
 #include "app/keymap.h"
 #include "app/menu_actions.h"
+#include "app/mouse.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/help_context.h"
@@ -131,7 +132,9 @@ void shutdown_numlock() {
 
 int main_step(const key_event &ev, int from_macro) {
     turn_begin(ev, from_macro);
-    int quit = ev.key == KEY_ESC ? menu_run() == 1 && quit_check() : main_turn(ev);
+    int quit = ev.key == KEY_ESC     ? menu_run() == 1 && quit_check()
+               : ev.key == KBD_MOUSE ? mouse_turn(ev)
+                                     : main_turn(ev);
     turn_end();
     search_marks_after_turn(ev.key == KEY_ESC);
     return quit;
@@ -142,6 +145,7 @@ void main_loop() {
     help_context_set(&MAIN_LOOP_HELP);
     for (;;) {
         int from_macro = macro_is_playing();
+        mouse_follow_setting();
         // A copy: commands read keys of their own and overwrite the current event.
         key_event ev = key_cycle();
         if (main_step(ev, from_macro)) return;

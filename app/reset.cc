@@ -7,6 +7,7 @@
 #include "app/key_table.h"
 #include "app/keymap.h"
 #include "app/menu_actions.h"
+#include "app/mouse.h"
 #include "app/startup.h"
 #include "app/trap.h"
 #include "base/file_names.h"
@@ -83,6 +84,7 @@ void tov_reset_all() {
     dispatch_reset();
     keymap_reset();
     menu_actions_reset();
+    mouse_reset();
     options_reset();
     key_cursor_reset();
     app_reset();

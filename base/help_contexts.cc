@@ -11,7 +11,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_OPTIONS, 2, 6, "Options pull-down, item help"},
     // The settings dialogs use item help from these first topics.
     {HELP_SEC_OPTIONS, 21, 11, "Colors list"},
-    {HELP_SEC_OPTIONS, 41, 16, "Editor list"},
+    {HELP_SEC_OPTIONS, 41, 17, "Editor list"},
     {HELP_SEC_OPTIONS, 61, 5, "View list"},
     {HELP_SEC_OPTIONS, 81, 3, "Path list"},
     {HELP_SEC_OPTIONS, 101, 4, "colour set list"},

@@ -79,6 +79,7 @@ void kq_clear() {
     kq.last_key_time = 0;
     kq.last_put_time = 0;
     kq.cur_key = key_event{};
+    kq.cur_mouse = kbd_mouse_info{};
     kq.numlock_shown = 0;
     kq.numlock_at_start = 0;
     kq.numlock_first_pending = 1;
@@ -184,7 +185,9 @@ void kq_thread() {
         key_event ev = kq_event_from(info, rc);
         if (kq_leaving(generation)) break;
         if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) {
-            if (kq_is_pasted(ev))
+            if (ev.key == KBD_MOUSE)
+                key_queue_put_mouse(ev, kbd_take_mouse());
+            else if (kq_is_pasted(ev))
                 kq_put_pasted(ev, generation);
             else
                 key_queue_put(ev);
@@ -276,6 +279,7 @@ void kq_read_head(key_event *out) {
         }
     }
     kq.numlock_shown = out->shift & KBD_NUMLOCK;
+    if (out->key == KBD_MOUSE) kq.cur_mouse = kq.mouse[kq.head];
     kq_advance();
     if (kq.taken) event_post(kq.taken);
 }
@@ -324,6 +328,10 @@ void key_queue_reset() {
 }
 
 void key_queue_put(const key_event &ev) {
+    key_queue_put_mouse(ev, kbd_mouse_info{});
+}
+
+void key_queue_put_mouse(const key_event &ev, const kbd_mouse_info &m) {
     if (!kq_lock(kq.queue_mutex, kq.timing.queue_wait_ms)) return;
     if (kq.pending >= kq.timing.capacity) {
         // Only reachable by a caller that ignores kq_wait_for_room: never overwrite.
@@ -333,6 +341,7 @@ void key_queue_put(const key_event &ev) {
     if (kq.tail >= kq.timing.capacity) kq.tail = 0;
     kq.slots[kq.tail] = ev;
     kq.slots[kq.tail].fresh = 0;
+    kq.mouse[kq.tail] = m;
     ++kq.pending;
     ++kq.tail;
     // Pasted keys (the time of the key before) come from the terminal's own buffer, not from a
@@ -421,7 +430,7 @@ uint16_t key_take_now() {
     uint16_t key = 0;
     if (kq.head >= kq.timing.capacity) kq.head = 0;
     const key_event &slot = kq.slots[kq.head];
-    if (kq.pending > 0 && slot.key != 0 && !key_is_special(slot.key)) {
+    if (kq.pending > 0 && slot.key != 0 && !key_is_special(slot.key) && slot.key != KBD_MOUSE) {
         key = slot.key;
         kq.last_key_time = slot.time;
         kq.numlock_shown = slot.shift & KBD_NUMLOCK;
@@ -478,10 +487,19 @@ key_event &get_key_event() {
             continue;
         }
         if (kq.key_hook && kq.key_hook(kq.cur_key.key) == 0) continue;
-        if (seams.macro_recording && seams.macro_recording() && kq.cur_key.key != 0)
+        if (seams.macro_recording && seams.macro_recording() && kq.cur_key.key != 0 &&
+            kq.cur_key.key != KBD_MOUSE)
             seams.macro_record(&kq.cur_key);
         return kq.cur_key;
     }
+}
+
+const kbd_mouse_info &key_mouse() {
+    return kq.cur_mouse;
+}
+
+int key_is_mouse_motion(uint16_t key) {
+    return key == KBD_MOUSE && kq.cur_mouse.kind != MOUSE_PRESS;
 }
 
 int key_waiting() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keyboard.h"
+
 struct mutex_sem;
 struct event_sem;
 struct sys_thread;
@@ -94,6 +96,10 @@ struct key_queue_state {
     int numlock_first_pending;           // 1 until numlock_at_start has been recorded
     key_hook_fn key_hook;                // sees every key first; null when none
     key_queue_timing timing;
+
+    // The mouse: the report of each ring slot holding KBD_MOUSE, and of the one taken last.
+    kbd_mouse_info mouse[KEY_QUEUE_SLOTS];
+    kbd_mouse_info cur_mouse;
 };
 
 key_queue_state &key_queue();
@@ -146,6 +152,14 @@ void kbd_owner_give();
 void key_queue_put(const key_event &ev);
 // Takes the next event into `out` (with its fresh flag), waiting for one when the ring is empty.
 void key_queue_take(key_event *out);
+// Puts a KBD_MOUSE event with its report.
+void key_queue_put_mouse(const key_event &ev, const kbd_mouse_info &m);
+// The report of the KBD_MOUSE event taken last (valid while cur_key is that event). Mouse
+// events pass the key hook like keys, but are never recorded into a macro.
+const kbd_mouse_info &key_mouse();
+// 1 for a mouse event other than a button press: a "press any key" wait passes over it (the
+// release of the very click that opened the wait comes after it).
+int key_is_mouse_motion(uint16_t key);
 // Puts `first` and the `n` key words after it as one pasted run: one slot, every key with the
 // first one's shift state and time. Answers 0 (nothing put) when slot or run ring lacks room.
 int key_queue_put_run(const key_event &first, const uint16_t *words, int n);

@@ -112,9 +112,13 @@ void io_other_fields(image_io &io, settings_block &b) {
     io.raw(1532, b.reserved1532, sizeof b.reserved1532);
 }
 
-void io_syntax_fields(image_io &io, settings_block &b) {
+// Fields appended after the first image, in the order they were added.
+void io_added_fields(image_io &io, settings_block &b) {
+    // Syntax colouring.
     io.i16(1571, b.syntax_off);
     io.raw(1573, b.syntax_colours, sizeof b.syntax_colours);
+    // The mouse.
+    io.i16(1581, b.mouse_on);
 }
 
 void io_all(image_io &io) {
@@ -123,7 +127,7 @@ void io_all(image_io &io) {
     io_view_fields(io, b);
     io_file_fields(io, b);
     io_other_fields(io, b);
-    io_syntax_fields(io, b);
+    io_added_fields(io, b);
 }
 
 }  // namespace
@@ -219,6 +223,7 @@ int settings_clamp() {
         fixed);
     clamp16(b.write_eof, 0, 1, fixed);
     clamp16(b.numlock_on, 0, 1, fixed);
+    clamp16(b.mouse_on, 0, 1, fixed);
     for (view_layout &l : b.layouts) {
         clamp16(l.rows, 1, LAYOUT_MAX, fixed);
         clamp16(l.cols, 1, LAYOUT_MAX, fixed);
@@ -262,15 +267,15 @@ int settings_take(const uint8_t *file, int size, int *fixed) {
         return SETTINGS_NOT_OURS;
     // A settings file has one size: anything shorter was cut off, anything longer was written
     // by something else; taking part of it would leave the record half old, half new.
-    if (size != SETTINGS_FILE_SIZE && size != SETTINGS_BASE_FILE_SIZE) return SETTINGS_BAD_SIZE;
-    // A file from before the appended fields: they take their built-in values.
+    int image_size = size - SETTINGS_SIG_SIZE;
+    if (image_size != SETTINGS_IMAGE_SIZE && image_size != SETTINGS_IMAGE_SIZE_FIRST)
+        return SETTINGS_BAD_SIZE;
+    // A file of the first size: the appended fields keep their built-in values.
     uint8_t image[SETTINGS_IMAGE_SIZE];
-    settings_block fresh;
-    settings_st.block.syntax_off = fresh.syntax_off;
-    std::memcpy(settings_st.block.syntax_colours, fresh.syntax_colours,
-                sizeof fresh.syntax_colours);
-    settings_encode(image);
-    std::memcpy(image, file + SETTINGS_SIG_SIZE, static_cast<size_t>(size - SETTINGS_SIG_SIZE));
+    settings_block built_in{};
+    image_io defaults{image, true};
+    io_added_fields(defaults, built_in);
+    std::memcpy(image, file + SETTINGS_SIG_SIZE, static_cast<size_t>(image_size));
     *fixed = unterminated_texts(image);
     settings_decode(image);
     *fixed += settings_clamp();

@@ -1,8 +1,8 @@
 // The settings record: every option of the editor in one fixed record for the whole run, its
-// built-in values, and the settings file (a signature line followed by the record's
-// SETTINGS_IMAGE_SIZE-byte image, little-endian). The window positions and colour table that open
-// the image live in the screen layer (win_pos_table, colour_table); loading and saving copy them in
-// and out.
+// built-in values, and the settings file (a signature line followed by the record's 1583-byte
+// image, little-endian). The window positions and colour table that open the image live in the
+// screen layer (win_pos_table, colour_table); loading and saving copy them in and out. A file
+// of the first, 1571-byte image still loads: the fields appended since get built-in values.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,10 +10,14 @@
 constexpr int SETTINGS_SIG_SIZE = 22;           // "Tov_OS2_VERSION_2.15\n\0"
 constexpr int SETTINGS_BASE_IMAGE_SIZE = 1571;  // the record as files first had it
 constexpr int SETTINGS_BASE_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_BASE_IMAGE_SIZE;  // 1593
+// The image before fields were appended to it: files of that size load too.
+constexpr int SETTINGS_IMAGE_SIZE_FIRST = SETTINGS_BASE_IMAGE_SIZE;
 // Fields appended after the first record, each block at the end of the one before.
 constexpr int SETTINGS_SYNTAX_SIZE = 10;  // syntax colouring: switch and class colours
-constexpr int SETTINGS_IMAGE_SIZE = SETTINGS_BASE_IMAGE_SIZE + SETTINGS_SYNTAX_SIZE;
-constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;
+constexpr int SETTINGS_MOUSE_SIZE = 2;    // the mouse switch
+constexpr int SETTINGS_IMAGE_SIZE =
+    SETTINGS_BASE_IMAGE_SIZE + SETTINGS_SYNTAX_SIZE + SETTINGS_MOUSE_SIZE;  // 1583
+constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;  // 1605
 constexpr int SETTINGS_TABLES_SIZE = 136;  // win_pos_table (64) + colour_table (72)
 constexpr int SETTINGS_TEXT_SIZE = 255;    // the path-like texts of the record
 constexpr int SETTINGS_LAYOUTS = 26;       // entries of the view layout table
@@ -104,11 +108,13 @@ struct settings_block {
     char shell_command[80] = "make 2>&1 | tee LOG.TXT";     // 1450: shell command template
     int16_t shell_options = SHELL_SCREEN | SHELL_LOAD_LOG;  // 1530: SHELL_* bits
     uint8_t reserved1532[39] = {' ', ' ', ' '};             // 1532: three blanks, then zero bytes
-    // Syntax colouring. A settings file written before these fields loads with their defaults.
+    // Appended fields (older files lack them and get these values).
+    // Syntax colouring.
     int16_t syntax_off = 0;  // 1571: 1 shows every file in the plain text colour
     // 1573: the foreground colour (low four bits) of each syntax class over a view's own
     // background, by class (SYN_*; byte 0, plain text, unused).
     uint8_t syntax_colours[8] = {0x00, 0x07, 0x0F, 0x0B, 0x0D, 0x0C, 0x0A, 0x03};
+    int16_t mouse_on = 1;  // 1581: "Mouse": 1 mouse reports asked for, 0 the terminal's own
 };
 
 // The settings of the run, and the names the settings file items remember.

@@ -101,3 +101,7 @@ int block_menu_adjust();
 int block_menu_read();
 // "Write": the "Save:" prompt over the last block file, then block_write. 0 when cancelled.
 int block_menu_write();
+
+// The mouse's block: marks [first, last) of the current view in `mode` as the block, the cursor
+// left where it was (block/block_mouse.cc).
+void block_mark_span(const mark &first, const mark &last, int mode);

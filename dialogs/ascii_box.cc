@@ -213,7 +213,8 @@ void about_box() {
     for (int i = 0; i < 6; i++) win_puts(w, 8 + i, 1, ABOUT_LINES[i]);
     win_center(w, 19, "press any key to continue");
     win_show(w);
-    get_typed_key();
+    while (key_is_mouse_motion(get_typed_key())) {
+    }
     win_hide(w);
     win_destroy(w);
 }

@@ -14,6 +14,7 @@
 #include "base/key_words.h"
 #include "base/msg.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -56,13 +57,40 @@ void msg_number(text_window *w, int row, int col, int n) {
     win_puts(w, row, col, buf);
 }
 
-// The key that answers a box's key set; meanwhile F1 explains message boxes and their keys.
-int msg_wait_answer(int keys) {
+// A click on a key label answers what that label says (its bit of the key set): the label
+// under the pointer is read back from the box's cells, so every layout (the full box, a small
+// one) answers the same. 0 elsewhere.
+int msg_click_answer(const text_window *w, int keys) {
+    const kbd_mouse_info &m = key_mouse();
+    if (m.kind != MOUSE_PRESS || m.button != MOUSE_BTN_LEFT) return 0;
+    int r = m.row - w->rect.top, c = m.col - w->rect.left;
+    if (r < 0 || r >= w->rows || c < 0 || c >= w->cols) return 0;
+    auto ch = [&](int col) {
+        con_cell cell = win_cell_at(w, r, col);
+        return cell_is_code(cell) ? 0 : static_cast<int>(cell & 0xFF);
+    };
+    auto in_word = [&](int col) { return ch(col) > ' ' && ch(col) < 0x7F; };
+    if (!in_word(c)) return 0;
+    int a = c;
+    while (a > 0 && in_word(a - 1)) --a;
+    std::string word;
+    for (int i = a; i < w->cols && in_word(i); ++i) word += static_cast<char>(ch(i));
+    for (int i = 0; i < KEY_LABEL_COUNT; ++i)
+        if (word == KEY_LABELS[i]) return keys & (1 << i);
+    return 0;
+}
+
+// The key that answers a box's key set, typed or clicked on its label in box `w`; meanwhile F1
+// explains message boxes and their keys.
+int msg_wait_answer(int keys, const text_window *w) {
     static constexpr help_context BOX_HELP = {HELP_SEC_MENU, HELP_MESSAGE_BOX, HELP_CENTRED,
                                               HELP_CENTRED};
     const help_context *before = help_context_set(&BOX_HELP);
     int answer = 0;
-    while (!answer) answer = msg_answer(keys, get_typed_key());
+    while (!answer) {
+        uint16_t key = get_typed_key();
+        answer = key == KBD_MOUSE ? msg_click_answer(w, keys) : msg_answer(keys, key);
+    }
     help_context_set(before);
     return answer;
 }
@@ -75,7 +103,7 @@ int msg_keys_and_wait(text_window *w, int keys) {
         win_puts(w, 5, col, KEY_LABELS[bit]);
         col += static_cast<int>(std::strlen(KEY_LABELS[bit])) + 1;
     }
-    return msg_wait_answer(keys);
+    return msg_wait_answer(keys, w);
 }
 
 // ---- A box for a screen too small for the full one ----
@@ -180,7 +208,7 @@ int msg_small_box(const box_words &words, int cols, int keys) {
         win_puts(&w, row++, 1, line.c_str());
     }
     win_show(&w);
-    int answer = msg_wait_answer(keys);
+    int answer = msg_wait_answer(keys, &w);
     win_destroy(&w);
     return answer;
 }

@@ -10,6 +10,7 @@
 #include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/key_words.h"
+#include "platform/keyboard.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -42,6 +43,7 @@ struct pick_state {
     menu_state menu;
     pick_grid *open[OPEN_LISTS_MAX];  // the lists now open, bottom first
     int open_count;
+    pick_grid *bar;  // the menu bar while it runs
 };
 pick_state ps;
 
@@ -288,6 +290,70 @@ int list_key(pick_grid &g, uint16_t key, uint16_t flags) {
     return -2;
 }
 
+// ---- The mouse ----
+// A click on an item chooses it (on the bar: opens it), a click outside the list closes it as
+// Esc does, except that under the bar a click on another bar item opens that pull-down; the
+// wheel moves the highlight three items. The frame and releases do nothing.
+
+constexpr int WHEEL_ITEMS = 3;
+
+bool grid_covers(const pick_grid &g, int row, int col) {
+    const win_rect &r = g.w->rect;
+    return row >= r.top && row <= r.bottom && col >= r.left && col <= r.right;
+}
+
+// The item shown at screen cell (row, col), or -1.
+int grid_item_at(const pick_grid &g, int row, int col) {
+    if (!g.w || !grid_covers(g, row, col)) return -1;
+    int wr = row - g.w->rect.top - 1, wc = col - g.w->rect.left - g.hl_lead;
+    if (wr < 0 || wr >= g.shown_rows || wc < 0) return -1;
+    int gc = wc / g.width;
+    if (gc >= g.shown_cols) return -1;
+    int i = (g.first_col + gc) * g.rows + g.first_row + wr;
+    return i < g.count ? i : -1;
+}
+
+// A mouse event in a list: the list's result, or -2 to read on.
+int list_mouse(pick_grid &g, uint16_t flags) {
+    const kbd_mouse_info &m = key_mouse();
+    if (m.kind == MOUSE_WHEEL) {
+        int by = m.button == MOUSE_WHEEL_UP     ? -WHEEL_ITEMS
+                 : m.button == MOUSE_WHEEL_DOWN ? WHEEL_ITEMS
+                                                : 0;
+        if (by) grid_highlight(g, std::clamp(g.hl + by, 0, g.count - 1));
+        return -2;
+    }
+    if (m.kind != MOUSE_PRESS || m.button != MOUSE_BTN_LEFT) return -2;
+    int i = grid_item_at(g, m.row, m.col);
+    if (i >= 0) {
+        grid_highlight(g, i);
+        return i;
+    }
+    if (grid_covers(g, m.row, m.col)) return -2;
+    if (ps.menu.cascade == 1 && ps.bar && ps.bar != &g) {
+        int b = grid_item_at(*ps.bar, m.row, m.col);
+        if (b >= 0) {
+            ps.menu.step = MENU_STEP_JUMP;
+            ps.menu.jump = static_cast<int16_t>(b);
+            return -1;
+        }
+    }
+    return list_key(g, KEY_ESC, flags);
+}
+
+// The bar's key for a mouse event: Enter on the clicked item (highlighted first), Esc for a
+// click anywhere else, 0 for nothing.
+uint16_t bar_mouse_key(pick_grid &g) {
+    const kbd_mouse_info &m = key_mouse();
+    if (m.kind != MOUSE_PRESS || m.button != MOUSE_BTN_LEFT) return 0;
+    int i = grid_item_at(g, m.row, m.col);
+    if (i >= 0) {
+        grid_highlight(g, i);
+        return KEY_ENTER;
+    }
+    return grid_covers(g, m.row, m.col) ? 0 : KEY_ESC;
+}
+
 }  // namespace
 
 menu_state &menus() {
@@ -318,7 +384,7 @@ int pick_list(char *const *items, int count, int16_t *selection, uint16_t flags,
         }
         uint16_t key = get_typed_key();
         if (g.w) grid_paint(g, ROLE_A);
-        result = list_key(g, key, flags);
+        result = key == KBD_MOUSE ? list_mouse(g, flags) : list_key(g, key, flags);
     }
     *selection = static_cast<int16_t>(g.hl);
     grid_close(g);
@@ -333,6 +399,8 @@ int menu_bar(char *const *items, int count, int16_t *selection, uint16_t flags, 
     g.lead = 2;
     g.extra = 3;
     grid_open(g);
+    pick_grid *outer_bar = ps.bar;
+    ps.bar = &g;
     int last = 0, result = 0;
     for (;;) {
         grid_paint(g, ROLE_B);
@@ -343,6 +411,7 @@ int menu_bar(char *const *items, int count, int16_t *selection, uint16_t flags, 
             key = KEY_ENTER;
         } else {
             key = get_typed_key();
+            if (key == KBD_MOUSE) key = bar_mouse_key(g);
         }
         grid_paint(g, ROLE_A);
         if (key == KEY_ESC) {
@@ -367,6 +436,8 @@ int menu_bar(char *const *items, int count, int16_t *selection, uint16_t flags, 
                 grid_highlight(g, g.hl == 0 ? count - 1 : g.hl - 1);
             else if (ps.menu.step == MENU_STEP_RIGHT)
                 grid_highlight(g, g.hl == count - 1 ? 0 : g.hl + 1);
+            else if (ps.menu.step == MENU_STEP_JUMP)
+                grid_highlight(g, std::clamp<int>(ps.menu.jump, 0, count - 1));
             continue;
         }
         if (key == KEY_LEFT)
@@ -379,6 +450,7 @@ int menu_bar(char *const *items, int count, int16_t *selection, uint16_t flags, 
         }
     }
     *selection = static_cast<int16_t>(g.hl);
+    ps.bar = outer_bar;
     grid_close(g);
     return result == -1 ? -1 : 0;
 }

@@ -28,7 +28,13 @@ enum : uint16_t {
 };
 
 // Steps a pull-down asks of the bar when Left or Right leaves it.
-enum : int16_t { MENU_STEP_NONE = 0, MENU_STEP_LEFT = -2, MENU_STEP_RIGHT = -3 };
+// MENU_STEP_JUMP: a click on another bar item; the bar opens that one (menu_state::jump).
+enum : int16_t {
+    MENU_STEP_NONE = 0,
+    MENU_STEP_LEFT = -2,
+    MENU_STEP_RIGHT = -3,
+    MENU_STEP_JUMP = -4
+};
 
 // What a pull-down answers the bar (see menu_bar).
 enum : int {
@@ -39,8 +45,9 @@ enum : int {
 };
 
 struct menu_state {
-    int16_t cascade;  // 1 while a pull-down runs under the bar
-    int16_t step;     // MENU_STEP_*: set by a list under the bar, cleared by the bar
+    int16_t cascade;   // 1 while a pull-down runs under the bar
+    int16_t step;      // MENU_STEP_*: set by a list under the bar, cleared by the bar
+    int16_t jump = 0;  // the bar item a MENU_STEP_JUMP opens
 };
 menu_state &menus();
 void menu_reset();

@@ -10,6 +10,7 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "edit/view_internal.h"
+#include "platform/keyboard.h"
 #include "screen/key_cursor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -64,13 +65,44 @@ void size_step(view *v, int by_rows, int d) {
     view_resize_window(v, height, width);
 }
 
+// The mouse while moving or sizing: a drag with the left button (pressed anywhere) moves the
+// window, or its bottom-right corner, as far as the pointer moved, one cursor-key step a cell.
+struct drag_track {
+    int active = 0;
+    int row = 0, col = 0;  // where the pointer was at the last step
+};
+
+template <typename F>
+void drag_steps(drag_track &t, F step) {
+    const kbd_mouse_info &m = key_mouse();
+    if (m.kind == MOUSE_RELEASE) t.active = 0;
+    if (m.button != MOUSE_BTN_LEFT) return;
+    if (m.kind == MOUSE_PRESS) t = drag_track{1, m.row, m.col};
+    if (m.kind != MOUSE_DRAG || !t.active) return;
+    for (; t.row < m.row; ++t.row) step(KEY_DOWN);
+    for (; t.row > m.row; --t.row) step(KEY_UP);
+    for (; t.col < m.col; ++t.col) step(KEY_RIGHT);
+    for (; t.col > m.col; --t.col) step(KEY_LEFT);
+}
+
+void size_key(view *v, uint16_t key) {
+    if (key == KEY_UP || key == KEY_DOWN) size_step(v, 1, key == KEY_UP ? -1 : 1);
+    if (key == KEY_LEFT || key == KEY_RIGHT) size_step(v, 0, key == KEY_LEFT ? -1 : 1);
+}
+
 }  // namespace
 
 int window_move() {
     view *v = cur_view();
     if (!v) return 0;
     const help_context *before = help_context_set(&MOVE_HELP);
-    for (uint16_t key; (key = get_key()) != KEY_ESC;) move_step(v, key);
+    drag_track drag;
+    for (uint16_t key; (key = get_key()) != KEY_ESC;) {
+        if (key == KBD_MOUSE)
+            drag_steps(drag, [v](uint16_t k) { move_step(v, k); });
+        else
+            move_step(v, key);
+    }
     help_context_set(before);
     return 0;
 }
@@ -79,9 +111,12 @@ int window_size() {
     view *v = cur_view();
     if (!v) return 0;
     const help_context *before = help_context_set(&SIZE_HELP);
+    drag_track drag;
     for (uint16_t key; (key = get_key()) != KEY_ESC;) {
-        if (key == KEY_UP || key == KEY_DOWN) size_step(v, 1, key == KEY_UP ? -1 : 1);
-        if (key == KEY_LEFT || key == KEY_RIGHT) size_step(v, 0, key == KEY_LEFT ? -1 : 1);
+        if (key == KBD_MOUSE)
+            drag_steps(drag, [v](uint16_t k) { size_key(v, k); });
+        else
+            size_key(v, key);
         status_update();
     }
     help_context_set(before);

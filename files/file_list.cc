@@ -17,6 +17,7 @@
 #include "dialogs/message.h"
 #include "dialogs/pick_list.h"
 #include "dialogs/prompt.h"
+#include "platform/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -206,9 +207,33 @@ int enter_key(list_view &v, char *path) {
     return 1;
 }
 
+// The mouse in the list: the wheel moves the selection three rows; a click on a row selects it,
+// and a click on the row already selected picks it as Enter does. Answers the key it stands
+// for (Enter), or 0.
+uint16_t list_mouse(list_view &v) {
+    const kbd_mouse_info &m = key_mouse();
+    int n = static_cast<int>(v.m.entries.size());
+    if (n == 0) return 0;
+    if (m.kind == MOUSE_WHEEL && (m.button == MOUSE_WHEEL_UP || m.button == MOUSE_WHEEL_DOWN)) {
+        v.sel = std::clamp(v.sel + (m.button == MOUSE_WHEEL_UP ? -3 : 3), 0, n - 1);
+        follow(v);
+        draw_rows(v);
+        return 0;
+    }
+    if (m.kind != MOUSE_PRESS || m.button != MOUSE_BTN_LEFT) return 0;
+    const win_rect &r = v.list->rect;
+    int row = m.row - r.top - 1, i = v.top + row;
+    if (row < 0 || row >= v.rows || m.col <= r.left || m.col >= r.right || i >= n) return 0;
+    if (i == v.sel) return KEY_ENTER;
+    v.sel = i;
+    draw_rows(v);
+    return 0;
+}
+
 int run_list(list_view &v, char *path) {
     for (;;) {
         uint16_t key = v.m.entries.empty() ? uint16_t{KEY_TAB} : get_key();
+        if (key == KBD_MOUSE) key = list_mouse(v);
         if (move_key(v, key)) continue;
         switch (key) {
             case KEY_ENTER:

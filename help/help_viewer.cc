@@ -12,6 +12,7 @@
 #include "help/help.h"
 #include "help/help_file.h"
 #include "platform/file.h"
+#include "platform/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "base/settings.h"
@@ -203,14 +204,39 @@ int help_on_help(viewer &v) {
     return 0;
 }
 
+// The mouse in the viewer: the wheel turns pages, a click on a link follows it (as Enter on
+// it), a click outside the window leaves as Esc does. Answers the key it stands for, or 0.
+uint16_t mouse_key(viewer &v) {
+    const kbd_mouse_info &m = key_mouse();
+    if (m.kind == MOUSE_WHEEL) {
+        if (m.button == MOUSE_WHEEL_UP) return KEY_PGUP;
+        return m.button == MOUSE_WHEEL_DOWN ? KEY_PGDN : 0;
+    }
+    if (m.kind != MOUSE_PRESS || m.button != MOUSE_BTN_LEFT || !v.win) return 0;
+    const win_rect &r = v.win->rect;
+    if (m.row < r.top || m.row > r.bottom || m.col < r.left || m.col > r.right) return KEY_ESC;
+    int row = m.row - r.top - 1, col = m.col - r.left - 1;
+    for (int i = 0; i < link_count(v); ++i) {
+        const help_link &l = v.shown.links[i];
+        if (l.row == row && col >= l.col && col < l.col + l.len) {
+            v.link = i;
+            return KEY_ENTER;
+        }
+    }
+    return 0;
+}
+
 uint16_t read_key(viewer &v) {
     if (v.link >= link_count(v)) v.link = 0;
-    if (link_count(v) == 0) return get_key();
+    if (link_count(v) == 0) {
+        uint16_t key = get_key();
+        return key == KBD_MOUSE ? mouse_key(v) : key;
+    }
     const help_link &l = v.shown.links[v.link];
     paint(v, l.row, l.col, l.len, attr(ROLE_D));
     uint16_t key = get_key();
     paint(v, l.row, l.col, l.len, attr(ROLE_C));
-    return key;
+    return key == KBD_MOUSE ? mouse_key(v) : key;
 }
 
 // Turns to page p and shows it; 0 on a read error.

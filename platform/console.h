@@ -60,6 +60,8 @@ void con_show_user_screen(int user);
 // the child alone, and is posted as a resize event now.
 void con_suspend();
 void con_resume();
+// Mouse reports on (the start value) or off; a terminal showing the editor is told at once.
+void con_set_mouse(int on);
 // After anything that may have changed the terminal's modes behind the editor's back (a child
 // program, the user's screen, a resize, a print command): the editor's process group in the
 // foreground again, raw mode without echo, and the key and paste modes the editor asked for.

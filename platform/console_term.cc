@@ -3,7 +3,7 @@
 // continues (SIGTSTP, SIGCONT), and giving the terminal back exactly as it was found.
 // Sequences: CSI ?1049 h/l alternate screen, CSI ?25 l/h cursor, CSI ?7 l/h autowrap,
 // CSI ?2004 h/l bracketed paste, CSI >1u / CSI <u kitty keys, CSI >4;2m / CSI >4;0m
-// modifyOtherKeys.
+// modifyOtherKeys, CSI ?1000 ?1002 ?1006 h/l mouse reports (buttons, drags, SGR encoding).
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -32,6 +32,10 @@ constexpr char TERM_TO_EDITOR[] = "\x1b[?1049h\x1b[?25l";
 // The modes of TERM_ENTER a program on the terminal may have switched off, sent again when the
 // raw modes were found changed (the kitty keyboard flags are set, not pushed a second time).
 constexpr char TERM_MODES_AGAIN[] = "\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[=1;1u\x1b[>4;2m";
+// Mouse reports: asked for while the editor's screen shows and the setting allows them, never
+// left on for the user's screen or a child program (every leave switches them off).
+constexpr char TERM_MOUSE_ON[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char TERM_MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr int TERM_FALLBACK_ROWS = 25;
 constexpr int TERM_FALLBACK_COLS = 80;
 constexpr uint32_t TERM_BEEP_GAP_MS = 100;
@@ -52,6 +56,7 @@ struct term_state {
     volatile long bytes_written = 0;
     uint32_t last_beep = 0;
     int beeped = 0;
+    int mouse = 1;  // mouse reports wanted (con_set_mouse)
 };
 
 term_state term;
@@ -112,9 +117,17 @@ int term_foreground() {
     return taken;
 }
 
+void term_mouse(int on) {
+    if (on)
+        term_write(TERM_MOUSE_ON, sizeof TERM_MOUSE_ON - 1);
+    else
+        term_write(TERM_MOUSE_OFF, sizeof TERM_MOUSE_OFF - 1);
+}
+
 void term_enter() {
     term_raw_modes();
     term_write(TERM_ENTER, sizeof TERM_ENTER - 1);
+    if (term.mouse) term_mouse(1);
     term.ours = 1;
     con_encoder_forget(&term.enc);
 }
@@ -123,6 +136,7 @@ void term_enter() {
 void term_leave() {
     if (!term.ours) return;
     term.ours = 0;
+    term_write(TERM_MOUSE_OFF, sizeof TERM_MOUSE_OFF - 1);  // whatever the setting says now
     term_write(TERM_LEAVE, sizeof TERM_LEAVE - 1);
     tcsetattr(term.fd, TCSANOW, &term.saved);
 }
@@ -216,9 +230,11 @@ void term_show_user(int user) {
     if (user == term.user_screen) return;
     term.user_screen = user;
     if (user) {
+        if (term.mouse) term_mouse(0);
         term_write(TERM_TO_USER, sizeof TERM_TO_USER - 1);
     } else {
         term_write(TERM_TO_EDITOR, sizeof TERM_TO_EDITOR - 1);
+        if (term.mouse) term_mouse(1);
         con_encoder_forget(&term.enc);
     }
 }
@@ -249,6 +265,7 @@ int term_take_back() {
     if (tcgetattr(term.fd, &now) == 0 && !term_modes_raw(now)) {
         term_raw_modes();
         term_write(TERM_MODES_AGAIN, sizeof TERM_MODES_AGAIN - 1);
+        if (term.mouse) term_mouse(1);
         ++fixed;
     }
     return fixed;
@@ -310,6 +327,13 @@ int con_open_terminal() {
     term_size(&rows, &cols);
     con_attach(&CON_TERMINAL, rows, cols, mode != CON_MONO);
     return 1;
+}
+
+void con_set_mouse(int on) {
+    on = on ? 1 : 0;
+    if (on == term.mouse) return;
+    term.mouse = on;
+    if (term.fd >= 0 && term.ours && !term.user_screen && !term.suspended) term_mouse(on);
 }
 
 long con_bytes_written() {

@@ -323,7 +323,9 @@ struct kd_parse {
     size_t len;     // bytes consumed (KD_DONE)
     int has_press;  // a key was read; otherwise the bytes are swallowed
     kd_press press;
-    int paste;  // KD_PASTE_*
+    int paste;                  // KD_PASTE_*
+    int has_mouse = 0;          // a mouse report was read (has_press is 0)
+    kbd_mouse_info mouse = {};  // its contents
 };
 
 kd_parse kd_more() {
@@ -484,6 +486,70 @@ uint32_t kd_code_key(long code) {
     return static_cast<uint32_t>(code);
 }
 
+// ---- Mouse reports ----
+// SGR (CSI < b ; x ; y M or m), urxvt's 1015 (CSI b+32 ; x ; y M) and X10 (CSI M and three
+// bytes of value+32). b holds the button in its low two bits, Shift 4, Alt 8, Ctrl 16, motion
+// 32 and the wheel 64; x and y count cells from 1. Anything else in that shape is dropped whole.
+
+// Answers 1 and fills *m for a report the editor can use.
+int kd_mouse_from(long b, long x, long y, int released, kbd_mouse_info *m) {
+    if (b < 0 || b >= 128 || x < 1 || y < 1 || x > 0xFFFF || y > 0xFFFF) return 0;
+    uint8_t mods = static_cast<uint8_t>(((b & 4) ? M_SHIFT : 0) | ((b & 8) ? M_ALT : 0) |
+                                        ((b & 16) ? M_CTRL : 0));
+    int low = static_cast<int>(b & 3);
+    m->shift = kd_shift_bits(mods);
+    m->row = static_cast<uint16_t>(y - 1);
+    m->col = static_cast<uint16_t>(x - 1);
+    if (b & 64) {
+        if (released || (b & 32)) return 0;  // a wheel has no release and no drag
+        m->kind = MOUSE_WHEEL;
+        m->button = static_cast<uint8_t>(MOUSE_WHEEL_UP + low);
+        return 1;
+    }
+    if (b & 32) {
+        if (low == 3) return 0;  // moving with no button held: nothing to do with it
+        m->kind = MOUSE_DRAG;
+        m->button = static_cast<uint8_t>(low);
+        return 1;
+    }
+    m->kind = (released || low == 3) ? MOUSE_RELEASE : MOUSE_PRESS;
+    m->button = static_cast<uint8_t>(low == 3 ? MOUSE_BTN_ANY : low);
+    return 1;
+}
+
+kd_parse kd_mouse_or_swallow(size_t len, long b, long x, long y, int released) {
+    kd_parse r = kd_swallow(len);
+    r.has_mouse = kd_mouse_from(b, x, y, released, &r.mouse);
+    return r;
+}
+
+// Three plain numbers and nothing else, or the report is broken.
+int kd_mouse_params(const kd_params &p) {
+    if (p.count != 3) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (p.num[i][0] < 0 || p.num[i][1] >= 0) return 0;
+    return 1;
+}
+
+// CSI < b ; x ; y M/m of `len` bytes.
+kd_parse kd_sgr_mouse(const uint8_t *s, size_t len) {
+    char final = static_cast<char>(s[len - 1]);
+    std::string_view params(reinterpret_cast<const char *>(s) + 3, len - 4);
+    kd_params p = kd_read_params(params);
+    if ((final != 'M' && final != 'm') || !kd_mouse_params(p) ||
+        params.find_first_not_of("0123456789;") != std::string_view::npos)
+        return kd_swallow(len);
+    return kd_mouse_or_swallow(len, p.num[0][0], p.num[1][0], p.num[2][0], final == 'm');
+}
+
+// CSI M followed by three bytes, each the value plus 32.
+kd_parse kd_x10_mouse(const uint8_t *s, size_t n) {
+    if (n < 6) return kd_more();
+    for (int i = 3; i < 6; ++i)
+        if (s[i] < 32) return kd_swallow(6);
+    return kd_mouse_or_swallow(6, s[3] - 32, s[4] - 32, s[5] - 32, 0);
+}
+
 kd_parse kd_press_or_swallow(size_t len, uint32_t key, uint8_t mods) {
     return key ? kd_key(len, {key, mods}) : kd_swallow(len);
 }
@@ -494,6 +560,10 @@ kd_parse kd_csi_done(const uint8_t *s, size_t len) {
     std::string_view params(reinterpret_cast<const char *>(s) + 2, len - 3);
     kd_params p = kd_read_params(params);
     uint8_t mods = p.count >= 2 ? kd_param_mods(p.num[1][0]) : 0;
+    if (final == 'M' && len > 3) {  // urxvt's mouse report; it has three numbers or is broken
+        if (!kd_mouse_params(p)) return kd_swallow(len);
+        return kd_mouse_or_swallow(len, p.num[0][0] - 32, p.num[1][0], p.num[2][0], 0);
+    }
     if (final == 'u') {
         if (p.num[1][1] == 3) return kd_swallow(len);  // a key release
         return kd_press_or_swallow(len, kd_code_key(p.num[0][0]), mods);
@@ -523,6 +593,7 @@ kd_parse kd_csi(const uint8_t *s, size_t n) {
         const kd_seq *row = kd_lookup(std::string_view(reinterpret_cast<const char *>(s), 4));
         return row ? kd_key(4, {row->key, row->mods}) : kd_swallow(4);
     }
+    if (s[2] == 'M') return kd_x10_mouse(s, n);
     bool priv = s[2] == '<' || s[2] == '=' || s[2] == '>' || s[2] == '?';
     for (size_t i = 2; i < n; ++i) {
         uint8_t c = s[i];
@@ -530,7 +601,10 @@ kd_parse kd_csi(const uint8_t *s, size_t n) {
         // rxvt ends Shift forms with '$', which is otherwise an intermediate byte.
         if (c == '$' && !priv) return kd_csi_done(s, i + 1);
         if (c >= 0x20 && c <= 0x2F) continue;
-        if (c >= 0x40 && c <= 0x7E) return priv ? kd_swallow(i + 1) : kd_csi_done(s, i + 1);
+        if (c >= 0x40 && c <= 0x7E) {
+            if (s[2] == '<') return kd_sgr_mouse(s, i + 1);
+            return priv ? kd_swallow(i + 1) : kd_csi_done(s, i + 1);
+        }
         return kd_swallow(i);  // a control or 8-bit byte ends the broken sequence before it
     }
     return n >= KD_MAX_SEQ ? kd_swallow(n) : kd_more();
@@ -622,8 +696,26 @@ void kd_emit(key_decoder *kd, kd_press p, uint32_t now) {
     kd_push(kd, k, now);
 }
 
-void kd_apply(key_decoder *kd, const kd_parse &r, uint32_t now) {
-    if (r.paste == KD_PASTE_START) {
+void kd_paste_byte(key_decoder *kd, uint8_t byte, uint32_t now);
+
+// A mouse report becomes a KBD_MOUSE key with its report beside it; inside a paste it was
+// never the terminal's report but pasted text, and is typed as such.
+void kd_emit_mouse(key_decoder *kd, const kd_parse &r, std::string_view bytes, uint32_t now) {
+    if (kd->in_paste) {
+        // An old-style report's coordinate bytes above 0x7F are no text of their own (alone, no
+        // UTF-8 character): dropped, as such a byte is anywhere else.
+        for (char b : bytes)
+            if (static_cast<uint8_t>(b) < 0x80) kd_paste_byte(kd, static_cast<uint8_t>(b), now);
+        return;
+    }
+    kd_push(kd, kbd_key_info{0, KBD_MOUSE >> 8, r.mouse.shift, 0}, now);
+    kd->mouse.push_back(r.mouse);
+}
+
+void kd_apply(key_decoder *kd, const kd_parse &r, std::string_view bytes, uint32_t now) {
+    if (r.has_mouse) {
+        kd_emit_mouse(kd, r, bytes, now);
+    } else if (r.paste == KD_PASTE_START) {
         kd->in_paste = 1;
         kd->paste_cr = 0;
     } else if (r.paste == KD_PASTE_END) {
@@ -640,7 +732,7 @@ void kd_drain(key_decoder *kd, uint32_t now) {
         const auto *s = reinterpret_cast<const uint8_t *>(kd->pending.data()) + done;
         kd_parse r = kd_parse_bytes(s, kd->pending.size() - done);
         if (r.state == KD_MORE) break;
-        kd_apply(kd, r, now);
+        kd_apply(kd, r, std::string_view(kd->pending).substr(done, r.len), now);
         done += r.len;
     }
     kd->pending.erase(0, done);
@@ -692,6 +784,7 @@ void kd_init(key_decoder *kd, int esc_delay_ms) {
     kd->pending.clear();
     kd->pending_since = 0;
     kd->out.clear();
+    kd->mouse.clear();
     kd->last_time = 0;
     kd->esc_delay = esc_delay_ms < 0 ? 0 : esc_delay_ms;
     kd->in_paste = 0;
@@ -749,9 +842,17 @@ long kd_wait_ms(const key_decoder *kd, uint32_t now_ms) {
     return left > 0 ? left : 0;
 }
 
+int kd_next_mouse(key_decoder *kd, kbd_mouse_info *out) {
+    if (kd->mouse.empty()) return 0;
+    *out = kd->mouse.front();
+    kd->mouse.pop_front();
+    return 1;
+}
+
 void kd_discard(key_decoder *kd) {
     kd->pending.clear();
     kd->out.clear();
+    kd->mouse.clear();
     kd->in_paste = 0;
     kd->paste_cr = 0;
 }

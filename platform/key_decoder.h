@@ -21,6 +21,9 @@ struct key_decoder {
     int paste_cr;                  // the last pasted byte was CR (a following LF ends no line)
     int utf8_text;  // 1: characters beyond ASCII come out as their UTF-8 bytes, one key each;
                     // 0 (kd_init): as their code-page-437 byte, or not at all
+
+    // The reports of the KBD_MOUSE keys in `out`, in order.
+    std::deque<kbd_mouse_info> mouse;
 };
 
 // Puts the decoder back to its start: nothing pending, no keys, time 0.
@@ -35,6 +38,9 @@ void kd_feed(key_decoder *kd, uint8_t byte, uint32_t now_ms);
 void kd_tick(key_decoder *kd, uint32_t now_ms);
 // Takes the next decoded key; answers 1, or 0 when there is none.
 int kd_next(key_decoder *kd, kbd_key_info *out);
+// Takes the report of the KBD_MOUSE key kd_next handed out last; answers 1, or 0 when there
+// is none.
+int kd_next_mouse(key_decoder *kd, kbd_mouse_info *out);
 // How many ms from now_ms a tick can change something: -1 when nothing is pending (wait for
 // bytes as long as it takes), 0 when the pause is already over.
 long kd_wait_ms(const key_decoder *kd, uint32_t now_ms);

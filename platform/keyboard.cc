@@ -37,6 +37,8 @@ struct kbd_state {
     uint32_t last_out_time = 0;  // time of the last key kbd_char_in handed out
     std::mutex script_lock;      // guards the three script fields: the test thread adds keys
     std::deque<kbd_key_info> script;
+    std::deque<kbd_mouse_info> script_mouse;  // reports of the script's KBD_MOUSE keys
+    kbd_mouse_info last_mouse{};              // the report of the mouse key handed out last
     int script_ended = 0;
     uint32_t script_time = 0;
     // The self-pipe: 16-bit words, 0 only wakes the reader, anything else is an event. Created
@@ -104,6 +106,10 @@ int kbd_script_step(kbd_key_info *out, int nowait) {
         if (!kb.script.empty()) {
             *out = kb.script.front();
             kb.script.pop_front();
+            if ((out->scan << 8) == KBD_MOUSE && !kb.script_mouse.empty()) {
+                kb.last_mouse = kb.script_mouse.front();
+                kb.script_mouse.pop_front();
+            }
             out->shift |= kb.numlock;
             kb.more = !kb.script.empty();
             return KBD_RC_KEY;
@@ -130,6 +136,8 @@ void kbd_read_terminal() {
 
 int kbd_terminal_step(kbd_key_info *out, int nowait) {
     if (kd_next(&kb.decoder, out)) {
+        if ((out->scan << 8) == KBD_MOUSE && out->chr == 0)
+            kd_next_mouse(&kb.decoder, &kb.last_mouse);
         out->shift |= kb.numlock;
         kb.more = kb.decoder.in_paste || !kb.decoder.out.empty();
         return KBD_RC_KEY;
@@ -252,6 +260,7 @@ void kbd_use_script() {
     std::lock_guard<std::mutex> hold(kb.script_lock);
     kb.source = KBD_SCRIPT;
     kb.script.clear();
+    kb.script_mouse.clear();
     kb.script_ended = 0;
     kb.script_time = 0;
     uint16_t stale;
@@ -270,6 +279,20 @@ void kbd_script_add(uint16_t key_word, uint16_t shift, int same_time) {
     kbd_write_word(0);
 }
 
+void kbd_script_mouse(const kbd_mouse_info &m) {
+    {
+        std::lock_guard<std::mutex> hold(kb.script_lock);
+        ++kb.script_time;
+        kb.script.push_back(kbd_key_info{0, KBD_MOUSE >> 8, m.shift, kb.script_time});
+        kb.script_mouse.push_back(m);
+    }
+    kbd_write_word(0);
+}
+
+kbd_mouse_info kbd_take_mouse() {
+    return kb.last_mouse;
+}
+
 void kbd_script_end() {
     {
         std::lock_guard<std::mutex> hold(kb.script_lock);
@@ -286,9 +309,11 @@ void kbd_reset() {
     {
         std::lock_guard<std::mutex> hold(kb.script_lock);
         kb.script.clear();
+        kb.script_mouse.clear();
         kb.script_ended = 0;
         kb.script_time = 0;
     }
+    kb.last_mouse = kbd_mouse_info{};
     kb.source = KBD_NO_SOURCE;
     kb.tty_fd = -1;
     kb.gone = 0;

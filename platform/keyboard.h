@@ -59,6 +59,40 @@ enum : uint16_t {
     KBD_EVENT_GONE = 0xFD00,    // the terminal went away (hang-up, failing reads)
     KBD_EVENT_WAKE = 0xFC00,    // only makes a blocked read return (the keyboard is wanted)
 };
+// A mouse report travels as the key word KBD_MOUSE (character 0, a scan code no key has) with
+// the modifiers in its shift state; the report itself is taken with kbd_take_mouse right after
+// kbd_char_in handed out that key. Unlike the events above, commands and dialogs receive it.
+constexpr uint16_t KBD_MOUSE = 0xFB00;
+
+enum : uint8_t {
+    MOUSE_PRESS,    // a button went down
+    MOUSE_RELEASE,  // a button came up (some encodings do not say which: MOUSE_BTN_ANY)
+    MOUSE_DRAG,     // the pointer moved with a button held
+    MOUSE_WHEEL,    // one notch of a wheel; the button says which way
+};
+enum : uint8_t {
+    MOUSE_BTN_LEFT,
+    MOUSE_BTN_MIDDLE,
+    MOUSE_BTN_RIGHT,
+    MOUSE_BTN_ANY,  // a release that does not name its button
+    MOUSE_WHEEL_UP,
+    MOUSE_WHEEL_DOWN,
+    MOUSE_WHEEL_LEFT,
+    MOUSE_WHEEL_RIGHT,
+};
+
+struct kbd_mouse_info {
+    uint8_t kind;    // MOUSE_PRESS ...
+    uint8_t button;  // MOUSE_BTN_* or MOUSE_WHEEL_*
+    uint16_t shift;  // KBD_SHIFT, KBD_CTRL, KBD_ALT bits held
+    uint16_t row;    // screen cell, from 0 at the top left
+    uint16_t col;
+};
+// The report of the KBD_MOUSE key kbd_char_in handed out last (the thread that reads keys).
+kbd_mouse_info kbd_take_mouse();
+// Scripted mouse report for tests: queued like a key, with a time one greater than the last.
+void kbd_script_mouse(const kbd_mouse_info &m);
+
 // Makes kbd_char_in answer `event` (one of the above) as soon as possible, waking a blocked read.
 // Async-signal-safe: signal handlers call it.
 void kbd_post_event(uint16_t event);

@@ -8,6 +8,7 @@
 #include "base/key_queue.h"
 #include "base/key_words.h"
 #include "edit/view.h"
+#include "platform/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "search/search.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int BOX_ROWS = 7;
 constexpr int BOX_MIN_WIDTH = 46;
 constexpr int BOX_LEFT_OFFSET = 20;  // the box starts this far left of the match
+constexpr char QUERY_KEYS[] = "Y-Yes  N-No  O-Once  A-Replace All  ESC-Cancel";
+constexpr int QUERY_KEYS_ROW = 5;
 
 // Where the match shows: the cursor's window row and column after the view followed it.
 struct match_place {
@@ -62,16 +65,33 @@ text_window *open_box(const match_place &p, const search_query &q, int repl_len)
     win_puts(box, 3, 1, "with ");
     win_write(box, 4, 1, q.replacement, std::min(repl_len, w));
     win_set_attr(box, 4, 1, colour_attr(SLOT_DIALOG, ROLE_D), std::min(repl_len, w));
-    const char *keys = "Y-Yes  N-No  O-Once  A-Replace All  ESC-Cancel";
+    const char *keys = QUERY_KEYS;
     win_write(box, 5, 1, keys, std::min(static_cast<int>(std::strlen(keys)), w));
     win_set_attr(box, 5, 1, colour_attr(SLOT_DIALOG, ROLE_C), w);
     win_show(box);
     return box;
 }
 
-int read_answer() {
+// A click on one of the key labels answers as its key: the label's first letter (E for ESC). 0
+// for a click elsewhere.
+uint16_t clicked_key(const text_window *box) {
+    const kbd_mouse_info &m = key_mouse();
+    if (m.kind != MOUSE_PRESS || m.button != MOUSE_BTN_LEFT) return 0;
+    int c = m.col - box->rect.left - 1, n = static_cast<int>(std::strlen(QUERY_KEYS));
+    if (m.row - box->rect.top != QUERY_KEYS_ROW || c < 0 || c >= n || c >= box->cols - 2) return 0;
+    // The two blanks between labels belong to none of them.
+    auto gap = [](int i) { return QUERY_KEYS[i] == ' ' && QUERY_KEYS[i + 1] == ' '; };
+    if (gap(c) || (c > 0 && gap(c - 1))) return 0;
+    int start = c;
+    while (start >= 2 && !gap(start - 2)) --start;
+    if (start == 1) start = 0;
+    return QUERY_KEYS[start] == 'E' ? uint16_t{KEY_ESC} : static_cast<uint16_t>(QUERY_KEYS[start]);
+}
+
+int read_answer(const text_window *box) {
     for (;;) {
         uint16_t k = get_key();
+        if (k == KBD_MOUSE) k = clicked_key(box);
         if (k == KEY_ESC) return QUERY_CANCEL;
         switch (k & 0xFF) {
             case 'Y':
@@ -103,7 +123,7 @@ int query_replace(const search_query &q) {
     text_window *box = open_box(p, q, repl_len);
     static constexpr help_context QUERY_HELP = {HELP_SEC_QUERY, HELP_TOPIC_FIRST, 10, 10};
     const help_context *before = help_context_set(&QUERY_HELP);
-    int answer = read_answer();
+    int answer = read_answer(box);
     help_context_set(before);
     win_hide(box);
     win_destroy(box);

@@ -22,6 +22,7 @@
 #include "edit/view.h"
 #include "edit/view_display.h"
 #include "files/files.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "screen/screen.h"
@@ -88,6 +89,7 @@ const char *const EDITOR_ITEMS[OPTIONS_EDITOR_ITEMS] = {
     "Expand tabs    xxx", "Compress tabs  xxx", "Write EOF      xxx", "Backup files   xxx",
     "Safe Save      xxx", "Def extension  xxx", "Printer file",       "Printer Setup Str",
     "Old PageUp/Dn  xxx", "Numlock ON ?   xxx", "Quote Prefix   xx ", "EditorConfig   xxx",
+    "Mouse          xxx",
 };
 
 void editor_values(char items[OPTIONS_EDITOR_ITEMS][20]) {
@@ -108,6 +110,7 @@ void editor_values(char items[OPTIONS_EDITOR_ITEMS][20]) {
     set_on_off(items[13], VALUE_AT, s.numlock_on);
     set_text(items[14], s.quote_prefix);
     set_on_off(items[15], VALUE_AT, !(s.file_flags & FILE_NO_EDITORCONFIG));
+    set_on_off(items[16], VALUE_AT, s.mouse_on);
 }
 
 void editor_choose(int i) {
@@ -165,6 +168,10 @@ void editor_choose(int i) {
             break;
         case 15:
             flip(s.file_flags, FILE_NO_EDITORCONFIG);
+            break;
+        case 16:
+            s.mouse_on = !s.mouse_on;
+            con_set_mouse(s.mouse_on);
             break;
         default:
             break;

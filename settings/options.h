@@ -7,8 +7,8 @@
 
 struct text_window;
 
-// Items of the Editor list.
-constexpr int OPTIONS_EDITOR_ITEMS = 16;
+// Items of the Options > Editor list.
+constexpr int OPTIONS_EDITOR_ITEMS = 17;
 
 struct options_state {
     // The remembered selection of each list, kept for the whole run.

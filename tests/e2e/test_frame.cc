@@ -16,6 +16,9 @@ void expect_modes_off(const std::string &raw) {
         {"\x1b[?2004h", "\x1b[?2004l"},  // bracketed paste
         {"\x1b[>1u", "\x1b[<u"},         // kitty keyboard protocol
         {"\x1b[?25l", "\x1b[?25h"},      // hidden cursor
+        {"\x1b[?1000h", "\x1b[?1000l"},  // mouse buttons
+        {"\x1b[?1002h", "\x1b[?1002l"},  // mouse drags
+        {"\x1b[?1006h", "\x1b[?1006l"},  // mouse reports in SGR form
     };
     for (const auto &m : modes) {
         size_t on = raw.rfind(m.on);
@@ -102,6 +105,7 @@ TEST(FrameE2E, HangUpEndsWithoutWaitingForAKey) {
     int status = s.wait_exit(3000);
     EXPECT_NE(-1, status) << "waited for a key after a hang-up";
     EXPECT_NE(0, status);
+    expect_modes_off(s.raw_output());
 }
 
 TEST(FrameE2E, HelpAndVersionDoNotTakeTheScreen) {

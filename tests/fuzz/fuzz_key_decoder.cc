@@ -1,5 +1,6 @@
 // Fuzz target for the key decoder: any bytes at any pace. Keys must come out with time stamps
-// that never go back, and unfinished input must stay small.
+// that never go back, every mouse key with its report (and no report without one), and
+// unfinished input must stay small.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         while (kd_next(&kd, &k)) {
             if (k.time < last) __builtin_trap();
             last = k.time;
+            kbd_mouse_info m;
+            bool mouse = k.chr == 0 && (k.scan << 8) == KBD_MOUSE;
+            if (mouse != (kd_next_mouse(&kd, &m) == 1)) __builtin_trap();
         }
     }
     kd_tick(&kd, now + 1000);

@@ -78,6 +78,9 @@ TEST_F(Options, EveryEditorItemChangesItsSettingAndShowsIt) {
          [&] { return s.numlock_on == 1 && kbd_numlock() == 1; }},
         {"Quote Prefix", "#", "Quote Prefix   #  ",
          [&] { return std::strcmp(s.quote_prefix, "#") == 0; }},
+        {"EditorConfig", nullptr, "EditorConfig   OFF",
+         [&] { return (s.file_flags & FILE_NO_EDITORCONFIG) != 0; }},
+        {"Mouse", nullptr, "Mouse          OFF", [&] { return s.mouse_on == 0; }},
     };
     int i = 0;
     for (const editor_case &c : cases) {

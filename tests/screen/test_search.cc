@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/key_queue.h"
 #include "base/key_words.h"
+#include "platform/keyboard.h"
 #include "search/search.h"
 #include "tests/screen/view_fixture.h"
 #include "text/undo.h"
@@ -155,6 +157,33 @@ TEST_F(Search, QueryBoxAnswersYesNoAll) {
     size_t col = rows[4].find("Replace ");
     EXPECT_EQ(rows[5].substr(col, 3), "ab ") << box;
     EXPECT_EQ(row_of(box, "Y-Yes  N-No  O-Once  A-Replace All  ESC-Cancel"), 8) << box;
+}
+
+// A click on a key label of the query box answers as that key; a click between labels or
+// outside the box is no answer.
+TEST_F(Search, QueryBoxAnswersClicksOnItsLabels) {
+    open_view({"ab ab ab ab", "ab"});
+    const std::string keys = "Y-Yes  N-No  O-Once  A-Replace All  ESC-Cancel";
+    // The box stands at column 0 from row 3 (the match is on screen row 1); labels on row 8.
+    auto click = [&](int row, int col) {
+        kbd_mouse_info m{MOUSE_PRESS, MOUSE_BTN_LEFT, 0, uint16_t(row), uint16_t(col)};
+        key_queue_put_mouse(key_event{KBD_MOUSE, 0, ++time_, 1}, m);
+        m.kind = MOUSE_RELEASE;
+        key_queue_put_mouse(key_event{KBD_MOUSE, 0, ++time_, 1}, m);
+    };
+    auto at = [&](const char *label, int into) { return 1 + int(keys.find(label)) + into; };
+    queue("ab");
+    queue_key(ENTER);
+    queue("xyz");
+    queue_key(ENTER);
+    click(8, at("Y-Yes", 2));
+    click(8, at("  N-No", 0));  // the blanks before a label
+    click(12, 20);              // below the box
+    click(8, at("N-No", 0));
+    click(8, at("All", 1));  // the second word of "A-Replace All"
+    search_replace();
+    settle();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"xyz ab xyz xyz", "xyz"}));
 }
 
 TEST_F(Search, QueryBoxOpensAboveAMatchNearTheBottom) {

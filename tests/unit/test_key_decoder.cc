@@ -125,7 +125,7 @@ const std::vector<decode_case> &cases() {
          "a\xc3",
          {{0x1E61, 0}}},
         {"device attributes swallowed", "\x1b[?1;2cx", {{0x2D78, 0}}},
-        {"mouse report swallowed", "\x1b[<0;10;5Mx", {{0x2D78, 0}}},
+        {"mouse report is no text", "\x1b[<0;10;5Mx", {{0xFB00, 0}, {0x2D78, 0}}},
         {"unknown tilde swallowed", "\x1b[99~x", {{0x2D78, 0}}},
         {"broken sequence", "\x1b[1;5\rq", {{0x1C0D, 0}, {0x1071, 0}}},
         {"paste",
@@ -456,4 +456,152 @@ TEST(KeyDecoder, NoEscDelay) {
         for (char b : c.bytes) kd_feed(&kd, static_cast<uint8_t>(b), T0);
         EXPECT_EQ(drain(&kd, T0 + 1000), c.keys) << c.name;
     }
+}
+
+// Mouse reports: SGR, urxvt's and X10's encodings become KBD_MOUSE keys with their reports, whole,
+// byte by byte and split at every position; broken ones are dropped whole, and inside a paste a
+// report is pasted text.
+namespace {
+
+struct mouse_out {
+    int kind, button, shift, row, col;
+    bool operator==(const mouse_out &o) const {
+        return kind == o.kind && button == o.button && shift == o.shift && row == o.row &&
+               col == o.col;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const mouse_out &m) {
+    return os << "{kind " << m.kind << ", button " << m.button << ", shift " << m.shift << ", row "
+              << m.row << ", col " << m.col << "}";
+}
+
+struct mouse_case {
+    const char *name;
+    std::string bytes;
+    std::vector<mouse_out> reports;
+    std::vector<key_out> keys;  // every key, KBD_MOUSE included
+};
+
+// Feeds the bytes with a 1 ms gap before each cut; the keys and the reports beside them.
+void decode_mouse(const std::string &bytes, const std::vector<size_t> &cuts,
+                  std::vector<key_out> *keys, std::vector<mouse_out> *reports) {
+    key_decoder kd;
+    kd_init(&kd, KD_ESC_DELAY_DEFAULT);
+    uint32_t now = T0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        for (size_t cut : cuts)
+            if (cut == i && i > 0) ++now;
+        kd_feed(&kd, static_cast<uint8_t>(bytes[i]), now);
+    }
+    kd_tick(&kd, now + 1000);
+    kbd_key_info k;
+    while (kd_next(&kd, &k)) {
+        keys->push_back({static_cast<uint16_t>(k.scan << 8 | k.chr), k.shift});
+        kbd_mouse_info m;
+        if ((k.scan << 8) == KBD_MOUSE && kd_next_mouse(&kd, &m))
+            reports->push_back({m.kind, m.button, m.shift, m.row, m.col});
+    }
+}
+
+constexpr uint16_t M = KBD_MOUSE;
+
+const std::vector<mouse_case> &mouse_cases() {
+    static const std::vector<mouse_case> table = {
+        {"sgr press", "\x1b[<0;10;5M", {{MOUSE_PRESS, MOUSE_BTN_LEFT, 0, 4, 9}}, {{M, 0}}},
+        {"sgr release", "\x1b[<0;10;5m", {{MOUSE_RELEASE, MOUSE_BTN_LEFT, 0, 4, 9}}, {{M, 0}}},
+        {"sgr drag", "\x1b[<32;11;5M", {{MOUSE_DRAG, MOUSE_BTN_LEFT, 0, 4, 10}}, {{M, 0}}},
+        {"sgr ctrl-alt right press",
+         "\x1b[<26;1;1M",
+         {{MOUSE_PRESS, MOUSE_BTN_RIGHT, C | A, 0, 0}},
+         {{M, C | A}}},
+        {"sgr alt drag", "\x1b[<40;3;2M", {{MOUSE_DRAG, MOUSE_BTN_LEFT, A, 1, 2}}, {{M, A}}},
+        {"wheel up", "\x1b[<64;5;6M", {{MOUSE_WHEEL, MOUSE_WHEEL_UP, 0, 5, 4}}, {{M, 0}}},
+        {"wheel down", "\x1b[<65;5;6M", {{MOUSE_WHEEL, MOUSE_WHEEL_DOWN, 0, 5, 4}}, {{M, 0}}},
+        {"shift wheel left", "\x1b[<70;5;6M", {{MOUSE_WHEEL, MOUSE_WHEEL_LEFT, S, 5, 4}}, {{M, S}}},
+        {"past column 223",
+         "\x1b[<0;300;240M",
+         {{MOUSE_PRESS, MOUSE_BTN_LEFT, 0, 239, 299}},
+         {{M, 0}}},
+        {"urxvt press", "\x1b[32;10;5M", {{MOUSE_PRESS, MOUSE_BTN_LEFT, 0, 4, 9}}, {{M, 0}}},
+        {"urxvt release", "\x1b[35;10;5M", {{MOUSE_RELEASE, MOUSE_BTN_ANY, 0, 4, 9}}, {{M, 0}}},
+        {"x10 press", "\x1b[M\x20\x2a\x25", {{MOUSE_PRESS, MOUSE_BTN_LEFT, 0, 4, 9}}, {{M, 0}}},
+        {"x10 past column 95",
+         "\x1b[M\x21\xe8\x25",
+         {{MOUSE_PRESS, MOUSE_BTN_MIDDLE, 0, 4, 199}},
+         {{M, 0}}},
+        {"x10 wheel", "\x1b[M\x61\x21\x21", {{MOUSE_WHEEL, MOUSE_WHEEL_DOWN, 0, 0, 0}}, {{M, 0}}},
+        {"reports in a row then a key",
+         "\x1b[<0;2;2M\x1b[<32;3;2M\x1b[<0;3;2mx",
+         {{MOUSE_PRESS, MOUSE_BTN_LEFT, 0, 1, 1},
+          {MOUSE_DRAG, MOUSE_BTN_LEFT, 0, 1, 2},
+          {MOUSE_RELEASE, MOUSE_BTN_LEFT, 0, 1, 2}},
+         {{M, 0}, {M, 0}, {M, 0}, {0x2D78, 0}}},
+        // Broken reports: nothing of them comes out, and the key after them is intact.
+        {"two numbers", "\x1b[<0;10Mx", {}, {{0x2D78, 0}}},
+        {"four numbers", "\x1b[<0;10;5;1Mx", {}, {{0x2D78, 0}}},
+        {"a colon", "\x1b[<0:1;10;5Mx", {}, {{0x2D78, 0}}},
+        {"empty field", "\x1b[<;10;5Mx", {}, {{0x2D78, 0}}},
+        {"column 0", "\x1b[<0;0;5Mx", {}, {{0x2D78, 0}}},
+        {"wrong final", "\x1b[<0;10;5Hx", {}, {{0x2D78, 0}}},
+        {"motion with no button", "\x1b[<35;10;5Mx", {}, {{0x2D78, 0}}},
+        {"wheel release", "\x1b[<64;10;5mx", {}, {{0x2D78, 0}}},
+        {"extra buttons", "\x1b[<128;10;5Mx", {}, {{0x2D78, 0}}},
+        {"huge numbers", "\x1b[<0;99999999;5Mx", {}, {{0x2D78, 0}}},
+        {"urxvt two numbers", "\x1b[32;10Mx", {}, {{0x2D78, 0}}},
+        {"x10 control byte", "\x1b[M\x20\x05\x25x", {}, {{0x2D78, 0}}},
+        {"cut short by a key", "\x1b[<0;10\x1b[A", {}, {{0x4800, 0}}},
+        {"cut short at the end", "\x1b[<0;10;5", {}, {}},
+        // Pasted: the bytes are text (with the time of the key before, so never commands).
+        {"inside a paste",
+         "\x1b[200~\x1b[<0;1;1M\x1b[201~",
+         {},
+         {{0x011B, 0},
+          {0x1A5B, 0},
+          {0x333C, 0},
+          {0x0B30, 0},
+          {0x273B, 0},
+          {0x0231, 0},
+          {0x273B, 0},
+          {0x0231, 0},
+          {0x324D, 0}}},
+        {"old-style report inside a paste",
+         "\x1b[200~\x1b[M !\xe8\x1b[201~",
+         {},
+         {{0x011B, 0}, {0x1A5B, 0}, {0x324D, 0}, {0x3920, 0}, {0x0221, 0}}},
+    };
+    return table;
+}
+
+}  // namespace
+
+TEST(KeyDecoder, MouseReportsWholeByteByByteAndSplit) {
+    for (const mouse_case &c : mouse_cases()) {
+        std::vector<std::vector<size_t>> splits = {{}};
+        std::vector<size_t> every;
+        for (size_t i = 1; i < c.bytes.size(); ++i) {
+            splits.push_back({i});
+            every.push_back(i);
+        }
+        splits.push_back(every);
+        for (const std::vector<size_t> &cuts : splits) {
+            std::vector<key_out> keys;
+            std::vector<mouse_out> reports;
+            decode_mouse(c.bytes, cuts, &keys, &reports);
+            std::string how = cuts.size() == 1 ? " split at " + std::to_string(cuts[0])
+                              : cuts.empty()   ? " whole"
+                                               : " byte by byte";
+            EXPECT_EQ(keys, c.keys) << c.name << how;
+            EXPECT_EQ(reports, c.reports) << c.name << how;
+        }
+    }
+}
+
+// A mouse key is a typed key: later than the key before it, so the editor takes it as fresh.
+TEST(KeyDecoder, MouseKeyIsFresh) {
+    key_decoder kd;
+    kd_init(&kd, 25);
+    kd_feed(&kd, 'x', 500);
+    for (char ch : std::string("\x1b[<0;1;1M")) kd_feed(&kd, static_cast<uint8_t>(ch), 500);
+    EXPECT_EQ(times_of(&kd), (std::vector<uint32_t>{500, 501}));
 }

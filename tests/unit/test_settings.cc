@@ -225,6 +225,7 @@ TEST_F(Settings, BadFilesAreRefusedWholeOrCorrected) {
              put16(img, 1141, 0);    // search direction
              put16(img, 1147, 40);   // file list sort key
              put16(img, 925, 0x7F);  // file flags
+             put16(img, 1571, 3);    // Mouse
          }),
          1, SETTINGS_TAKEN,
          [] {
@@ -250,6 +251,25 @@ TEST_F(Settings, BadFilesAreRefusedWholeOrCorrected) {
         EXPECT_EQ(settings_clamp(), 0) << "nothing left out of range";
         EXPECT_STREQ(settings_path(), at(c.name).c_str());
     }
+}
+
+// A file written before fields were appended to the record loads: its fields are taken, the
+// appended ones get their built-in values whatever the record held before.
+TEST_F(Settings, AFileOfTheFirstSizeLoadsWithBuiltInAppendedFields) {
+    settings.tab_size = 8;
+    settings.mouse_on = 0;
+    std::vector<uint8_t> bytes = file_with([](auto &) {});
+    bytes.resize(SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE_FIRST);
+    settings_reset();
+    settings.mouse_on = 0;
+    write_bytes(at("first.set"), bytes);
+    EXPECT_EQ(settings_load(at("first.set").c_str()), 1);
+    EXPECT_EQ(settings_st.verdict, SETTINGS_TAKEN);
+    EXPECT_EQ(settings.tab_size, 8);
+    EXPECT_EQ(settings.mouse_on, 1);
+    // Saved again, it has the present size.
+    ASSERT_EQ(settings_save(at("again.set").c_str()), 1);
+    EXPECT_EQ(file_bytes(at("again.set")).size(), static_cast<size_t>(SETTINGS_FILE_SIZE));
 }
 
 TEST_F(Settings, AGoodFileIsTakenWithoutCorrections) {
