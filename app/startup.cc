@@ -18,6 +18,7 @@
 #include "block/block.h"
 #include "edit/view.h"
 #include "files/files.h"
+#include "files/journal.h"
 #include "platform/process.h"
 #include "settings/options.h"
 #include "text/page_heap.h"
@@ -167,6 +168,7 @@ void startup_words(int argc, char **argv) {
     if (!cur_view_exists()) {
         sheet_new_current();
         view_open(0);
+        journal_offer_unnamed();
     }
 }
 
@@ -182,5 +184,7 @@ int startup_run(int argc, char **argv) {
     startup_words(argc, argv);
     startup_settings_report();
     main_loop();
+    // A clean quit: every change was saved or let go, so no journal or lock is left.
+    journal_quit();
     return APP_EXIT_OK;
 }

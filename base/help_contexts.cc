@@ -35,6 +35,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_SHELL, 1, 6, "Shell menu, item help"},
     {HELP_SEC_MOVE, 1, 1, "window move"},
     {HELP_SEC_HELP, 0, 1, "help on help"},
+    {HELP_SEC_JOURNAL, HELP_TOPIC_FIRST, 1, "journal recovery and lock questions"},
 };
 const int help_context_use_count =
     static_cast<int>(sizeof help_context_uses / sizeof help_context_uses[0]);

@@ -30,6 +30,7 @@ enum : int16_t {
     HELP_SEC_PROMPT = 12,
     HELP_SEC_SHELL = 13,
     HELP_SEC_MOVE = 15,
+    HELP_SEC_JOURNAL = 23,  // the journal of unsaved work: recovery and file locks
     HELP_SEC_HELP = 255,
 };
 

@@ -39,6 +39,12 @@ constexpr msg_id MSG_CHANGE_NOT_UNDOABLE = {8, 100};   // "This change cannot be
 constexpr msg_id MSG_LINE_OPTION_NO_FILE = {20, 200};  // "#<line> option given with no file loaded"
 constexpr msg_id MSG_BAD_OPTION = {20, 201};           // "bad option switch"
 constexpr msg_id MSG_NUMBER_OUT_OF_RANGE = {20, 100};  // "Number out of range."
+// The journal of unsaved work.
+constexpr msg_id MSG_JOURNAL_DIR = {43, 100};        // "The journal folder cannot be used"
+constexpr msg_id MSG_JOURNAL_WRITE = {43, 101};      // "The journal could not be written"
+constexpr msg_id MSG_JOURNAL_DAMAGED = {43, 102};    // "A journal is damaged or not ours: ..."
+constexpr msg_id MSG_JOURNAL_MISMATCH = {43, 103};   // "The journal does not fit the file: ..."
+constexpr msg_id MSG_JOURNAL_READ_ONLY = {43, 200};  // "File is open read-only: ..."
 
 // The modal message box: shows the message, the caller's text line (a file name, an argument;
 // may be null or empty) and the key labels, waits for one of the keys and answers its bit.

@@ -96,6 +96,10 @@ struct settings_block {
     char shell_command[80] = "make 2>&1 | tee LOG.TXT";     // 1450: shell command template
     int16_t shell_options = SHELL_SCREEN | SHELL_LOAD_LOG;  // 1530: SHELL_* bits
     uint8_t reserved1532[39] = {' ', ' ', ' '};             // 1532: three blanks, then zero bytes
+    // The journal of unsaved work. Appended after the old record: a settings file written before
+    // these existed loads with the journal on, in the default folder.
+    int16_t journal_off = 0;                    // 1571: 1: no journal is written
+    char journal_dir[SETTINGS_TEXT_SIZE] = "";  // 1573: its folder; empty: the default one
 };
 
 // The settings of the run, and the names the settings file items remember.
