@@ -63,4 +63,5 @@ enum : int16_t {
     HELP_PROMPT_DEF_EXT = 12,
     HELP_PROMPT_PRINTER = 13,
     HELP_PROMPT_ADJUST = 100,
+    HELP_PROMPT_JOURNAL_DIR = 23,  // "Journal folder:"
 };

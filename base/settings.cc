@@ -211,6 +211,7 @@ int settings_clamp() {
            fixed);
     clamp16(b.write_eof, 0, 1, fixed);
     clamp16(b.numlock_on, 0, 1, fixed);
+    clamp16(b.journal_off, 0, 1, fixed);
     for (view_layout &l : b.layouts) {
         clamp16(l.rows, 1, LAYOUT_MAX, fixed);
         clamp16(l.cols, 1, LAYOUT_MAX, fixed);
@@ -232,6 +233,19 @@ namespace {
 constexpr int TEXT_FIELDS[][2] = {{156, 4},  {160, 255}, {415, 255},  {670, 255},
                                   {1143, 4}, {1153, 40}, {1193, 255}, {1450, 80}};
 
+// The journal's fields from the bytes after the record, or their built-in values for a file
+// that has none.
+void journal_fields_take(const uint8_t *ext, int *fixed) {
+    settings_block &b = settings_st.block;
+    b.journal_off = 0;
+    b.journal_dir[0] = '\0';
+    if (!ext) return;
+    image_io io{const_cast<uint8_t *>(ext), false};
+    io.i16(0, b.journal_off);
+    if (std::memchr(ext + 2, 0, SETTINGS_TEXT_SIZE) == nullptr) (*fixed)++;
+    io.text(2, b.journal_dir, SETTINGS_TEXT_SIZE);
+}
+
 int unterminated_texts(const uint8_t *image) {
     int n = 0;
     for (const auto &f : TEXT_FIELDS)
@@ -248,10 +262,12 @@ int settings_take(const uint8_t *file, int size, int *fixed) {
         return SETTINGS_NOT_OURS;
     // A settings file has one size: anything shorter was cut off, anything longer was written
     // by something else; taking part of it would leave the record half old, half new.
-    if (size != SETTINGS_FILE_SIZE) return SETTINGS_BAD_SIZE;
+    if (size != SETTINGS_FILE_SIZE && size != SETTINGS_FILE_SIZE_JOURNAL) return SETTINGS_BAD_SIZE;
     const uint8_t *image = file + SETTINGS_SIG_SIZE;
     *fixed = unterminated_texts(image);
     settings_decode(image);
+    journal_fields_take(size == SETTINGS_FILE_SIZE_JOURNAL ? file + SETTINGS_FILE_SIZE : nullptr,
+                        fixed);
     *fixed += settings_clamp();
     return SETTINGS_TAKEN;
 }
@@ -262,7 +278,7 @@ int settings_load(const char *name) {
     settings_st.verdict = SETTINGS_NOT_OPENED;
     if (!fs_open(name, &h, FS_READ)) return 0;
     // One byte more than a settings file holds tells a longer file from one of the right size.
-    uint8_t file[SETTINGS_FILE_SIZE + 1];
+    uint8_t file[SETTINGS_FILE_SIZE_JOURNAL + 1];
     int got = 0;
     for (;;) {
         int32_t n = fs_read(h, file + got, static_cast<int32_t>(sizeof file) - got);
@@ -290,6 +306,14 @@ int write_image(uint32_t h) {
     settings_encode(image);
     int ok = fs_write(h, settings_signature, SETTINGS_SIG_SIZE) &&
              fs_write(h, image, SETTINGS_IMAGE_SIZE);
+    settings_block &b = settings_st.block;
+    if (ok && (b.journal_off || b.journal_dir[0])) {
+        uint8_t ext[SETTINGS_JOURNAL_SIZE];
+        image_io io{ext, true};
+        io.i16(0, b.journal_off);
+        io.text(2, b.journal_dir, SETTINGS_TEXT_SIZE);
+        ok = fs_write(h, ext, SETTINGS_JOURNAL_SIZE);
+    }
     return fs_close(h) && ok;
 }
 

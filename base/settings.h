@@ -9,6 +9,11 @@
 constexpr int SETTINGS_SIG_SIZE = 22;      // "Tov_OS2_VERSION_2.15\n\0"
 constexpr int SETTINGS_IMAGE_SIZE = 1571;  // the record as written after the signature
 constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;  // 1593
+// The journal's fields follow the record in the file only when they differ from their built-in
+// values (journal on, default folder), so that every other settings file keeps its size and
+// every file written before them still loads.
+constexpr int SETTINGS_JOURNAL_SIZE = 2 + 255;
+constexpr int SETTINGS_FILE_SIZE_JOURNAL = SETTINGS_FILE_SIZE + SETTINGS_JOURNAL_SIZE;  // 1850
 constexpr int SETTINGS_TABLES_SIZE = 136;  // win_pos_table (64) + colour_table (72)
 constexpr int SETTINGS_TEXT_SIZE = 255;    // the path-like texts of the record
 constexpr int SETTINGS_LAYOUTS = 26;       // entries of the view layout table
@@ -98,8 +103,8 @@ struct settings_block {
     uint8_t reserved1532[39] = {' ', ' ', ' '};             // 1532: three blanks, then zero bytes
     // The journal of unsaved work. Appended after the old record: a settings file written before
     // these existed loads with the journal on, in the default folder.
-    int16_t journal_off = 0;                    // 1571: 1: no journal is written
-    char journal_dir[SETTINGS_TEXT_SIZE] = "";  // 1573: its folder; empty: the default one
+    int16_t journal_off = 0;                    // 1593 in the file: 1: no journal is written
+    char journal_dir[SETTINGS_TEXT_SIZE] = "";  // 1595 in the file: its folder; "": the default
 };
 
 // The settings of the run, and the names the settings file items remember.

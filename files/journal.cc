@@ -99,7 +99,7 @@ void on_file(const sheet *s, int kind) {
         return;
     }
     jsheet &j = track(s);
-    journal_drop_file(j);
+    journal_drop_file(j);  // the text is the file's now
     j.dirty = 0;
     j.began = 0;
     take_identity(j, s->name);
@@ -181,12 +181,18 @@ void journal_arm() {
 }
 
 std::string journal_dir() {
-    if (settings.journal_dir[0]) return settings.journal_dir;
+    const char *home_env = std::getenv("HOME");
+    std::string home = home_env && home_env[0] == '/' ? home_env : "/tmp";
+    // The setting as typed: absolute, "~/..." or else under the home folder, never under
+    // whatever the current folder happens to be.
+    const char *set = settings.journal_dir;
+    if (set[0] == '/') return set;
+    if (set[0] == '~' && (set[1] == '/' || !set[1])) return home + (set + 1);
+    if (set[0]) return home + "/" + set;
     const char *xdg = std::getenv("XDG_STATE_HOME");
     // Only an absolute folder counts, as the base directory rules say of these variables.
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/tov";
-    const char *home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/tmp") + "/.local/state/tov";
+    return home + "/.local/state/tov";
 }
 
 int journal_on() {
@@ -237,6 +243,10 @@ long journal_tick(int idle) {
         if (next < 0 || wait < next) next = wait;
     });
     return next;
+}
+
+int journal_write_now(const sheet *s) {
+    return journal_on() && write_one(s, track(s));
 }
 
 void journal_flush_all() {

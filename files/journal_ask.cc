@@ -161,8 +161,8 @@ int take_over(sheet *s, jsheet &j, const found &f) {
     s->changed = 1;
     j.began = f.head.began;
     j.dirty = 1;
-    journal_flush_all();
-    if (!j.name.empty()) pstate_remove(f.name.c_str());
+    // Should ours not be written, the old journal stays: the next start offers it again.
+    if (journal_write_now(s)) pstate_remove(f.name.c_str());
     return 1;
 }
 
@@ -175,6 +175,7 @@ int changed_since(const found &f, const char *path) {
 
 void offer_file_journal(sheet *s, jsheet &j) {
     std::vector<found> left = left_journals(journal_path_key(s->name) + "-", s->name, j.name);
+    journal_report_pending();
     if (left.empty()) return;
     const found &f = left.front();
     std::vector<std::string> lines = {
@@ -194,23 +195,31 @@ void offer_file_journal(sheet *s, jsheet &j) {
 void journal_lock_take(jsheet &j, const char *path) {
     std::string body = std::string(LOCK_SIGNATURE) + "\n" + std::to_string(pstate_pid()) + "\n" +
                        jst.host + "\n" + jst.user + "\n" + path;
-    if (pstate_write(lock_name(path).c_str(), body.data(), body.size()) == 0) j.lock_path = path;
+    std::string name = lock_name(path);
+    if (pstate_write(name.c_str(), body.data(), body.size()) != 0) return;
+    j.lock_path = path;
+    j.lock_file = name;
 }
 
 void journal_unlock(jsheet &j) {
     if (j.lock_path.empty()) return;
-    std::string name = lock_name(j.lock_path);
+    const std::string &name = j.lock_file;
     holder h;
     // Only our own lock goes: another tov may have taken it over meanwhile.
     if (read_lock(name, &h) && h.pid == pstate_pid() && h.host == jst.host)
         pstate_remove(name.c_str());
     j.lock_path.clear();
+    j.lock_file.clear();
 }
 
 int journal_opened() {
     jst.cancelled = 0;
     sheet *s = cur_sheet();
-    if (!s || !s->name[0] || !journal_on() || !journal_dir_ready()) return 1;
+    if (!s || !s->name[0] || !journal_on()) return 1;
+    if (!journal_dir_ready()) {
+        journal_report_pending();
+        return 1;
+    }
     jsheet &j = jst.sheets[s];
     j.read_only = 0;
     holder h;
@@ -241,8 +250,11 @@ int journal_open_cancelled() {
 
 int journal_offer_unnamed() {
     sheet *s = cur_sheet();
-    if (!s || s->name[0] || !journal_on() || !journal_dir_ready()) return 0;
-    std::vector<found> left = left_journals("unnamed-", "", "");
+    if (!s || s->name[0] || !journal_on()) return 0;
+    int ready = journal_dir_ready();
+    std::vector<found> left;
+    if (ready) left = left_journals("unnamed-", "", "");
+    journal_report_pending();
     if (left.empty()) return 0;
     const found &f = left.front();
     int chosen = ask({"Recover unsaved text from " + when(f.head.written) + "?"},

@@ -25,7 +25,8 @@ struct jsheet {
     int64_t dirty_since = 0, last_change = 0;  // steady milliseconds
     int64_t failed_at = -100000;               // the last write failed then: wait before again
     std::string lock_path;                     // the file whose lock this sheet holds, "" none
-    int read_only = 0;                         // another tov has the file: saving it is refused
+    std::string lock_file;  // that lock's own name (the folder may change meanwhile)
+    int read_only = 0;      // another tov has the file: saving it is refused
     std::string read_only_path;
 };
 
@@ -46,6 +47,8 @@ extern journal_state jst;
 // The journal's folder exists as a private folder of ours; a problem is reported once.
 int journal_dir_ready();
 void journal_drop_file(jsheet &j);
+// Writes the sheet's journal now: 1 when it is on disk.
+int journal_write_now(const sheet *s);
 // The lock file of `path`: taken for the sheet (j.lock_path), and let go.
 void journal_lock_take(jsheet &j, const char *path);
 void journal_unlock(jsheet &j);

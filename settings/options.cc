@@ -80,16 +80,30 @@ void edit_text(const char *title, char *field, int field_size, int maxlen, int f
 
 // The Editor list -----------------------------------------------------------------------------
 
-const char *const EDITOR_ITEMS[15] = {
-    "Insert mode    xxx", "Auto-indent    xxx", "Use tabs       xxx", "Tab size       xxx",
-    "Expand tabs    xxx", "Compress tabs  xxx", "Write EOF      xxx", "Backup files   xxx",
-    "Safe Save      xxx", "Def extension  xxx", "Printer file",       "Printer Setup Str",
-    "Old PageUp/Dn  xxx", "Numlock ON ?   xxx", "Quote Prefix   xx ",
+const char *const EDITOR_ITEMS[EDITOR_ITEM_COUNT] = {
+    "Insert mode    xxx",
+    "Auto-indent    xxx",
+    "Use tabs       xxx",
+    "Tab size       xxx",
+    "Expand tabs    xxx",
+    "Compress tabs  xxx",
+    "Write EOF      xxx",
+    "Backup files   xxx",
+    "Safe Save      xxx",
+    "Def extension  xxx",
+    "Printer file",
+    "Printer Setup Str",
+    "Old PageUp/Dn  xxx",
+    "Numlock ON ?   xxx",
+    "Quote Prefix   xx ",
+    // The journal of unsaved work.
+    "Journal        xxx",
+    "Journal folder",
 };
 
-void editor_values(char items[15][20]) {
+void editor_values(char items[EDITOR_ITEM_COUNT][20]) {
     const settings_block &s = settings;
-    for (int i = 0; i < 15; i++) std::snprintf(items[i], 20, "%s", EDITOR_ITEMS[i]);
+    for (int i = 0; i < EDITOR_ITEM_COUNT; i++) std::snprintf(items[i], 20, "%s", EDITOR_ITEMS[i]);
     set_on_off(items[0], VALUE_AT, s.view_flags & SET_VIEW_INSERT);
     set_on_off(items[1], VALUE_AT, s.view_flags & SET_VIEW_AUTO_INDENT);
     set_on_off(items[2], VALUE_AT, s.view_flags & SET_VIEW_USE_TABS);
@@ -103,6 +117,7 @@ void editor_values(char items[15][20]) {
     set_on_off(items[12], VALUE_AT, s.old_page_keys);
     set_on_off(items[13], VALUE_AT, s.numlock_on);
     set_text(items[14], s.quote_prefix);
+    set_on_off(items[15], VALUE_AT, !s.journal_off);
 }
 
 void editor_choose(int i) {
@@ -157,6 +172,14 @@ void editor_choose(int i) {
         case 14:
             edit_text("Block Quote Prefix:", s.quote_prefix, sizeof s.quote_prefix, 3, 0x40,
                       HELP_PROMPT_PRINTER);
+            break;
+        case 15:
+            s.journal_off = !s.journal_off;
+            break;
+        case 16:
+            // Empty: $XDG_STATE_HOME/tov, else ~/.local/state/tov.
+            edit_text("Journal folder:", s.journal_dir, sizeof s.journal_dir, 254, 0x01,
+                      HELP_PROMPT_JOURNAL_DIR);
             break;
         default:
             break;
@@ -411,11 +434,11 @@ void colour_editor(uint8_t roles[6]) {
 }
 
 int options_editor() {
-    char *items[15];
-    for (int i = 0; i < 15; i++) items[i] = os.editor_text[i];
+    char *items[EDITOR_ITEM_COUNT];
+    for (int i = 0; i < EDITOR_ITEM_COUNT; i++) items[i] = os.editor_text[i];
     for (;;) {
         editor_values(os.editor_text);
-        int chosen = run_list(items, 15, &os.sel_editor, 1, 18, TOPIC_EDITOR);
+        int chosen = run_list(items, EDITOR_ITEM_COUNT, &os.sel_editor, 1, 18, TOPIC_EDITOR);
         if (chosen < 0) return 0;
         editor_choose(chosen);
     }

@@ -7,11 +7,14 @@
 
 struct text_window;
 
+// Items of the Editor list; the last two are the journal's.
+constexpr int EDITOR_ITEM_COUNT = 17;
+
 struct options_state {
     // The remembered selection of each list, kept for the whole run.
     int16_t sel_editor = 0, sel_view = 0, sel_path = 0, sel_colors = 0, sel_sets = 0, sel_roles = 0;
     // The item texts, value slots rewritten before each showing.
-    char editor_text[15][20] = {};
+    char editor_text[EDITOR_ITEM_COUNT][20] = {};
     char view_text[4][20] = {};
 };
 options_state &options();

@@ -277,6 +277,12 @@ int jtext_rebuild(const journal_head &h, const std::vector<journal_run> &runs) {
     uint32_t k = static_cast<uint32_t>(lens.size());
     if (!lines_insert_texts(s, 0, text.data(), lens.data(), k)) return 0;
     if (old) lines_delete(k, old);
+    // The marks went down with the lines they stood on: the recovered text is shown from its
+    // start, as a file just loaded is.
+    for (int m = 0; m < s->marks_used; m++) {
+        mark *mk = mark_at(s, m);
+        if (mk->row != MARK_FREE_ROW) mk->row = 0, mk->col = 0;
+    }
     s->flags = static_cast<uint16_t>((s->flags & ~JOURNAL_FLAG_BITS) |
                                      (h.sheet_flags & JOURNAL_FLAG_BITS));
     s->changed = 1;
