@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -83,6 +84,8 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
     if (!env.count("XDG_STATE_HOME") && state_dir_.empty()) {
         char tmpl[] = "/tmp/tov-state-XXXXXX";
         if (mkdtemp(tmpl)) state_dir_ = tmpl;
+        // A tov run as another user (through setpriv) makes its own folder in it.
+        if (!state_dir_.empty()) chmod(state_dir_.c_str(), 01777);
     }
     pid_ = fork();
     if (pid_ < 0) return false;
