@@ -93,7 +93,7 @@ void on_file(const sheet *s, int kind) {
     if (kind == SHEET_FILE_GONE) {
         auto it = jst.sheets.find(s);
         if (it == jst.sheets.end()) return;
-        journal_drop_file(it->second);
+        journal_drop_file(it->second);  // closed or emptied: its changes were let go
         journal_unlock(it->second);
         jst.sheets.erase(it);
         return;
