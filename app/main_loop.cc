@@ -17,6 +17,7 @@
 #include "base/key_words.h"
 #include "edit/view.h"
 #include "files/files.h"
+#include "files/journal.h"
 #include "help/help.h"
 #include "platform/trap.h"
 #include "search/search.h"
@@ -106,6 +107,10 @@ void turn_begin(const key_event &ev, int from_macro) {
 void turn_end() {
     if (macro_is_playing()) return;
     undo_step_end();
+    // Typing without a pause still reaches the journal in time; what went wrong in a pause is
+    // told here, where no dialog is open.
+    journal_tick(0);
+    journal_report_pending();
     uint32_t v = cur_view_handle();
     if (v == dispatch().seen_view) return;
     dispatch().seen_view = v;

@@ -27,6 +27,7 @@
 #include "edit/view_notify.h"
 #include "files/editorconfig.h"
 #include "files/files.h"
+#include "files/journal.h"
 #include "help/help.h"
 #include "platform/file.h"
 #include "tools/shell.h"
@@ -39,6 +40,11 @@
 #include "tools/macro.h"
 
 namespace {
+
+// A pause in the typing: the journals that are due are written.
+long journal_idle() {
+    return journal_tick(1);
+}
 
 constexpr msg_box_fns MSG_BOXES = {msg_box_show, msg_box_file_error, msg_box_assert};
 
@@ -67,8 +73,10 @@ void tov_install_seams() {
     ks.macro_recording = macro_is_recording;
     ks.macro_next = macro_next_key;
     ks.macro_record = macro_record_key;
+    ks.idle = journal_idle;
     key_set_seams(ks);
     help_set_filler(command_help_page);
+    journal_install();
 }
 
 void tov_reset_all() {
@@ -89,6 +97,8 @@ void tov_reset_all() {
     key_cursor_reset();
     app_reset();
     trap_path_reset();
+    // files
+    journal_reset();
     // edit
     views_reset();
     status_state_reset();

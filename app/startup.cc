@@ -28,6 +28,7 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "files/files.h"
+#include "files/journal.h"
 #include "platform/process.h"
 #include "settings/options.h"
 #include "text/file_io.h"
@@ -344,6 +345,7 @@ void startup_words(int argc, char **argv) {
     if (!cur_view_exists()) {
         sheet_new_current();
         view_open(0);
+        journal_offer_unnamed();
     }
 }
 
@@ -360,5 +362,7 @@ int startup_run(int argc, char **argv) {
     startup_settings_report();
     keymap_report();
     main_loop();
+    // A clean quit: every change was saved or let go, so no journal or lock is left.
+    journal_quit();
     return APP_EXIT_OK;
 }

@@ -8,6 +8,7 @@
 #include "app/trap.h"
 #include "base/key_queue.h"
 #include "edit/view.h"
+#include "files/journal.h"
 #include "platform/console.h"
 #include "platform/console_encode.h"
 #include "platform/process.h"
@@ -16,6 +17,7 @@
 
 int tov_main(int argc, char **argv) {
     tov_reset_all();
+    journal_arm();
     if (!con_open_terminal()) {
         std::fputs("Unknown video mode.  Cannot initialize.\n", stderr);
         return APP_EXIT_FAILED;

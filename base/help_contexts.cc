@@ -11,7 +11,7 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_OPTIONS, 2, 6, "Options pull-down, item help"},
     // The settings dialogs use item help from these first topics.
     {HELP_SEC_OPTIONS, 21, 11, "Colors list"},
-    {HELP_SEC_OPTIONS, 41, 17, "Editor list"},
+    {HELP_SEC_OPTIONS, 41, 19, "Editor list"},
     {HELP_SEC_OPTIONS, 61, 5, "View list"},
     {HELP_SEC_OPTIONS, 81, 3, "Path list"},
     {HELP_SEC_OPTIONS, 101, 4, "colour set list"},
@@ -38,6 +38,8 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_HELP, 0, 1, "help on help"},
     {HELP_SEC_COMMANDS, HELP_COMMANDS_ALL, 1, "command prompt: all commands"},
     {HELP_SEC_OPTIONS, 32, 7, "Syntax colours list"},
+    {HELP_SEC_JOURNAL, HELP_TOPIC_FIRST, 1, "journal recovery and lock questions"},
+    {HELP_SEC_PROMPT, HELP_PROMPT_JOURNAL_DIR, 1, "prompt Journal folder:"},
 };
 const int help_context_use_count =
     static_cast<int>(sizeof help_context_uses / sizeof help_context_uses[0]);

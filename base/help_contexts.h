@@ -32,6 +32,7 @@ enum : int16_t {
     HELP_SEC_MOVE = 15,
     HELP_SEC_REGEX = 20,  // regular-expression search
     HELP_SEC_COMMANDS = 24,  // the command prompt, the key maps
+    HELP_SEC_JOURNAL = 23,  // the journal of unsaved work: recovery and file locks
     HELP_SEC_HELP = 255,
 };
 
@@ -75,4 +76,5 @@ enum : int16_t {
     HELP_PROMPT_DEF_EXT = 12,
     HELP_PROMPT_PRINTER = 13,
     HELP_PROMPT_ADJUST = 100,
+    HELP_PROMPT_JOURNAL_DIR = 23,  // "Journal folder:"
 };

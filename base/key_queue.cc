@@ -215,6 +215,10 @@ void kq_wait_for_key() {
                 con_flush();
         }
         long wait = kq.timing.recheck_ms;
+        if (seams.idle) {
+            long again = seams.idle();
+            if (again >= 0 && (wait < 0 || again < wait)) wait = again;
+        }
         long left = kq_deadline_left();
         if (left >= 0 && (wait < 0 || left < wait)) wait = left;
         // Set after the flush: a test that sees the editor waiting reads a screen it is done

@@ -39,6 +39,10 @@ struct key_seams {
     int (*macro_recording)() = nullptr;
     void (*macro_next)(key_event *out) = nullptr;
     void (*macro_record)(const key_event *ev) = nullptr;
+    // Called on the editor thread each time it is about to wait for a key: work that suits a
+    // pause (writing journals) is done, and the answer is the milliseconds until it wants to be
+    // called again, or -1 for no limit.
+    long (*idle)() = nullptr;
 };
 void key_set_seams(const key_seams &seams);
 

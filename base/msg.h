@@ -42,6 +42,12 @@ constexpr msg_id MSG_NUMBER_OUT_OF_RANGE = {20, 100};  // "Number out of range."
 constexpr msg_id MSG_REGEX_INVALID = {40, 200};        // "Invalid regular expression"
 constexpr msg_id MSG_REGEX_RUNAWAY = {40, 201};        // "The pattern backtracks too much ..."
 constexpr msg_id MSG_SYNTAX_BAD_DEFINITION = {41, 100};  // "Syntax definition not used:"
+// The journal of unsaved work.
+constexpr msg_id MSG_JOURNAL_DIR = {43, 100};        // "The journal folder cannot be used"
+constexpr msg_id MSG_JOURNAL_WRITE = {43, 101};      // "The journal could not be written"
+constexpr msg_id MSG_JOURNAL_DAMAGED = {43, 102};    // "A journal is damaged or not ours: ..."
+constexpr msg_id MSG_JOURNAL_MISMATCH = {43, 103};   // "The journal does not fit the file: ..."
+constexpr msg_id MSG_JOURNAL_READ_ONLY = {43, 200};  // "File is open read-only: ..."
 
 // The modal message box: shows the message, the caller's text line (a file name, an argument;
 // may be null or empty) and the key labels, waits for one of the keys and answers its bit.

@@ -78,6 +78,12 @@ const msg_row msg_table[] = {
     {44, 104, "Key map: unknown preset, the line is skipped", nullptr},
     {44, 105, "Key map: more errors in the file", nullptr},
     {41, 100, "Syntax definition not used:", nullptr},
+    // The journal of unsaved work and the file locks.
+    {43, 100, "The journal folder cannot be used", "Unsaved work is not journalled"},
+    {43, 101, "The journal could not be written", nullptr},
+    {43, 102, "A journal is damaged or not ours: left as it is", nullptr},
+    {43, 103, "The journal does not fit the file: it changed on disk", "The journal is kept"},
+    {43, 200, "File is open read-only: another tov has it open", "Nothing was written"},
     {-1, -1, nullptr, nullptr},
 };
 

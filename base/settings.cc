@@ -119,6 +119,9 @@ void io_added_fields(image_io &io, settings_block &b) {
     io.raw(1573, b.syntax_colours, sizeof b.syntax_colours);
     // The mouse.
     io.i16(1581, b.mouse_on);
+    // The journal.
+    io.i16(1583, b.journal_off);
+    io.text(1585, b.journal_dir, sizeof b.journal_dir);
 }
 
 void io_all(image_io &io) {
@@ -224,6 +227,7 @@ int settings_clamp() {
     clamp16(b.write_eof, 0, 1, fixed);
     clamp16(b.numlock_on, 0, 1, fixed);
     clamp16(b.mouse_on, 0, 1, fixed);
+    clamp16(b.journal_off, 0, 1, fixed);
     for (view_layout &l : b.layouts) {
         clamp16(l.rows, 1, LAYOUT_MAX, fixed);
         clamp16(l.cols, 1, LAYOUT_MAX, fixed);
@@ -248,7 +252,7 @@ int settings_clamp() {
 namespace {
 
 // Offset and size of every text field of the image.
-constexpr int TEXT_FIELDS[][2] = {{156, 4},  {160, 255}, {415, 255},  {670, 255},
+constexpr int TEXT_FIELDS[][2] = {{156, 4},  {160, 255}, {415, 255},  {670, 255}, {1585, 255},
                                   {1143, 4}, {1153, 40}, {1193, 255}, {1450, 80}};
 
 int unterminated_texts(const uint8_t *image) {

@@ -13,11 +13,12 @@ constexpr int SETTINGS_BASE_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_BASE_IMAGE_
 // The image before fields were appended to it: files of that size load too.
 constexpr int SETTINGS_IMAGE_SIZE_FIRST = SETTINGS_BASE_IMAGE_SIZE;
 // Fields appended after the first record, each block at the end of the one before.
-constexpr int SETTINGS_SYNTAX_SIZE = 10;  // syntax colouring: switch and class colours
-constexpr int SETTINGS_MOUSE_SIZE = 2;    // the mouse switch
-constexpr int SETTINGS_IMAGE_SIZE =
-    SETTINGS_BASE_IMAGE_SIZE + SETTINGS_SYNTAX_SIZE + SETTINGS_MOUSE_SIZE;  // 1583
-constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;  // 1605
+constexpr int SETTINGS_SYNTAX_SIZE = 10;         // syntax colouring: switch and class colours
+constexpr int SETTINGS_MOUSE_SIZE = 2;           // the mouse switch
+constexpr int SETTINGS_JOURNAL_SIZE = 2 + 255;  // the journal switch and folder
+constexpr int SETTINGS_IMAGE_SIZE = SETTINGS_BASE_IMAGE_SIZE + SETTINGS_SYNTAX_SIZE +
+                                    SETTINGS_MOUSE_SIZE + SETTINGS_JOURNAL_SIZE;  // 1840
+constexpr int SETTINGS_FILE_SIZE = SETTINGS_SIG_SIZE + SETTINGS_IMAGE_SIZE;       // 1862
 constexpr int SETTINGS_TABLES_SIZE = 136;  // win_pos_table (64) + colour_table (72)
 constexpr int SETTINGS_TEXT_SIZE = 255;    // the path-like texts of the record
 constexpr int SETTINGS_LAYOUTS = 26;       // entries of the view layout table
@@ -115,6 +116,9 @@ struct settings_block {
     // background, by class (SYN_*; byte 0, plain text, unused).
     uint8_t syntax_colours[8] = {0x00, 0x07, 0x0F, 0x0B, 0x0D, 0x0C, 0x0A, 0x03};
     int16_t mouse_on = 1;  // 1581: "Mouse": 1 mouse reports asked for, 0 the terminal's own
+    // The journal of unsaved work: on, in the default folder, for older files.
+    int16_t journal_off = 0;                    // 1583: 1: no journal is written
+    char journal_dir[SETTINGS_TEXT_SIZE] = "";  // 1585: its folder; "": the default
 };
 
 // The settings of the run, and the names the settings file items remember.

@@ -15,6 +15,7 @@
 #include "edit/status.h"
 #include "edit/view.h"
 #include "files/editorconfig.h"
+#include "files/journal.h"
 #include "text/file_io.h"
 #include "text/file_stamp.h"
 
@@ -93,6 +94,8 @@ int partial_save_refused(const char *name) {
 int sheet_save(const char *name) {
     // Refused before any question or backup: the part of a file never goes over the whole.
     if (partial_save_refused(name)) return 0;
+    // A file another tov has open, opened read-only here, is never written from here.
+    if (journal_save_refused(cur_sheet(), name)) return 0;
     // What another program wrote since the load is only overwritten when the user says so.
     if (!disk_overwrite_ok(name)) return 0;
     ec_before_save();
@@ -155,7 +158,8 @@ static void save_all_one(mem_handle sh) {
     }
     mem_handle before = cur_sheet_handle();
     sheet_set_current(sh);
-    int ok = !partial_save_refused(s->name) && disk_overwrite_ok(s->name);
+    int ok = !partial_save_refused(s->name) && !journal_save_refused(s, s->name) &&
+             disk_overwrite_ok(s->name);
     sheet_set_current(before);
     if (!ok) return;
     int r = sheet_write(s, nullptr);

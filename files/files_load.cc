@@ -16,6 +16,7 @@
 #include "files/editorconfig.h"
 #include "files/file_list.h"
 #include "files/files.h"
+#include "files/journal.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "text/file_io.h"
@@ -80,6 +81,14 @@ int load_attempt(sheet *s, const char *full) {
     return 1;
 }
 
+// The lock and journal questions of a file just opened. A cancelled opening leaves the sheet
+// empty and unnamed.
+int load_checked(sheet *s) {
+    if (journal_opened()) return 1;
+    load_give_empty(s, "");
+    return 0;
+}
+
 }  // namespace
 
 int load_prompt(char *typed, char *full, const char *directory, const char *extension) {
@@ -120,7 +129,7 @@ int load_file(const char *name, const char *directory, const char *extension) {
     if (!load_prompt(typed, full, directory, extension)) return 0;
     if (load_attempt(s, full)) {
         ec_apply_on_open(full, had_line_end(s));
-        return 1;
+        return load_checked(s);
     }
     if (load_refused()) {
         load_give_empty(s, "");
@@ -134,7 +143,7 @@ int load_file(const char *name, const char *directory, const char *extension) {
     full_path(again, directory, "");
     if (again[0] && load_attempt(s, again)) {
         ec_apply_on_open(again, had_line_end(s));
-        return 1;
+        return load_checked(s);
     }
     if (fs_st.hard_error || load_refused()) {
         load_give_empty(s, "");
@@ -142,7 +151,7 @@ int load_file(const char *name, const char *directory, const char *extension) {
     }
     load_give_empty(s, again);
     ec_apply_on_open(again, 0);
-    return 1;
+    return load_checked(s);
 }
 
 int file_load() {
@@ -170,7 +179,7 @@ int open_file(const char *name, int reload) {
     }
     int loaded = load_file(name, names().work_dir, settings.def_ext);
     // A refused file (a directory, a device) leaves no view named after it.
-    if (!loaded && !v && load_refused()) view_close();
+    if (!loaded && !v && (load_refused() || journal_open_cancelled())) view_close();
     return loaded;
 }
 

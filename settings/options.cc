@@ -89,7 +89,7 @@ const char *const EDITOR_ITEMS[OPTIONS_EDITOR_ITEMS] = {
     "Expand tabs    xxx", "Compress tabs  xxx", "Write EOF      xxx", "Backup files   xxx",
     "Safe Save      xxx", "Def extension  xxx", "Printer file",       "Printer Setup Str",
     "Old PageUp/Dn  xxx", "Numlock ON ?   xxx", "Quote Prefix   xx ", "EditorConfig   xxx",
-    "Mouse          xxx",
+    "Mouse          xxx", "Journal        xxx", "Journal folder",
 };
 
 void editor_values(char items[OPTIONS_EDITOR_ITEMS][20]) {
@@ -111,6 +111,7 @@ void editor_values(char items[OPTIONS_EDITOR_ITEMS][20]) {
     set_text(items[14], s.quote_prefix);
     set_on_off(items[15], VALUE_AT, !(s.file_flags & FILE_NO_EDITORCONFIG));
     set_on_off(items[16], VALUE_AT, s.mouse_on);
+    set_on_off(items[17], VALUE_AT, !s.journal_off);
 }
 
 void editor_choose(int i) {
@@ -172,6 +173,14 @@ void editor_choose(int i) {
         case 16:
             s.mouse_on = !s.mouse_on;
             con_set_mouse(s.mouse_on);
+            break;
+        case 17:
+            s.journal_off = !s.journal_off;
+            break;
+        case 18:
+            // Empty: $XDG_STATE_HOME/tov, else ~/.local/state/tov.
+            edit_text("Journal folder:", s.journal_dir, sizeof s.journal_dir, 254, 0x01,
+                      HELP_PROMPT_JOURNAL_DIR);
             break;
         default:
             break;

@@ -8,7 +8,7 @@
 struct text_window;
 
 // Items of the Options > Editor list.
-constexpr int OPTIONS_EDITOR_ITEMS = 17;
+constexpr int OPTIONS_EDITOR_ITEMS = 19;
 
 struct options_state {
     // The remembered selection of each list, kept for the whole run.

@@ -185,6 +185,7 @@ int sheet_load(sheet *s, const char *path, int keep_name) {
     }
     reader_close(r);
     if (keep_name) stamp_take(s, path);
+    if (keep_name) sheet_file_event(s, SHEET_FILE_LOADED);
     g_file_io.early_show = nullptr;
     load_report(run, path);
     return 1;

@@ -119,6 +119,7 @@ int sheet_write(sheet *s, const char *name) {
     if (name == s->name || std::strcmp(name, s->name) == 0) {
         undo_note_saved(s);
         stamp_take(s, s->name);
+        sheet_file_event(s, SHEET_FILE_SAVED);
     }
     return WRITE_DONE;
 }

@@ -97,6 +97,7 @@ mem_handle sheet_new_current() {
 
 void sheet_clear(mem_handle sh) {
     sheet *s = sheet_at(sh);
+    sheet_file_event(s, SHEET_FILE_GONE);
     undo_forget(s);  // emptied for a load: a new history begins
     stamp_forget(s);
     sheets.cut_from.erase(s);
@@ -115,6 +116,7 @@ void sheet_clear(mem_handle sh) {
 
 void sheet_delete(mem_handle sh) {
     sheet *s = sheet_at(sh);
+    sheet_file_event(s, SHEET_FILE_GONE);
     undo_forget(s);
     stamp_forget(s);
     pool_release(s->pool);
@@ -239,4 +241,12 @@ void sheet_set_view_ops(const sheet_view_ops *ops) {
 
 void sheet_set_event_hook(sheet_event_hook hook) {
     sheets.hook = hook;
+}
+
+void sheet_set_file_hook(sheet_file_hook hook) {
+    sheets.file_hook = hook;
+}
+
+void sheet_file_event(const sheet *s, int kind) {
+    if (sheets.file_hook) sheets.file_hook(s, kind);
 }

@@ -215,6 +215,13 @@ int mark_step(sheet *s, int m, int dir);
 enum : int { SHEET_EV_CHANGED = 0, SHEET_EV_INSERTED = 1, SHEET_EV_DELETED = 2 };
 using sheet_event_hook = void (*)(mem_handle sh, int kind, uint32_t n, uint32_t k);
 void sheet_set_event_hook(sheet_event_hook hook);
+// What happened to a sheet as a whole, for the journal of unsaved work: its file was loaded into
+// it or it was saved under its own name, or it was emptied or deleted.
+enum : int { SHEET_FILE_LOADED = 0, SHEET_FILE_SAVED = 1, SHEET_FILE_GONE = 2 };
+using sheet_file_hook = void (*)(const sheet *s, int kind);
+void sheet_set_file_hook(sheet_file_hook hook);
+// Tells the file hook (the loader, the writer and the sheet's own emptying call it).
+void sheet_file_event(const sheet *s, int kind);
 
 // The sheet's observers: what the views showing a sheet do when it changes, installed at
 // start-up by the layer that owns the views. Each is called with the first view of the sheet's

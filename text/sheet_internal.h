@@ -11,10 +11,11 @@
 #include "text/sheet.h"
 
 struct sheet_state {
-    uint32_t common_pool = 0;         // pool of sheet and view records, 0 until first needed
-    mem_handle cur_handle = 0;        // the current sheet, or 0
-    sheet *cur = nullptr;             // its address
-    sheet_event_hook hook = nullptr;  // observer of the notifications, for tests
+    uint32_t common_pool = 0;             // pool of sheet and view records, 0 until first needed
+    mem_handle cur_handle = 0;            // the current sheet, or 0
+    sheet *cur = nullptr;                 // its address
+    sheet_event_hook hook = nullptr;      // observer of the notifications, for tests
+    sheet_file_hook file_hook = nullptr;  // told of loads, saves, emptying and deletion
     // The sheets' line directories, named by sheet::dir_id - 1; a deleted sheet's slot is empty
     // until a new sheet takes it.
     std::vector<std::unique_ptr<line_dir>> dirs;

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/common/key_names.h"
 
@@ -61,6 +63,10 @@ pty_session::~pty_session() {
     if (master_ >= 0) close(master_);
     if (out_pipe_ >= 0) close(out_pipe_);
     vterm_free(vt_);
+    if (!state_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(state_dir_, ec);
+    }
 }
 
 bool pty_session::start(const std::vector<std::string> &args, const std::string &dir,
@@ -73,6 +79,14 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return false;
     tcgetattr(slave, &before_);
+    // Journals and locks of this run go to a folder of its own, so that a test that kills tov
+    // leaves nothing that another test's tov would offer to recover.
+    if (!env.count("XDG_STATE_HOME") && state_dir_.empty()) {
+        char tmpl[] = "/tmp/tov-state-XXXXXX";
+        if (mkdtemp(tmpl)) state_dir_ = tmpl;
+        // A tov run as another user (through setpriv) makes its own folder in it.
+        if (!state_dir_.empty()) chmod(state_dir_.c_str(), 01777);
+    }
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -112,6 +126,7 @@ bool pty_session::start(const std::vector<std::string> &args, const std::string 
         setenv("LANG", "C.UTF-8", 1);
         setenv("PATH", "/usr/bin:/bin", 1);
         setenv("HOME", "/tmp", 1);
+        if (!state_dir_.empty()) setenv("XDG_STATE_HOME", state_dir_.c_str(), 1);
         for (const auto &[k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char *> argv;
         std::string bin = binary.empty() ? std::string(TOV_BINARY) : binary;

@@ -86,6 +86,7 @@ class pty_session {
     std::string raw_;
     std::string stdout_;
     std::string last_keys_;
+    std::string state_dir_;  // XDG_STATE_HOME of the runs of this session when none was given
     struct termios before_ = {};
     bool reap(int flags);
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/settings.h"
 #include "tests/e2e/dir_fixture.h"
 #include "tests/e2e/pty_session.h"
 
@@ -152,7 +153,7 @@ TEST_F(SearchE2E, RegexMatchesAreAllShownAndTheOptionSurvivesARestart) {
         EXPECT_EQ(0, s.wait_exit()) << s.describe();
     }
     std::ifstream in(dir + "/rx.ini", std::ios::binary | std::ios::ate);
-    EXPECT_EQ(1593, static_cast<int>(in.tellg())) << "the settings file keeps its size";
+    EXPECT_EQ(SETTINGS_FILE_SIZE, static_cast<int>(in.tellg())) << "a whole settings file";
     pty_session s;
     ASSERT_TRUE(s.start({"-G" + dir + "/rx.ini", "r.txt"}, dir));
     ASSERT_TRUE(s.wait_for("ESC=menus F1=Help")) << s.describe();

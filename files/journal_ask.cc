@@ -1,0 +1,264 @@
+// What the journal asks when a file is opened: the lock of a file another tov has open, and the
+// offer to recover a journal that a tov which no longer runs left behind (also the unnamed
+// sheet's at start-up). Damaged and foreign journal files are reported by name and left alone.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "base/colours.h"
+#include "base/help_context.h"
+#include "base/help_contexts.h"
+#include "base/msg.h"
+#include "dialogs/pick_list.h"
+#include "files/journal_internal.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/state_file.h"
+#include "screen/window.h"
+#include "text/undo.h"
+
+namespace {
+
+constexpr int ASK_COLS = 72;
+constexpr int ASK_TOP = 2;
+constexpr int ASK_LIST_POSITION = 3;  // win_pos_table entry: below the box
+constexpr int ASK_COLOUR = 2;         // the message boxes' colour slot
+
+// The question's lines in a framed box, then a list of answers chosen by their first letter or
+// with Enter (the first is the default). The chosen index, or -1 after Esc.
+int ask(const std::vector<std::string> &lines, std::vector<std::string> answers) {
+    static constexpr help_context ASK_HELP = {HELP_SEC_JOURNAL, HELP_TOPIC_FIRST, HELP_CENTRED,
+                                              HELP_CENTRED};
+    const help_context *before = help_context_set(&ASK_HELP);
+    int cols = std::min(ASK_COLS, con_cols());
+    int rows = static_cast<int>(lines.size()) + 2;
+    uint8_t attr = colour_table[ASK_COLOUR][0];
+    text_window w;
+    win_init(&w, screen_root, rows, cols, ASK_TOP, (con_cols() - cols) / 2);
+    win_fill(&w, 0, rows - 1, 0, cols - 1, static_cast<uint16_t>(0x20 | attr << 8));
+    win_frame(&w, FRAME_DOUBLE, attr);
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string &l = lines[i];
+        // A long file name keeps its end in view.
+        size_t room = static_cast<size_t>(cols - 2);
+        win_puts(&w, static_cast<int>(i) + 1, 1,
+                 (l.size() > room ? "..." + l.substr(l.size() - room + 3) : l).c_str());
+    }
+    win_show(&w);
+    size_t width = 0;
+    for (auto &a : answers) width = std::max(width, a.size());
+    std::vector<char *> items;
+    for (auto &a : answers) {
+        a.resize(width, ' ');
+        items.push_back(a.data());
+    }
+    int16_t sel = 0;
+    int chosen = pick_list(items.data(), static_cast<int>(items.size()), &sel,
+                           ASK_LIST_POSITION | pick_hotkeys, static_cast<int>(width) + 2);
+    win_destroy(&w);
+    help_context_set(before);
+    return chosen;
+}
+
+std::string when(int64_t t) {
+    char buf[64];
+    time_t tt = static_cast<time_t>(t);
+    struct tm tmv;
+    if (!localtime_r(&tt, &tmv) || !std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tmv))
+        return "an earlier run";
+    return buf;
+}
+
+// Who holds a lock file.
+struct holder {
+    int pid = 0;
+    std::string host, user, path;
+};
+
+constexpr const char *LOCK_SIGNATURE = "tov-lock 1";
+
+int read_lock(const std::string &name, holder *h) {
+    std::string bytes;
+    if (pstate_read(name.c_str(), &bytes, 8192) != 0) return 0;
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (int i = 0; i < 4; i++) {
+        size_t nl = bytes.find('\n', at);
+        if (nl == std::string::npos) return 0;
+        f.push_back(bytes.substr(at, nl - at));
+        at = nl + 1;
+    }
+    if (f[0] != LOCK_SIGNATURE) return 0;
+    h->pid = std::atoi(f[1].c_str());
+    h->host = f[2];
+    h->user = f[3];
+    h->path = bytes.substr(at);
+    return h->pid > 0;
+}
+
+std::string lock_name(const std::string &path) {
+    return journal_dir() + "/" + journal_path_key(path) + LOCK_SUFFIX;
+}
+
+// A process that still runs: on this host one whose pid answers; on another host we cannot
+// tell, so it counts as running.
+int holder_live(const holder &h) {
+    if (h.host != jst.host) return 1;
+    return h.pid != pstate_pid() && pstate_alive(h.pid);
+}
+
+// A journal file found for a file: its name, what it says, and whether it may be offered.
+struct found {
+    std::string name;
+    journal_head head;
+    std::vector<journal_run> runs;
+};
+
+// The journals in the folder whose names start with `prefix`, left by tovs that no longer run;
+// damaged or foreign ones are reported. Newest first.
+std::vector<found> left_journals(const std::string &prefix, const std::string &path,
+                                 const std::string &mine) {
+    std::vector<found> out;
+    std::vector<std::string> names;
+    std::string dir = journal_dir();
+    if (pstate_list(dir.c_str(), &names) != 0) return out;
+    std::string suffix = JOURNAL_SUFFIX;
+    for (const std::string &n : names) {
+        if (n.compare(0, prefix.size(), prefix) != 0 || n.size() < suffix.size() ||
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        found f;
+        f.name = dir + "/" + n;
+        if (f.name == mine) continue;
+        std::string bytes;
+        if (int e = pstate_read(f.name.c_str(), &bytes, JOURNAL_READ_MAX)) {
+            journal_report(MSG_JOURNAL_DAMAGED, f.name + ": " + journal_refusal(e));
+            continue;
+        }
+        if (!jtext_decode(bytes, &f.head, &f.runs)) {
+            journal_report(MSG_JOURNAL_DAMAGED, f.name);
+            continue;
+        }
+        if (f.head.path != path) continue;  // another file whose name hashes the same
+        holder h{f.head.pid, f.head.host, f.head.user, f.head.path};
+        if (holder_live(h)) continue;  // the journal of a tov that still runs
+        out.push_back(std::move(f));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const found &a, const found &b) { return a.head.written > b.head.written; });
+    return out;
+}
+
+// The recovered text replaces the sheet's; its journal is ours from now on: written at once
+// under our name before the old file goes, so that no moment holds neither.
+int take_over(sheet *s, jsheet &j, const found &f) {
+    if (!jtext_rebuild(f.head, f.runs)) {
+        journal_report(MSG_JOURNAL_MISMATCH, f.name);
+        return 0;
+    }
+    undo_forget(s);
+    s->changed = 1;
+    j.began = f.head.began;
+    j.dirty = 1;
+    // Should ours not be written, the old journal stays: the next start offers it again.
+    if (journal_write_now(s)) pstate_remove(f.name.c_str());
+    return 1;
+}
+
+int changed_since(const found &f, const char *path) {
+    pfile_stamp st;
+    int exists = pfile_stamp_of(path, &st) == 0;
+    if (f.head.file_size < 0) return exists;
+    return !exists || st.size != f.head.file_size || st.mtime_ns != f.head.file_mtime_ns;
+}
+
+void offer_file_journal(sheet *s, jsheet &j) {
+    std::vector<found> left = left_journals(journal_path_key(s->name) + "-", s->name, j.name);
+    journal_report_pending();
+    if (left.empty()) return;
+    const found &f = left.front();
+    std::vector<std::string> lines = {
+        "A journal holds unsaved changes of this file from " + when(f.head.written) + ":",
+        std::string(s->name),
+        "The tov that wrote it (pid " + std::to_string(f.head.pid) + ") ended without saving.",
+    };
+    if (changed_since(f, s->name)) lines.push_back("The file has changed on disk since.");
+    int chosen =
+        ask(lines, {"Recover", "Open as on disk (keep the journal)", "Delete the journal"});
+    if (chosen == 0) take_over(s, j, f);
+    if (chosen == 2) pstate_remove(f.name.c_str());
+}
+
+}  // namespace
+
+void journal_lock_take(jsheet &j, const char *path) {
+    std::string body = std::string(LOCK_SIGNATURE) + "\n" + std::to_string(pstate_pid()) + "\n" +
+                       jst.host + "\n" + jst.user + "\n" + path;
+    std::string name = lock_name(path);
+    if (pstate_write(name.c_str(), body.data(), body.size()) != 0) return;
+    j.lock_path = path;
+    j.lock_file = name;
+}
+
+void journal_unlock(jsheet &j) {
+    if (j.lock_path.empty()) return;
+    const std::string &name = j.lock_file;
+    holder h;
+    // Only our own lock goes: another tov may have taken it over meanwhile.
+    if (read_lock(name, &h) && h.pid == pstate_pid() && h.host == jst.host)
+        pstate_remove(name.c_str());
+    j.lock_path.clear();
+    j.lock_file.clear();
+}
+
+int journal_opened() {
+    jst.cancelled = 0;
+    sheet *s = cur_sheet();
+    if (!s || !s->name[0] || !journal_on()) return 1;
+    if (!journal_dir_ready()) {
+        journal_report_pending();
+        return 1;
+    }
+    jsheet &j = jst.sheets[s];
+    j.read_only = 0;
+    holder h;
+    if (read_lock(lock_name(s->name), &h) && h.path == s->name && holder_live(h)) {
+        std::vector<std::string> lines = {
+            std::string(s->name) + " is open in another tov (pid " + std::to_string(h.pid) +
+                (h.host != jst.host ? " on " + h.host : "") + ")",
+        };
+        int chosen = ask(lines, {"Read-only", "Open anyway", "Cancel"});
+        if (chosen != 0 && chosen != 1) {
+            jst.cancelled = 1;
+            return 0;
+        }
+        j.read_only = chosen == 0;
+        j.read_only_path = s->name;
+    } else if (j.lock_path != s->name) {
+        // No lock, or one its process left behind: ours now.
+        journal_unlock(j);
+        journal_lock_take(j, s->name);
+    }
+    offer_file_journal(s, j);
+    return 1;
+}
+
+int journal_open_cancelled() {
+    return jst.cancelled;
+}
+
+int journal_offer_unnamed() {
+    sheet *s = cur_sheet();
+    if (!s || s->name[0] || !journal_on()) return 0;
+    int ready = journal_dir_ready();
+    std::vector<found> left;
+    if (ready) left = left_journals("unnamed-", "", "");
+    journal_report_pending();
+    if (left.empty()) return 0;
+    const found &f = left.front();
+    int chosen = ask({"Recover unsaved text from " + when(f.head.written) + "?"},
+                     {"Recover", "Not now", "Delete the journal"});
+    if (chosen == 2) pstate_remove(f.name.c_str());
+    return chosen == 0 && take_over(s, jst.sheets[s], f);
+}
