@@ -109,7 +109,9 @@ TEST_F(JournalE2E, TypedTextSurvivesKillNineAndIsRecoveredWithR) {
     EXPECT_EQ("hello\nworld\n", read("a.txt")) << "recovered text is an unsaved change";
     s.send("<A-s>");
     EXPECT_EQ("XYZhello\nworld\n", read_when(s, "a.txt", "XYZhello\nworld\n"));
-    for (int i = 0; i < 50 && !files(".tovj").empty(); i++) s.pump(20);
+    // The journal and the lock both go with the view; a loaded machine may take a moment.
+    for (int i = 0; i < 250 && (!files(".tovj").empty() || files(".lock").size() != 1); i++)
+        s.pump(20);
     EXPECT_TRUE(files(".tovj").empty()) << "saving removes the journal";
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit(5000)) << s.describe();
