@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ class JournalE2E : public e2e_dir_test {
     std::string folder() { return state() + "/tov"; }
     std::map<std::string, std::string> env() { return {{"XDG_STATE_HOME", state()}}; }
 
+    static std::string read_file(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
     // The folder's files ending in `suffix`, full names.
     std::vector<std::string> files(const std::string &suffix) {
         std::vector<std::string> out;
@@ -109,9 +117,7 @@ TEST_F(JournalE2E, TypedTextSurvivesKillNineAndIsRecoveredWithR) {
     EXPECT_EQ("hello\nworld\n", read("a.txt")) << "recovered text is an unsaved change";
     s.send("<A-s>");
     EXPECT_EQ("XYZhello\nworld\n", read_when(s, "a.txt", "XYZhello\nworld\n"));
-    // The journal and the lock both go with the view; a loaded machine may take a moment.
-    for (int i = 0; i < 250 && (!files(".tovj").empty() || files(".lock").size() != 1); i++)
-        s.pump(20);
+    for (int i = 0; i < 50 && !files(".tovj").empty(); i++) s.pump(20);
     EXPECT_TRUE(files(".tovj").empty()) << "saving removes the journal";
     s.send("<A-x>");
     EXPECT_EQ(0, s.wait_exit(5000)) << s.describe();
@@ -362,9 +368,22 @@ TEST_F(JournalE2E, ClosingAChangedViewWithoutSavingRemovesItsJournal) {
     s.send("<A-q>");
     ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
     s.send("n");
-    for (int i = 0; i < 50 && !files(".tovj").empty(); i++) s.pump(20);
-    EXPECT_TRUE(files(".tovj").empty());
-    EXPECT_EQ(1u, files(".lock").size()) << "b.txt is still open";
+    // The journal and a.txt's lock both go with the view; b.txt keeps its lock. A loaded
+    // machine may take a moment.
+    auto locks_of = [&](const std::string &name) {
+        int n = 0;
+        for (const std::string &f : files(".lock")) {
+            std::string body = read_file(f);
+            n += body.size() >= name.size() &&
+                 body.compare(body.size() - name.size(), name.size(), name) == 0;
+        }
+        return n;
+    };
+    for (int i = 0; i < 250 && (!files(".tovj").empty() || locks_of("/a.txt") != 0); i++)
+        s.pump(20);
+    EXPECT_TRUE(files(".tovj").empty()) << s.describe();
+    EXPECT_EQ(0, locks_of("/a.txt")) << s.describe();
+    EXPECT_EQ(1, locks_of("/b.txt")) << "b.txt is still open\n" << s.describe();
     s.send("<A-x>");
     s.wait_exit(5000);
 }
