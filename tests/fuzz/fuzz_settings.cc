@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int text_fields[][2] = {{156, 4},  {160, 255}, {415, 255},  {670, 255},
+constexpr int text_fields[][2] = {{156, 4},  {160, 255}, {415, 255},  {670, 255}, {1585, 255},
                                   {1143, 4}, {1153, 40}, {1193, 255}, {1450, 80}};
 
 void check(bool ok) {
@@ -26,15 +26,18 @@ void check_ranges(const settings_block &b) {
     check(b.old_page_keys == 0 || b.old_page_keys == 1);
     check(b.write_eof == 0 || b.write_eof == 1);
     check(b.numlock_on == 0 || b.numlock_on == 1);
-    check((b.file_flags & ~0xF) == 0);
+    check((b.file_flags & ~0x1F) == 0);
+    check(b.mouse_on == 0 || b.mouse_on == 1);
+    check(b.journal_off == 0 || b.journal_off == 1);
     check(b.search_direction == 1 || b.search_direction == -1);
     check(b.list_sort_key >= 0 && b.list_sort_key <= 3);
     check(b.list_sort_dir == 1 || b.list_sort_dir == -1);
     for (const view_layout &l : b.layouts)
         check(l.rows >= 1 && l.cols >= 1 && l.top >= 0 && l.left >= 0);
     const char *texts[] = {b.quote_prefix, b.backup_spec,   b.temp_spec,    b.help_file,
-                           b.def_ext,      b.printer_setup, b.printer_file, b.shell_command};
-    for (int i = 0; i < 8; i++)
+                           b.journal_dir,  b.def_ext,       b.printer_setup, b.printer_file,
+                           b.shell_command};
+    for (int i = 0; i < 9; i++)
         check(std::memchr(texts[i], 0, static_cast<size_t>(text_fields[i][1])) != nullptr);
 }
 
