@@ -16,6 +16,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "search/search.h"
+#include "bench/bench_sheet.h"
 #include "search/search_engine.h"
 #include "text/cells.h"
 #include "text/sheet.h"
@@ -47,34 +48,6 @@ std::vector<std::string> make_text(int indent) {
     }
     t.back() = std::string(LAST_MARK) + " 250000";
     return t;
-}
-
-size_t text_bytes(const std::vector<std::string> &t) {
-    size_t n = 0;
-    for (const auto &l : t) n += l.size();
-    return n;
-}
-
-// A fresh current sheet laid out as the loader lays one out.
-void load_sheet(const std::vector<std::string> &t) {
-    undo_reset();
-    heap_reset();
-    sheet_reset();
-    search_engine_reset();
-    mem_handle sh = sheet_new_current();
-    sheet_clear(sh);
-    sheet *s = sheet_at(sh);
-    bulk_begin(s->pool);
-    for (const std::string &l : t) {
-        mem_handle h;
-        int n = static_cast<int>(l.size());
-        auto *rec = static_cast<line_rec *>(bulk_alloc(n + 9, &h));
-        rec->length = static_cast<int16_t>(n);
-        rec->capacity = static_cast<uint16_t>(n + 5);
-        std::memcpy(line_chars(rec), l.data(), n);
-        line_put(s, s->line_count++, h);
-    }
-    bulk_end();
 }
 
 const std::vector<std::string> &plain() {
