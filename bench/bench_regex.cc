@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "bench/bench_sheet.h"
 #include "edit/view.h"
 #include "edit/view_display.h"
 #include "platform/console.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "search/search.h"
-#include "bench/bench_sheet.h"
 #include "search/search_engine.h"
 #include "text/cells.h"
 #include "text/sheet.h"
