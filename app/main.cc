@@ -22,6 +22,8 @@ const char USAGE[] =
     "           file of that whole name exists\n"
     "  -        read standard input into a new unnamed sheet (a pipe is read without it:\n"
     "           cmd | tov); the keys still come from the terminal\n"
+    "  -R       open the files named after it read-only: saving one over its own file is\n"
+    "           refused; Save As under another name saves a copy that is then writable\n"
     "  #n       move the cursor of the current view to line n\n"
     "  &NAME    read more argument words from environment variable NAME\n"
     "  -Gfile   load a settings file\n"

@@ -183,6 +183,14 @@ void arg_option(const char *word) {
         case 'e':
             startup_set_def_ext(rest);
             break;
+        case 'R':
+            // The files named after it open read-only; files loaded later in the editor do not.
+            if (*rest != '\0') {
+                show_msg(MSG_BAD_OPTION, MSG_SPACE_CONTINUE, word);
+                break;
+            }
+            journal_open_read_only(1);
+            break;
         default:
             show_msg(MSG_BAD_OPTION, MSG_SPACE_CONTINUE, word);
             break;
@@ -335,6 +343,7 @@ void startup_words(int argc, char **argv) {
             open_file(argv[i], 0);
             apply_pending_position();
         }
+    journal_open_read_only(0);
     // A +N with no file after it moves the current view, as #n does.
     apply_pending_position();
     if (startup_help_file()[0] == '\0') {

@@ -48,6 +48,7 @@ constexpr msg_id MSG_JOURNAL_WRITE = {43, 101};      // "The journal could not b
 constexpr msg_id MSG_JOURNAL_DAMAGED = {43, 102};    // "A journal is damaged or not ours: ..."
 constexpr msg_id MSG_JOURNAL_MISMATCH = {43, 103};   // "The journal does not fit the file: ..."
 constexpr msg_id MSG_JOURNAL_READ_ONLY = {43, 200};  // "File is open read-only: ..."
+constexpr msg_id MSG_OPENED_READ_ONLY = {45, 200};   // "File was opened read-only (tov -R)"
 
 // The modal message box: shows the message, the caller's text line (a file name, an argument;
 // may be null or empty) and the key labels, waits for one of the keys and answers its bit.

@@ -84,6 +84,8 @@ const msg_row msg_table[] = {
     {43, 102, "A journal is damaged or not ours: left as it is", nullptr},
     {43, 103, "The journal does not fit the file: it changed on disk", "The journal is kept"},
     {43, 200, "File is open read-only: another tov has it open", "Nothing was written"},
+    // Files opened read-only on the command line.
+    {45, 200, "File was opened read-only (tov -R)", "Nothing was written; Save As saves a copy"},
     {-1, -1, nullptr, nullptr},
 };
 

@@ -5,6 +5,7 @@
 #include "base/msg.h"
 #include "block/block.h"
 #include "edit/view.h"
+#include "files/journal.h"
 #include "platform/file.h"
 #include "text/file_io.h"
 
@@ -100,6 +101,8 @@ void block_write(const char *file) {
         show_msg(4, 201, MSG_ESC_ABORT, nullptr);
         return;
     }
+    // A file opened read-only is not written over from here by another way either.
+    if (journal_file_refused(file)) return;
     int how = write_choice(file);
     if (how == WRITE_CANCEL) return;
     // The block goes through a scrap of its own, so the current scrap stays as it was.

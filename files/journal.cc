@@ -285,8 +285,20 @@ int journal_save_refused(const sheet *s, const char *name) {
     if (it == jst.sheets.end() || !it->second.read_only) return 0;
     const std::string &shared = it->second.read_only_path;
     if (shared != name && !fs_same_file(shared.c_str(), name)) return 0;
-    show_msg(MSG_JOURNAL_READ_ONLY, MSG_ESC_CANCEL, shared.c_str());
+    msg_id why =
+        it->second.read_only == JOURNAL_RO_ASKED ? MSG_OPENED_READ_ONLY : MSG_JOURNAL_READ_ONLY;
+    show_msg(why, MSG_ESC_CANCEL, shared.c_str());
     return 1;
+}
+
+int journal_file_refused(const char *name) {
+    for (const auto &[s, j] : jst.sheets)
+        if (j.read_only != JOURNAL_RO_NONE && journal_save_refused(s, name)) return 1;
+    return 0;
+}
+
+void journal_open_read_only(int on) {
+    jst.open_read_only = on;
 }
 
 void journal_quit() {

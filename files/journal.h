@@ -52,6 +52,12 @@ int journal_offer_unnamed();
 // 1 when the sheet was opened read-only because another tov has its file open and `name` is
 // that file: the user is told and the save must not go on (Save As elsewhere may).
 int journal_save_refused(const sheet *s, const char *name);
+// 1 when `name` is the file of a read-only sheet: the user is told (as journal_save_refused)
+// and nothing may be written over it (a block written to a file, for one).
+int journal_file_refused(const char *name);
+// From now on (1) or no longer (0), files opened are opened read-only, as `tov -R` asks:
+// saving one over its own file is refused with its own message, and it takes no lock.
+void journal_open_read_only(int on);
 // A clean quit: every journal and lock of this run is removed.
 void journal_quit();
 const journal_stats &journal_counts();

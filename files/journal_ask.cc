@@ -215,13 +215,30 @@ void journal_unlock(jsheet &j) {
 int journal_opened() {
     jst.cancelled = 0;
     sheet *s = cur_sheet();
-    if (!s || !s->name[0] || !journal_on()) return 1;
+    if (!s || !s->name[0]) return 1;
+    // Asked for read-only: the file is never written from here, so it takes no lock and asks
+    // nothing about another tov's lock. Loading it again (the reload after another program
+    // changed it) keeps it read-only.
+    bool asked =
+        jst.open_read_only || (jst.sheets.count(s) && jst.sheets[s].read_only == JOURNAL_RO_ASKED &&
+                               jst.sheets[s].read_only_path == s->name);
+    if (asked) {
+        jsheet &j = jst.sheets[s];
+        journal_unlock(j);
+        j.read_only = JOURNAL_RO_ASKED;
+        j.read_only_path = s->name;
+    }
+    if (!journal_on()) return 1;
     if (!journal_dir_ready()) {
         journal_report_pending();
         return 1;
     }
     jsheet &j = jst.sheets[s];
-    j.read_only = 0;
+    if (asked) {
+        offer_file_journal(s, j);
+        return 1;
+    }
+    j.read_only = JOURNAL_RO_NONE;
     holder h;
     if (read_lock(lock_name(s->name), &h) && h.path == s->name && holder_live(h)) {
         std::vector<std::string> lines = {
@@ -233,7 +250,7 @@ int journal_opened() {
             jst.cancelled = 1;
             return 0;
         }
-        j.read_only = chosen == 0;
+        j.read_only = chosen == 0 ? JOURNAL_RO_SHARED : JOURNAL_RO_NONE;
         j.read_only_path = s->name;
     } else if (j.lock_path != s->name) {
         // No lock, or one its process left behind: ours now.

@@ -14,6 +14,13 @@
 constexpr const char *JOURNAL_SUFFIX = ".tovj";
 constexpr const char *LOCK_SUFFIX = ".lock";
 
+// Why a sheet is read-only.
+enum : int {
+    JOURNAL_RO_NONE = 0,
+    JOURNAL_RO_SHARED = 1,  // another tov has the file and the user chose "Read-only"
+    JOURNAL_RO_ASKED = 2,   // the user asked for it on the command line (tov -R)
+};
+
 // One sheet's journal.
 struct jsheet {
     journal_base base;       // its text as loaded or saved, when large enough to refer to
@@ -26,7 +33,7 @@ struct jsheet {
     int64_t failed_at = -100000;               // the last write failed then: wait before again
     std::string lock_path;                     // the file whose lock this sheet holds, "" none
     std::string lock_file;  // that lock's own name (the folder may change meanwhile)
-    int read_only = 0;      // another tov has the file: saving it is refused
+    int read_only = 0;      // a JOURNAL_RO_* other than none: saving over read_only_path is refused
     std::string read_only_path;
 };
 
@@ -38,6 +45,7 @@ struct journal_state {
     int dir_ok = 0;
     int unnamed_serial = 0;
     int cancelled = 0;               // the last journal_opened was cancelled by the user
+    int open_read_only = 0;          // files opened now are opened read-only (tov -R)
     std::set<std::string> reported;  // problems shown once each
     std::vector<std::pair<msg_id, std::string>> pending;
     journal_stats stats;
