@@ -107,11 +107,8 @@ int is_word_char(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-namespace {
-
-// Whether the character under mark m belongs to a word: ASCII by is_word_char, anything else
-// by its Unicode category (a letter or a mark, so that naïve, café and 日本 are words). 0 past
-// the end of the line.
+// ASCII by is_word_char, anything else by its Unicode category (a letter or a mark, so that
+// naïve, café and 日本 are words).
 int word_at_mark(sheet *s, int m) {
     const mark *c = mark_at(s, m);
     const line_rec *rec = line_text(s, c->row);
@@ -120,8 +117,6 @@ int word_at_mark(sheet *s, int m) {
     if (t[c->col] < 0x80) return is_word_char(t[c->col]);
     return cells_word_at(t, rec->length, c->col);
 }
-
-}  // namespace
 
 mark *cursor_mark() {
     return mark_at(view_sheet(cur_view()), cur_mark());

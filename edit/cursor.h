@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct mark;
+struct sheet;
 
 // Scrolls the current view until its cursor is inside; the cursor's window row and column.
 void view_follow(int *row, int *col);
@@ -42,3 +43,7 @@ int file_next();
 int file_prev();
 // 1 for the letters, the digits and the underscore.
 int is_word_char(int c);
+// Whether the character under mark m of sheet s belongs to a word, the rule of every word
+// command: an ASCII byte by is_word_char, any other character by its Unicode category. 0 past
+// the end of the line.
+int word_at_mark(sheet *s, int m);

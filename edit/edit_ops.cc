@@ -348,6 +348,18 @@ int del_bol() {
     return 0;
 }
 
+namespace {
+
+// Whether the character under the cursor (mark m) belongs to a word, by the word motion's rule,
+// after crossing a seam of a long line as char_in_line does. The word deletes take whole
+// characters (delete_char_here), so a word of é, 日 or a letter with its marks goes whole and
+// no half of a UTF-8 sequence is left behind.
+int word_in_line(sheet *s, int m) {
+    return char_in_line(s, m) != 10 && word_at_mark(s, m);
+}
+
+}  // namespace
+
 int del_word_right() {
     sheet *s = cur_sheet();
     int m = cur_mark();
@@ -357,11 +369,11 @@ int del_word_right() {
         if (mark_step(cur_sheet(), m, MARK_RIGHT)) backspace();
         return 0;
     }
-    if (!is_word_char(ch) && ch != ' ') {
+    if (!word_in_line(s, m) && ch != ' ') {
         delete_char_here();
         return 0;
     }
-    while (is_word_char(char_in_line(s, m))) char_delete(m);
+    while (word_in_line(s, m)) delete_char_here();
     while (is_space(char_in_line(s, m))) char_delete(m);
     return 0;
 }
@@ -379,11 +391,11 @@ int del_word_left() {
         // The step wrapped to the end of the line above: join the lines.
         mark_step(s, m, MARK_RIGHT);
         backspace();
-    } else if (is_word_char(ch)) {
+    } else if (word_in_line(s, m)) {
         // Back over the word, across seams; the cursor ends where the word's first character was.
         mark was = *mark_at(s, m);
-        while (is_word_char(cursor_char())) {
-            char_delete(m);
+        while (word_in_line(s, m)) {
+            delete_char_here();
             was = *mark_at(s, m);
             if (!step_left_in_line(s, m)) return 0;
         }

@@ -89,7 +89,7 @@ TEST_F(Utf8Editing, EditKeysTakeWholeCharacters) {
          2},
         {"Ctrl-T deletes é alone", {"foo " + E}, 0, 6, 0, {C_T}, {"foo "}, 0, 4},
         {"Ctrl-T eats a tab then the word", {"foo\t"}, 0, 4, 0, {C_T}, {""}, 0, 0},
-        {"Ctrl-R deletes 日 alone", {J + "x"}, 0, 0, 0, {C_R}, {"x"}, 0, 0},
+        {"Ctrl-R deletes « alone", {"\xC2\xAB" "x"}, 0, 0, 0, {C_R}, {"x"}, 0, 0},
         {"Tab inserts spaces to the stop after 日", {J + "x"}, 0, 3, 0, {TAB}, {J + "  x"}, 0, 5},
     };
     for (const edit_case &c : cases) {
@@ -126,6 +126,44 @@ TEST_F(Utf8Editing, ClustersAndWordsOfEveryScript) {
         {"Ctrl-Left over caf\u00e9", {"x caf" + E}, 0, 7, 0, {C_LEFT}, {"x caf" + E}, 0, 2},
         {"Ctrl-Right over a vowel sign", {KI + KI + " y"}, 0, 0, 0, {C_RIGHT}, {KI + KI + " y"},
          0, 13},
+    };
+    for (const edit_case &c : cases) {
+        setup_view(c.text, c.row, c.col, c.opts);
+        press(c.keys);
+        EXPECT_EQ(lines(), c.want) << c.what;
+        EXPECT_EQ(cursor(), std::make_pair(c.want_row, c.want_col)) << c.what;
+    }
+}
+
+// Ctrl-R and Ctrl-T take words by the word motion's rule (letters and marks of any script) and
+// delete whole characters, so no half of a UTF-8 sequence is ever left; ASCII is as it was.
+TEST_F(Utf8Editing, WordDeletesTakeWholeWordsOfEveryScript) {
+    const std::string CAFE = "caf" + E, NAIVE = "na\xC3\xAFve", HON = "\xE6\x9C\xAC";  // 本
+    const std::string THUMB = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // 👍 + skin tone
+    const std::string NAIVE_MARK = "nai\xCC\x88ve";                  // i + combining diaeresis
+    const std::string LQ = "\xC2\xAB";                                 // «
+    const std::vector<edit_case> cases = {
+        {"Ctrl-R at the start of café latte", {CAFE + " latte"}, 0, 0, 0, {C_R}, {"latte"}, 0, 0},
+        {"Ctrl-T after é日本", {"x " + E + J + HON}, 0, 10, 0, {C_T}, {"x "}, 0, 2},
+        {"Ctrl-R over naïve", {NAIVE + " x"}, 0, 0, 0, {C_R}, {"x"}, 0, 0},
+        {"Ctrl-T after naïve with a combining mark", {"x " + NAIVE_MARK}, 0, 9, 0, {C_T}, {"x "},
+         0, 2},
+        {"Ctrl-R from inside café", {CAFE + "s x"}, 0, 3, 0, {C_R}, {"cafx"}, 0, 3},
+        {"Ctrl-T stops at « before café", {LQ + CAFE}, 0, 7, 0, {C_T}, {LQ}, 0, 2},
+        {"Ctrl-R on an emoji with a skin tone takes the cluster", {THUMB + "ab"}, 0, 0, 0, {C_R},
+         {"ab"}, 0, 0},
+        {"Ctrl-T after an emoji with a skin tone takes the cluster", {"a" + THUMB}, 0, 9, 0, {C_T},
+         {"a"}, 0, 1},
+        {"Ctrl-T over spaces then 日本", {"." + J + HON + "  "}, 0, 9, 0, {C_T}, {"."}, 0, 1},
+        {"Ctrl-R on a broken byte takes that byte", {"\xC3x y"}, 0, 0, 0, {C_R}, {"x y"}, 0, 0},
+        // ASCII, as before: a word and the blanks after it; punctuation alone; line joins.
+        {"Ctrl-R on foo  bar", {"foo  bar"}, 0, 0, 0, {C_R}, {"bar"}, 0, 0},
+        {"Ctrl-R on a blank eats the blanks", {"a  b"}, 0, 1, 0, {C_R}, {"ab"}, 0, 1},
+        {"Ctrl-R on punctuation", {".foo"}, 0, 0, 0, {C_R}, {"foo"}, 0, 0},
+        {"Ctrl-R at the end joins", {"ab", "cd"}, 0, 2, 0, {C_R}, {"abcd"}, 0, 2},
+        {"Ctrl-T after bar", {"foo bar"}, 0, 7, 0, {C_T}, {"foo "}, 0, 4},
+        {"Ctrl-T after a_1 stops at the dot", {"x.a_1"}, 0, 5, 0, {C_T}, {"x."}, 0, 2},
+        {"Ctrl-T at column 0 joins", {"ab", "cd"}, 1, 0, 0, {C_T}, {"abcd"}, 0, 2},
     };
     for (const edit_case &c : cases) {
         setup_view(c.text, c.row, c.col, c.opts);
