@@ -2,6 +2,8 @@
 // only the function types; which function of which higher layer fills them is decided here.
 #include "app/reset.h"
 
+#include <algorithm>
+
 #include "app/command_prompt.h"
 #include "app/key_events.h"
 #include "app/key_table.h"
@@ -23,6 +25,7 @@
 #include "dialogs/pick_list.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
+#include "edit/syntax_sheet.h"
 #include "edit/view.h"
 #include "edit/view_notify.h"
 #include "files/editorconfig.h"
@@ -44,6 +47,16 @@ namespace {
 // A pause in the typing: the journals that are due are written.
 long journal_idle() {
     return journal_tick(1);
+}
+
+// A pause in the typing: the journals that are due, then the syntax states worked out ahead
+// (the current view's sheet first) until a key comes. Nothing runs on the trap path: the text
+// may be half changed there.
+long pause_work() {
+    long journal = journal_idle();
+    if (trap_path().in_trap) return journal;
+    long states = syntax_idle(cur_view_exists() ? cur_view()->sheet_h : 0, key_waiting);
+    return journal < 0 ? states : states < 0 ? journal : std::min(journal, states);
 }
 
 constexpr msg_box_fns MSG_BOXES = {msg_box_show, msg_box_file_error, msg_box_assert};
@@ -73,7 +86,7 @@ void tov_install_seams() {
     ks.macro_recording = macro_is_recording;
     ks.macro_next = macro_next_key;
     ks.macro_record = macro_record_key;
-    ks.idle = journal_idle;
+    ks.idle = pause_work;
     key_set_seams(ks);
     help_set_filler(command_help_page);
     journal_install();

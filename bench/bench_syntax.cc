@@ -5,6 +5,8 @@
 // against the file's size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,53 @@ void BM_TypedKey(benchmark::State &state) {
     mark_free(m);
 }
 BENCHMARK(BM_TypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+int no_key() {
+    return 0;
+}
+
+// The pauses after the first screen, slice after slice until every state is known, with the
+// longest slice: no typed key waits longer than that.
+void BM_PausesAfterLoad(benchmark::State &state) {
+    view *v = open_file(code_file());
+    settings.syntax_off = 0;
+    double slices = 0, longest_us = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        syntax_forget(v->sheet_h);
+        v->top = 0;
+        view_draw_rows(v, 0, v->rows);
+        state.ResumeTiming();
+        for (long again = 0; again == 0; slices++) {
+            auto t0 = std::chrono::steady_clock::now();
+            again = syntax_idle(v->sheet_h, no_key);
+            std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - t0;
+            longest_us = std::max(longest_us, took.count());
+        }
+    }
+    state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
+    state.counters["longest_slice_us"] = longest_us;
+}
+BENCHMARK(BM_PausesAfterLoad)->Unit(benchmark::kMillisecond);
+
+// Going to the end a moment after the first screen: the pauses have worked the states out.
+void BM_ToEndAfterPauses(benchmark::State &state) {
+    view *v = open_file(code_file());
+    set_colouring(state);
+    sheet *s = view_sheet(v);
+    for (auto _ : state) {
+        state.PauseTiming();
+        syntax_forget(v->sheet_h);
+        v->top = 0;
+        view_draw_rows(v, 0, v->rows);
+        while (syntax_idle(v->sheet_h, no_key) == 0) {
+        }
+        state.ResumeTiming();
+        v->top = s->line_count - static_cast<uint32_t>(v->rows);
+        view_draw_rows(v, 0, v->rows);
+    }
+}
+BENCHMARK(BM_ToEndAfterPauses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // "/*" typed at the top of the big file (its states all known), then its end shown: every
 // state below is worked out again.
