@@ -3,6 +3,7 @@
 #include "app/reset.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/command_prompt.h"
 #include "app/key_events.h"
@@ -49,16 +50,6 @@ long journal_idle() {
     return journal_tick(1);
 }
 
-// A pause in the typing: the journals that are due, then the syntax states worked out ahead
-// (the current view's sheet first) until a key comes. Nothing runs on the trap path: the text
-// may be half changed there.
-long pause_work() {
-    long journal = journal_idle();
-    if (trap_path().in_trap) return journal;
-    long states = syntax_idle(cur_view_exists() ? cur_view()->sheet_h : 0, key_waiting);
-    return journal < 0 ? states : states < 0 ? journal : std::min(journal, states);
-}
-
 constexpr msg_box_fns MSG_BOXES = {msg_box_show, msg_box_file_error, msg_box_assert};
 
 constexpr sheet_view_ops VIEW_OPS = {
@@ -86,10 +77,31 @@ void tov_install_seams() {
     ks.macro_recording = macro_is_recording;
     ks.macro_next = macro_next_key;
     ks.macro_record = macro_record_key;
-    ks.idle = pause_work;
+    ks.idle = tov_pause_work;
     key_set_seams(ks);
     help_set_filler(command_help_page);
     journal_install();
+}
+
+// The colouring works only on sheets a view shows: a sheet without one may be gone, or edited
+// with no one told.
+long tov_pause_work() {
+    long journal = journal_idle();
+    // Nothing on the trap path: the text may be half changed there.
+    if (trap_path().in_trap) return journal;
+    static std::vector<mem_handle> shown;
+    shown.clear();
+    if (cur_view_exists()) shown.push_back(cur_view()->sheet_h);
+    uint32_t front = view_ring_front();
+    for (uint32_t h = front; h != 0;) {
+        const view *v = view_at(h);
+        if (v && std::find(shown.begin(), shown.end(), v->sheet_h) == shown.end())
+            shown.push_back(v->sheet_h);
+        h = view_ring_prev(h);
+        if (h == front) break;
+    }
+    long states = syntax_idle(shown, key_waiting);
+    return journal < 0 ? states : states < 0 ? journal : std::min(journal, states);
 }
 
 void tov_reset_all() {

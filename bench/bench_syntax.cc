@@ -4,9 +4,9 @@
 // typed at the top of the 20 MB file then the end shown. The memory of the state cache is given
 // against the file's size.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,8 +136,15 @@ int no_key() {
     return 0;
 }
 
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 // The pauses after the first screen, slice after slice until every state is known, with the
-// longest slice: no typed key waits longer than that.
+// longest slice in processor time (its wall time on a loaded machine adds the time the thread
+// waited for a processor): a typed key waits at most about that long.
 void BM_PausesAfterLoad(benchmark::State &state) {
     view *v = open_file(code_file());
     settings.syntax_off = 0;
@@ -149,14 +156,13 @@ void BM_PausesAfterLoad(benchmark::State &state) {
         view_draw_rows(v, 0, v->rows);
         state.ResumeTiming();
         for (long again = 0; again == 0; slices++) {
-            auto t0 = std::chrono::steady_clock::now();
-            again = syntax_idle(v->sheet_h, no_key);
-            std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - t0;
-            longest_us = std::max(longest_us, took.count());
+            double t0 = thread_cpu_us();
+            again = syntax_idle({v->sheet_h}, no_key);
+            longest_us = std::max(longest_us, thread_cpu_us() - t0);
         }
     }
     state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
-    state.counters["longest_slice_us"] = longest_us;
+    state.counters["longest_slice_cpu_us"] = longest_us;
 }
 BENCHMARK(BM_PausesAfterLoad)->Unit(benchmark::kMillisecond);
 
@@ -170,7 +176,7 @@ void BM_ToEndAfterPauses(benchmark::State &state) {
         syntax_forget(v->sheet_h);
         v->top = 0;
         view_draw_rows(v, 0, v->rows);
-        while (syntax_idle(v->sheet_h, no_key) == 0) {
+        while (syntax_idle({v->sheet_h}, no_key) == 0) {
         }
         state.ResumeTiming();
         v->top = s->line_count - static_cast<uint32_t>(v->rows);

@@ -248,16 +248,12 @@ bool all_known(const sheet_syntax &ss, const sheet *s) {
 
 }  // namespace
 
-long syntax_idle(mem_handle first, int (*stop)()) {
-    if (!syntax_enabled() || st_.sheets.empty()) return -1;
+long syntax_idle(const std::vector<mem_handle> &sheets, int (*stop)()) {
+    if (!syntax_enabled()) return -1;
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + std::chrono::microseconds(SYNTAX_SLICE_US);
-    // The handles first: choosing a definition again may touch the map.
-    std::vector<mem_handle> order;
-    if (st_.sheets.count(first)) order.push_back(first);
-    for (const auto &[sh, ss] : st_.sheets)
-        if (sh != first) order.push_back(sh);
-    for (mem_handle sh : order) {
+    for (mem_handle sh : sheets) {
+        if (!st_.sheets.count(sh)) continue;  // never drawn: nothing to be ready for
         sheet_syntax *ss = syntax_of(sh);
         if (!ss) continue;
         const sheet *s = sheet_at(sh);

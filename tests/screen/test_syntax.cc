@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/reset.h"
 #include "base/msg.h"
 #include "edit/syntax_sheet.h"
 #include "tests/screen/view_fixture.h"
@@ -249,32 +250,32 @@ TEST_F(SyntaxScreen, PausesWorkTheStatesOutAheadAndStopForAKey) {
     const uint32_t last = s->line_count - 1;
 
     // A key already waiting: nothing is worked out.
-    EXPECT_EQ(syntax_idle(v->sheet_h, always_stop), 1);
+    EXPECT_EQ(syntax_idle({v->sheet_h}, always_stop), 1);
     EXPECT_EQ(ss->valid, 1u);
     // A key that comes after the first batch ends the slice there.
     stop_calls = 0;
-    EXPECT_EQ(syntax_idle(v->sheet_h, stop_after_one), 1);
+    EXPECT_EQ(syntax_idle({v->sheet_h}, stop_after_one), 1);
     EXPECT_GT(ss->valid, 1u);
     EXPECT_LE(ss->valid, 1 + SYNTAX_IDLE_BATCH / SYNTAX_STEP);
 
     // With no key, slice after slice until it says it is done; then the end needs nothing new.
     auto until_done = [&] {
         int slices = 0;
-        while (syntax_idle(v->sheet_h, never_stop) == 0) ASSERT_LT(++slices, 100000);
+        while (syntax_idle({v->sheet_h}, never_stop) == 0) ASSERT_LT(++slices, 100000);
     };
     until_done();
     uint32_t valid = ss->valid;
     EXPECT_GE((valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
     EXPECT_EQ(syntax_state_at(*ss, s, last), fresh_state(*ss, s, last));
     EXPECT_EQ(ss->valid, valid);
-    EXPECT_EQ(syntax_idle(v->sheet_h, never_stop), -1);
+    EXPECT_EQ(syntax_idle({v->sheet_h}, never_stop), -1);
 
     // A comment opened at the top: the pauses work every state out again, now inside it.
     int m = mark_new(s);
     *mark_at(s, m) = {0, 0};
     chars_insert(m, "/*", 2);
     mark_free(m);
-    EXPECT_EQ(syntax_idle(v->sheet_h, always_stop), 1);
+    EXPECT_EQ(syntax_idle({v->sheet_h}, always_stop), 1);
     until_done();
     EXPECT_NE(fresh_state(*ss, s, last), 0u);
     valid = ss->valid;
@@ -282,17 +283,29 @@ TEST_F(SyntaxScreen, PausesWorkTheStatesOutAheadAndStopForAKey) {
     EXPECT_EQ(ss->valid, valid);
 }
 
-// The current view's sheet is worked out before the others.
-TEST_F(SyntaxScreen, PausesWorkTheCurrentSheetFirst) {
-    std::vector<std::string> lines(4 * SYNTAX_IDLE_BATCH, "int x; /* c */");
+// The pauses of the running editor: the current view's sheet is worked out before the others,
+// and a sheet whose last view closed (and that is gone with it) is left alone.
+TEST_F(SyntaxScreen, PausesWorkTheCurrentSheetFirstAndOnlyShownOnes) {
+    std::vector<std::string> lines(60000, "int x; /* c */");
     view *a = open_view(lines, "a.c");
+    view_draw_rows(a, 0, a->rows);
     view *b = open_view(lines, "b.c");
+    view_draw_rows(b, 0, b->rows);
     sheet_syntax *sa = syntax_of(a->sheet_h), *sb = syntax_of(b->sheet_h);
     ASSERT_TRUE(sa && sb);
-    stop_calls = 0;
-    syntax_idle(b->sheet_h, stop_after_one);
-    EXPECT_EQ(sa->valid, 1u);
+    ASSERT_EQ(cur_view(), b);
+    const uint32_t last = view_sheet(b)->line_count - 1;
+    tov_pause_work();
     EXPECT_GT(sb->valid, 1u);
+    EXPECT_TRUE(sa->valid == 1 || (sb->valid - 1) * SYNTAX_STEP >= last / SYNTAX_STEP * SYNTAX_STEP)
+        << "a.c was worked on before the current b.c was done";
+    // b.c goes with its view; the pauses finish a.c.
+    view_close();
+    int slices = 0;
+    while (tov_pause_work() == 0) ASSERT_LT(++slices, 100000);
+    sa = syntax_of(a->sheet_h);
+    ASSERT_NE(sa, nullptr);
+    EXPECT_GE((sa->valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
 }
 
 // The messages the boxes were asked to show.
