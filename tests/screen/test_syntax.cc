@@ -286,7 +286,7 @@ TEST_F(SyntaxScreen, PausesWorkTheStatesOutAheadAndStopForAKey) {
 // The pauses of the running editor: the current view's sheet is worked out before the others,
 // and a sheet whose last view closed (and that is gone with it) is left alone.
 TEST_F(SyntaxScreen, PausesWorkTheCurrentSheetFirstAndOnlyShownOnes) {
-    std::vector<std::string> lines(60000, "int x; /* c */");
+    std::vector<std::string> lines(60000, "int x; // c");
     view *a = open_view(lines, "a.c");
     view_draw_rows(a, 0, a->rows);
     view *b = open_view(lines, "b.c");
@@ -299,13 +299,31 @@ TEST_F(SyntaxScreen, PausesWorkTheCurrentSheetFirstAndOnlyShownOnes) {
     EXPECT_GT(sb->valid, 1u);
     EXPECT_TRUE(sa->valid == 1 || (sb->valid - 1) * SYNTAX_STEP >= last / SYNTAX_STEP * SYNTAX_STEP)
         << "a.c was worked on before the current b.c was done";
-    // b.c goes with its view; the pauses finish a.c.
+    // Every shown sheet gets done, the one in the view behind as well.
+    auto until_done = [] {
+        int slices = 0;
+        while (tov_pause_work() == 0) ASSERT_LT(++slices, 100000);
+    };
+    until_done();
+    EXPECT_GE((sa->valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    EXPECT_GE((sb->valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    // b.c gone with its view, then a comment opened at the top of a.c: the pauses work a.c out
+    // again, down to its end inside the comment.
     view_close();
-    int slices = 0;
-    while (tov_pause_work() == 0) ASSERT_LT(++slices, 100000);
+    ASSERT_EQ(cur_view(), a);
+    sheet *s = view_sheet(a);
+    int m = mark_new(s);
+    *mark_at(s, m) = {0, 0};
+    chars_insert(m, "/*", 2);
+    mark_free(m);
+    until_done();
     sa = syntax_of(a->sheet_h);
     ASSERT_NE(sa, nullptr);
-    EXPECT_GE((sa->valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    uint32_t valid = sa->valid;
+    EXPECT_GE((valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    EXPECT_EQ(syntax_state_at(*sa, s, last), fresh_state(*sa, s, last));
+    EXPECT_NE(fresh_state(*sa, s, last), 0u);
+    EXPECT_EQ(sa->valid, valid);
 }
 
 // The messages the boxes were asked to show.
