@@ -2,6 +2,9 @@
 // only the function types; which function of which higher layer fills them is decided here.
 #include "app/reset.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/command_prompt.h"
 #include "app/key_events.h"
 #include "app/key_table.h"
@@ -23,6 +26,7 @@
 #include "dialogs/pick_list.h"
 #include "dialogs/prompt.h"
 #include "edit/status.h"
+#include "edit/syntax_sheet.h"
 #include "edit/view.h"
 #include "edit/view_notify.h"
 #include "files/editorconfig.h"
@@ -73,10 +77,31 @@ void tov_install_seams() {
     ks.macro_recording = macro_is_recording;
     ks.macro_next = macro_next_key;
     ks.macro_record = macro_record_key;
-    ks.idle = journal_idle;
+    ks.idle = tov_pause_work;
     key_set_seams(ks);
     help_set_filler(command_help_page);
     journal_install();
+}
+
+// The colouring works only on sheets a view shows: a sheet without one may be gone, or edited
+// with no one told.
+long tov_pause_work() {
+    long journal = journal_idle();
+    // Nothing on the trap path: the text may be half changed there.
+    if (trap_path().in_trap) return journal;
+    static std::vector<mem_handle> shown;
+    shown.clear();
+    if (cur_view_exists()) shown.push_back(cur_view()->sheet_h);
+    uint32_t front = view_ring_front();
+    for (uint32_t h = front; h != 0;) {
+        const view *v = view_at(h);
+        if (v && std::find(shown.begin(), shown.end(), v->sheet_h) == shown.end())
+            shown.push_back(v->sheet_h);
+        h = view_ring_prev(h);
+        if (h == front) break;
+    }
+    long states = syntax_idle(shown, key_waiting);
+    return journal < 0 ? states : states < 0 ? journal : std::min(journal, states);
 }
 
 void tov_reset_all() {

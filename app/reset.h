@@ -9,3 +9,7 @@ void tov_reset_all();
 // Installs the seams: the dialogs' message boxes, the views as sheet observers, the status
 // strip as load display, the trap path's key events and report keeper, the macro hooks.
 void tov_install_seams();
+// A pause in the typing (the key queue's idle seam): the journals that are due are written and
+// the colouring states of the sheets the views show are worked out ahead, the current view's
+// first. Answers the milliseconds until it wants to be called again, or -1.
+long tov_pause_work();

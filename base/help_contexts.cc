@@ -37,9 +37,9 @@ const help_context_use help_context_uses[] = {
     {HELP_SEC_REGEX, HELP_REGEX_FIND, 2, "prompts Find: and Replace: with Use regex on"},
     {HELP_SEC_HELP, 0, 1, "help on help"},
     {HELP_SEC_COMMANDS, HELP_COMMANDS_ALL, 1, "command prompt: all commands"},
-    {HELP_SEC_OPTIONS, 32, 7, "Syntax colours list"},
     {HELP_SEC_JOURNAL, HELP_TOPIC_FIRST, 1, "journal recovery and lock questions"},
     {HELP_SEC_PROMPT, HELP_PROMPT_JOURNAL_DIR, 1, "prompt Journal folder:"},
+    {HELP_SEC_SYNTAX, HELP_SYNTAX_CLASSES, 7, "Code syntax colour list, item help"},
 };
 const int help_context_use_count =
     static_cast<int>(sizeof help_context_uses / sizeof help_context_uses[0]);

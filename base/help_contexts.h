@@ -33,6 +33,7 @@ enum : int16_t {
     HELP_SEC_REGEX = 20,  // regular-expression search
     HELP_SEC_COMMANDS = 24,  // the command prompt, the key maps
     HELP_SEC_JOURNAL = 23,  // the journal of unsaved work: recovery and file locks
+    HELP_SEC_SYNTAX = 21,   // syntax colouring
     HELP_SEC_HELP = 255,
 };
 
@@ -59,6 +60,11 @@ enum : int16_t {
 enum : int16_t {
     HELP_REGEX_FIND = 1,
     HELP_REGEX_REPLACE = 2,
+};
+
+// Syntax colouring topics (section 21).
+enum : int16_t {
+    HELP_SYNTAX_CLASSES = 1,  // the "Code syntax" list of classes, item help (7 items)
 };
 
 // Prompt topics (section 12).

@@ -4,7 +4,9 @@
 // typed at the top of the 20 MB file then the end shown. The memory of the state cache is given
 // against the file's size.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,59 @@ void BM_TypedKey(benchmark::State &state) {
     mark_free(m);
 }
 BENCHMARK(BM_TypedKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+int no_key() {
+    return 0;
+}
+
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The pauses after the first screen, slice after slice until every state is known, with the
+// longest slice in processor time (its wall time on a loaded machine adds the time the thread
+// waited for a processor): a typed key waits at most about that long.
+void BM_PausesAfterLoad(benchmark::State &state) {
+    view *v = open_file(code_file());
+    settings.syntax_off = 0;
+    double slices = 0, longest_us = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        syntax_forget(v->sheet_h);
+        v->top = 0;
+        view_draw_rows(v, 0, v->rows);
+        state.ResumeTiming();
+        for (long again = 0; again == 0; slices++) {
+            double t0 = thread_cpu_us();
+            again = syntax_idle({v->sheet_h}, no_key);
+            longest_us = std::max(longest_us, thread_cpu_us() - t0);
+        }
+    }
+    state.counters["slices"] = benchmark::Counter(slices, benchmark::Counter::kAvgIterations);
+    state.counters["longest_slice_cpu_us"] = longest_us;
+}
+BENCHMARK(BM_PausesAfterLoad)->Unit(benchmark::kMillisecond);
+
+// Going to the end a moment after the first screen: the pauses have worked the states out.
+void BM_ToEndAfterPauses(benchmark::State &state) {
+    view *v = open_file(code_file());
+    set_colouring(state);
+    sheet *s = view_sheet(v);
+    for (auto _ : state) {
+        state.PauseTiming();
+        syntax_forget(v->sheet_h);
+        v->top = 0;
+        view_draw_rows(v, 0, v->rows);
+        while (syntax_idle({v->sheet_h}, no_key) == 0) {
+        }
+        state.ResumeTiming();
+        v->top = s->line_count - static_cast<uint32_t>(v->rows);
+        view_draw_rows(v, 0, v->rows);
+    }
+}
+BENCHMARK(BM_ToEndAfterPauses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // "/*" typed at the top of the big file (its states all known), then its end shown: every
 // state below is worked out again.

@@ -4,6 +4,7 @@
 #include "edit/syntax_sheet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -230,4 +231,38 @@ void syntax_lines_moved(mem_handle sh, uint32_t n) {
 
 void syntax_forget(mem_handle sh) {
     st_.sheets.erase(sh);
+}
+
+// Idle work -------------------------------------------------------------------------------------
+
+namespace {
+
+// The last line whose start state is kept (a multiple of SYNTAX_STEP).
+uint32_t last_kept_line(const sheet *s) {
+    return s->line_count ? (s->line_count - 1) / SYNTAX_STEP * SYNTAX_STEP : 0;
+}
+
+bool all_known(const sheet_syntax &ss, const sheet *s) {
+    return (ss.valid - 1) * SYNTAX_STEP >= last_kept_line(s);
+}
+
+}  // namespace
+
+long syntax_idle(const std::vector<mem_handle> &sheets, int (*stop)()) {
+    if (!syntax_enabled()) return -1;
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::microseconds(SYNTAX_SLICE_US);
+    for (mem_handle sh : sheets) {
+        if (!st_.sheets.count(sh)) continue;  // never drawn: nothing to be ready for
+        sheet_syntax *ss = syntax_of(sh);
+        if (!ss) continue;
+        const sheet *s = sheet_at(sh);
+        while (!all_known(*ss, s)) {
+            if (stop && stop()) return 1;  // the key's turn; the rest in a later pause
+            if (clock::now() >= until) return 0;
+            uint32_t from = (ss->valid - 1) * SYNTAX_STEP;
+            syntax_state_at(*ss, s, std::min(from + SYNTAX_IDLE_BATCH, last_kept_line(s)));
+        }
+    }
+    return -1;
 }

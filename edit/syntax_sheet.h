@@ -68,3 +68,15 @@ syn_state syntax_colour_line(sheet_syntax &ss, const sheet *s, uint32_t n, syn_s
 void syntax_line_changed(mem_handle sh, uint32_t n);
 void syntax_lines_moved(mem_handle sh, uint32_t n);
 void syntax_forget(mem_handle sh);
+
+// Work done while the editor waits for a key: the kept states of `sheets` (those with colours
+// and drawn before), in that order, are worked out ahead, so that a jump far down (or to the end
+// after an edit near the top) finds them known. One call works for at most SYNTAX_SLICE_US and
+// stops as soon as `stop` answers nonzero (a key is waiting), so a key never waits longer than
+// one slice. Answers the milliseconds until it wants to be called again: 0 while work is left,
+// -1 when every kept state of every sheet is known.
+constexpr long SYNTAX_SLICE_US = 1500;
+// Lines worked out between two looks at the clock and at `stop`: about a tenth of a millisecond
+// of plain C text.
+constexpr uint32_t SYNTAX_IDLE_BATCH = 64 * SYNTAX_STEP;
+long syntax_idle(const std::vector<mem_handle> &sheets, int (*stop)());

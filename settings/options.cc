@@ -36,13 +36,13 @@ constexpr int VALUE_AT = 15;  // where the value slots of the Editor and View it
 constexpr int16_t HELP_COLUMN = 20, HELP_ROW = 10;
 
 // First help topics (section 5) of the lists; with item help the highlighted item adds its index.
-constexpr int16_t TOPIC_SYNTAX = 32;  // the Syntax colours list, after the Colors list's items
 constexpr int16_t TOPIC_COLORS = 21, TOPIC_EDITOR = 41, TOPIC_VIEW = 61, TOPIC_PATH = 81,
                   TOPIC_SETS = 101, TOPIC_ROLES = 105, TOPIC_PICKER = 112;
 
 // Runs one list with its help context: the chosen index, or -1 after Esc.
-int run_list(char *const *items, int count, int16_t *sel, int position, int width, int16_t topic) {
-    help_context ctx{HELP_SEC_OPTIONS, topic, HELP_COLUMN, HELP_ROW};
+int run_list(char *const *items, int count, int16_t *sel, int position, int width, int16_t topic,
+             int16_t section = HELP_SEC_OPTIONS) {
+    help_context ctx{section, topic, HELP_COLUMN, HELP_ROW};
     const help_context *before = help_context_set(&ctx);
     uint16_t flags = static_cast<uint16_t>(position | pick_hotkeys | pick_item_help);
     int chosen = pick_list(items, count, sel, flags, width);
@@ -246,17 +246,19 @@ int choose_set() {
 }
 
 // The syntax colours: one foreground colour per class, picked from the grid (its background
-// digit is not used: each view keeps its own background).
+// digit is not used: each view keeps its own background). The classes are lettered as the
+// colour editor's roles are ("A:comment"), since "string" and "special" share a first letter
+// and the first character chooses the item.
 void syntax_colours() {
-    static char t[SYN_CLASSES - 1][16];
+    static char t[SYN_CLASSES - 1][20];
     static char *items[SYN_CLASSES - 1];
     for (int c = 1; c < SYN_CLASSES; c++) {
-        std::snprintf(t[c - 1], sizeof t[c - 1], "%s", syntax_class_names[c]);
-        t[c - 1][0] = static_cast<char>(t[c - 1][0] - 'a' + 'A');
+        std::snprintf(t[c - 1], sizeof t[c - 1], "%c:%s", 'A' + c - 1, syntax_class_names[c]);
         items[c - 1] = t[c - 1];
     }
     for (;;) {
-        int chosen = run_list(items, SYN_CLASSES - 1, &os.sel_syntax, 1, 16, TOPIC_SYNTAX);
+        int chosen = run_list(items, SYN_CLASSES - 1, &os.sel_syntax, 1, 16, HELP_SYNTAX_CLASSES,
+                              HELP_SEC_SYNTAX);
         if (chosen < 0) return;
         uint8_t &fg = settings.syntax_colours[chosen + 1];
         uint8_t attr = static_cast<uint8_t>((colour_attr(SLOT_VIEW1, ROLE_A) & 0xF0) | fg);

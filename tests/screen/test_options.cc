@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "app/startup.h"
 #include "base/colours.h"
 #include "base/file_names.h"
+#include "base/help_context.h"
+#include "base/help_contexts.h"
+#include "edit/syntax.h"
+#include "help/help_file.h"
 #include "platform/keyboard.h"
 #include "settings/options.h"
 #include "tests/screen/view_fixture.h"
@@ -219,6 +225,84 @@ TEST_F(Options, PickerKeys) {
         EXPECT_EQ(b, c.result) << std::hex << int(c.start);
     }
     EXPECT_EQ(key_queue().pending, 0);
+}
+
+// Each class of the "Code syntax" list has a hotkey of its own: the letter chooses that class
+// and no other, whose colour the picker then changes.
+TEST_F(Options, EachCodeSyntaxClassHasItsOwnHotkey) {
+    const struct {
+        char key;
+        int cls;
+    } cases[] = {{'a', SYN_COMMENT}, {'D', SYN_STRING}, {'g', SYN_SPECIAL}, {'F', SYN_PREPROC}};
+    for (const auto &c : cases) {
+        const settings_block before = settings;
+        options().sel_colors = 8;  // "Code syntax"
+        queue({ENTER});
+        queue_text(std::string(1, c.key));
+        queue_text("0C");  // the picker: light red on black
+        queue({ENTER, ESC, ESC});
+        options_colors();
+        EXPECT_EQ(key_queue().pending, 0);
+        for (int k = 1; k < SYN_CLASSES; k++)
+            EXPECT_EQ(settings.syntax_colours[k], k == c.cls ? 0x0C : before.syntax_colours[k])
+                << "key " << c.key << ", class " << syntax_class_names[k];
+        settings = before;
+    }
+}
+
+// The help context in force when F1 was read, taken by the key hook.
+help_context help_at_f1;
+uint16_t record_help_at_f1(uint16_t key) {
+    if (key != 0x3B00) return key;
+    const help_context *ctx = help_context_current();
+    help_at_f1 = ctx ? *ctx : help_context{};
+    return 0;
+}
+
+// F1 on the syntax settings (the View switch, every class of the "Code syntax" list) shows the
+// syntax colouring topic of the help file the build makes.
+TEST_F(Options, F1OnTheSyntaxSettingsShowsTheSyntaxTopic) {
+    std::ifstream in(TOV_HELP_FILE, std::ios::binary);
+    help_source src;
+    src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    uint16_t syntax_topic = 0;
+    ASSERT_EQ(help_lookup(src, HELP_SEC_SYNTAX, HELP_SYNTAX_CLASSES, &syntax_topic), HELP_OK);
+    auto topic_at_f1 = [&](const std::function<void()> &run) {
+        help_at_f1 = {};
+        key_hook_fn hook = key_queue().key_hook;
+        key_queue().key_hook = record_help_at_f1;
+        run();
+        key_queue().key_hook = hook;
+        EXPECT_EQ(key_queue().pending, 0);
+        uint16_t number = 0;
+        EXPECT_EQ(help_lookup(src, help_at_f1.section, help_at_f1.topic, &number), HELP_OK)
+            << help_at_f1.section << " " << help_at_f1.topic;
+        return number;
+    };
+    open_view({"x"});
+    options().sel_view = 4;  // "Syntax colors"
+    EXPECT_EQ(topic_at_f1([&] {
+                  queue({0x3B00, ESC});
+                  options_view();
+              }),
+              syntax_topic);
+    for (int16_t item = 0; item < SYN_CLASSES - 1; item++) {
+        options().sel_colors = 8;  // "Code syntax"
+        options().sel_syntax = item;
+        EXPECT_EQ(topic_at_f1([&] {
+                      queue({ENTER, 0x3B00, ESC, ESC});
+                      options_colors();
+                  }),
+                  syntax_topic)
+            << "item " << item;
+    }
+    // The other View items keep the View list's own topic.
+    options().sel_view = 0;
+    EXPECT_NE(topic_at_f1([&] {
+                  queue({0x3B00, ESC});
+                  options_view();
+              }),
+              syntax_topic);
 }
 
 TEST_F(Options, ColourEditorKeepsChangesAndRestoreBringsBackTheOpeningOnes) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/reset.h"
 #include "base/msg.h"
 #include "edit/syntax_sheet.h"
 #include "tests/screen/view_fixture.h"
@@ -209,6 +210,120 @@ TEST_F(SyntaxScreen, TypingInsideALineKeepsTheStatesBelow) {
     chars_insert(m, "/*", 2);
     EXPECT_NE(syntax_state_at(*ss, s, 2999), 0u);
     mark_free(m);
+}
+
+// The state at the start of line n, worked out from the top without the cache.
+syn_state fresh_state(const sheet_syntax &ss, const sheet *s, uint32_t n) {
+    syn_state st = 0;
+    std::vector<uint8_t> cls;
+    for (uint32_t l = 0; l < n; l++) {
+        const line_rec *r = line_text(s, l);
+        cls.resize(static_cast<size_t>(r->length) + 1);
+        st = syntax_line(*ss.def, st, line_chars(r), r->length, 0, cls.data());
+    }
+    return st;
+}
+
+int always_stop() {
+    return 1;
+}
+int never_stop() {
+    return 0;
+}
+// Stops from its second look on: one batch of lines gets worked out.
+int stop_calls;
+int stop_after_one() {
+    return stop_calls++ > 0;
+}
+
+// Pauses between keys work the states out ahead, stop at once for a waiting key, and take up
+// the work again after an edit near the top, so that the end is known before a jump there.
+TEST_F(SyntaxScreen, PausesWorkTheStatesOutAheadAndStopForAKey) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; i++)
+        lines.push_back(i % 700 == 3 ? "x = 1; /* opened" : i % 700 == 500 ? "closed */ y" : "x;");
+    lines.back() = "int end;";
+    view *v = open_view(lines, "idle.c");
+    sheet *s = view_sheet(v);
+    sheet_syntax *ss = syntax_of(v->sheet_h);
+    ASSERT_NE(ss, nullptr);
+    const uint32_t last = s->line_count - 1;
+
+    // A key already waiting: nothing is worked out.
+    EXPECT_EQ(syntax_idle({v->sheet_h}, always_stop), 1);
+    EXPECT_EQ(ss->valid, 1u);
+    // A key that comes after the first batch ends the slice there.
+    stop_calls = 0;
+    EXPECT_EQ(syntax_idle({v->sheet_h}, stop_after_one), 1);
+    EXPECT_GT(ss->valid, 1u);
+    EXPECT_LE(ss->valid, 1 + SYNTAX_IDLE_BATCH / SYNTAX_STEP);
+
+    // With no key, slice after slice until it says it is done; then the end needs nothing new.
+    auto until_done = [&] {
+        int slices = 0;
+        while (syntax_idle({v->sheet_h}, never_stop) == 0) ASSERT_LT(++slices, 100000);
+    };
+    until_done();
+    uint32_t valid = ss->valid;
+    EXPECT_GE((valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    EXPECT_EQ(syntax_state_at(*ss, s, last), fresh_state(*ss, s, last));
+    EXPECT_EQ(ss->valid, valid);
+    EXPECT_EQ(syntax_idle({v->sheet_h}, never_stop), -1);
+
+    // A comment opened at the top: the pauses work every state out again, now inside it.
+    int m = mark_new(s);
+    *mark_at(s, m) = {0, 0};
+    chars_insert(m, "/*", 2);
+    mark_free(m);
+    EXPECT_EQ(syntax_idle({v->sheet_h}, always_stop), 1);
+    until_done();
+    EXPECT_NE(fresh_state(*ss, s, last), 0u);
+    valid = ss->valid;
+    EXPECT_EQ(syntax_state_at(*ss, s, last), fresh_state(*ss, s, last));
+    EXPECT_EQ(ss->valid, valid);
+}
+
+// The pauses of the running editor: the current view's sheet is worked out before the others,
+// and a sheet whose last view closed (and that is gone with it) is left alone.
+TEST_F(SyntaxScreen, PausesWorkTheCurrentSheetFirstAndOnlyShownOnes) {
+    std::vector<std::string> lines(60000, "int x; // c");
+    view *a = open_view(lines, "a.c");
+    view_draw_rows(a, 0, a->rows);
+    view *b = open_view(lines, "b.c");
+    view_draw_rows(b, 0, b->rows);
+    sheet_syntax *sa = syntax_of(a->sheet_h), *sb = syntax_of(b->sheet_h);
+    ASSERT_TRUE(sa && sb);
+    ASSERT_EQ(cur_view(), b);
+    const uint32_t last = view_sheet(b)->line_count - 1;
+    tov_pause_work();
+    EXPECT_GT(sb->valid, 1u);
+    EXPECT_TRUE(sa->valid == 1 || (sb->valid - 1) * SYNTAX_STEP >= last / SYNTAX_STEP * SYNTAX_STEP)
+        << "a.c was worked on before the current b.c was done";
+    // Every shown sheet gets done, the one in the view behind as well.
+    auto until_done = [] {
+        int slices = 0;
+        while (tov_pause_work() == 0) ASSERT_LT(++slices, 100000);
+    };
+    until_done();
+    EXPECT_GE((sa->valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    EXPECT_GE((sb->valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    // b.c gone with its view, then a comment opened at the top of a.c: the pauses work a.c out
+    // again, down to its end inside the comment.
+    view_close();
+    ASSERT_EQ(cur_view(), a);
+    sheet *s = view_sheet(a);
+    int m = mark_new(s);
+    *mark_at(s, m) = {0, 0};
+    chars_insert(m, "/*", 2);
+    mark_free(m);
+    until_done();
+    sa = syntax_of(a->sheet_h);
+    ASSERT_NE(sa, nullptr);
+    uint32_t valid = sa->valid;
+    EXPECT_GE((valid - 1) * SYNTAX_STEP, last / SYNTAX_STEP * SYNTAX_STEP);
+    EXPECT_EQ(syntax_state_at(*sa, s, last), fresh_state(*sa, s, last));
+    EXPECT_NE(fresh_state(*sa, s, last), 0u);
+    EXPECT_EQ(sa->valid, valid);
 }
 
 // The messages the boxes were asked to show.
