@@ -235,6 +235,29 @@ std::string keymap_keys_of(int command) {
     return keys;
 }
 
+std::string keymap_classic_keys_of(int command) {
+    std::string keys;
+    if (command < 0) return keys;
+    for (int r = 0; r < KEY_TABLE_ROWS; r++) {
+        std::string n = key_table_command(r) == command ? key_row_name(r) : "";
+        if (!n.empty()) keys += keys.empty() ? n : ", " + n;
+    }
+    return keys;
+}
+
+std::string keymap_help_keys(const std::string &name) {
+    int command = command_find(name.c_str());
+    if (command < 0) {
+        int row = key_row_by_name(name);
+        // A key without a classic command is shown as written: there is nothing to follow.
+        command = row < 0 ? -1 : key_table_command(row);
+        if (command < 0) return name;
+    }
+    std::string now = keymap_keys_of(command);
+    if (now == keymap_classic_keys_of(command)) return name;
+    return now.empty() ? "no key" : now;
+}
+
 uint16_t keymap_help_key() {
     int help = command_find("help");
     for (int r = 0; r < KEY_TABLE_ROWS; r++) {

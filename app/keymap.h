@@ -57,5 +57,11 @@ int key_row_by_name(const std::string &name);
 std::string key_row_name(int row);
 // The keys that run command `command` under the map in force, ", "-separated, "" for none.
 std::string keymap_keys_of(int command);
+// The keys that run `command` in the built-in classic map, as keymap_keys_of writes them.
+std::string keymap_classic_keys_of(int command);
+// The text a help page shows for a key it names: "Alt-S" stands for the command the classic map
+// gives Alt-S, "file-save" for that command. The name as written while the command runs from
+// the same keys as in the classic map; else the keys in force, or "no key" when none runs it.
+std::string keymap_help_keys(const std::string &name);
 // The key word the help key is: the first key bound to "help", F1 when none is.
 uint16_t keymap_help_key();

@@ -76,6 +76,7 @@ void tov_install_seams() {
     ks.idle = journal_idle;
     key_set_seams(ks);
     help_set_filler(command_help_page);
+    help_set_key_namer(keymap_help_keys);
     journal_install();
 }
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "help/help_keys.h"
+
 namespace {
 
 constexpr int MAX_PAGES = 16;
@@ -186,9 +188,13 @@ void compiler::text_line(const std::string &text, int line) {
             i++;
         }
     }
-    if (static_cast<int>(out.size()) > t.width)
-        error(line, "line is " + std::to_string(out.size()) + " characters wide, topic \"" +
-                        t.name + "\" is " + std::to_string(t.width));
+    // A key sign is not shown: the viewer puts the keys in force in the highlight's place.
+    int shown = static_cast<int>(out.size());
+    for (const src_mark &m : p.marks)
+        if (m.row == row && out[static_cast<size_t>(m.col)] == HELP_KEY_SIGN) shown--;
+    if (shown > t.width)
+        error(line, "line is " + std::to_string(shown) + " characters wide, topic \"" + t.name +
+                        "\" is " + std::to_string(t.width));
     p.lines.push_back(out);
 }
 
