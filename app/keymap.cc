@@ -8,6 +8,7 @@
 #include "base/key_words.h"
 #include "platform/file.h"
 #include "settings/options.h"
+#include "tools/macro.h"
 
 namespace {
 
@@ -256,6 +257,13 @@ std::string keymap_help_keys(const std::string &name) {
     std::string now = keymap_keys_of(command);
     if (now == keymap_classic_keys_of(command)) return name;
     return now.empty() ? "no key" : now;
+}
+
+int keymap_macro_key_role(const key_event *ev) {
+    int command = keymap_command(key_row(ev->key, ev->shift));
+    if (command < 0) return MACRO_KEY_OTHER;
+    if (command == command_find("macro-stop")) return MACRO_KEY_STOP;
+    return command == command_find("macro-play") ? MACRO_KEY_PLAY : MACRO_KEY_OTHER;
 }
 
 uint16_t keymap_help_key() {

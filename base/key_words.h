@@ -35,6 +35,8 @@ enum : uint16_t {
     KEY_SHIFT_F3 = 0x5600,
     KEY_ALT_X = 0x2D00,
     KEY_ALT_A = 0x1E00,
+    KEY_ALT_F7 = 0x6E00,  // with KEY_CTRL_F7: the built-in keys that end and play a macro
+    KEY_CTRL_F7 = 0x6400,
 };
 
 // Either Ctrl key in a key event's shift state.
