@@ -248,14 +248,15 @@ std::string keymap_classic_keys_of(int command) {
 
 std::string keymap_help_keys(const std::string &name) {
     int command = command_find(name.c_str());
-    if (command < 0) {
+    bool by_key = command < 0;
+    if (by_key) {
         int row = key_row_by_name(name);
         // A key without a classic command is shown as written: there is nothing to follow.
         command = row < 0 ? -1 : key_table_command(row);
         if (command < 0) return name;
     }
     std::string now = keymap_keys_of(command);
-    if (now == keymap_classic_keys_of(command)) return name;
+    if (by_key && now == keymap_classic_keys_of(command)) return name;
     return now.empty() ? "no key" : now;
 }
 

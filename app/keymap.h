@@ -62,7 +62,7 @@ std::string keymap_keys_of(int command);
 // The keys that run `command` in the built-in classic map, as keymap_keys_of writes them.
 std::string keymap_classic_keys_of(int command);
 // The text a help page shows for a key it names: "Alt-S" stands for the command the classic map
-// gives Alt-S, "file-save" for that command. The name as written while the command runs from
+// gives Alt-S, "file-save" for that command. A key's name as written while its command runs from
 // the same keys as in the classic map; else the keys in force, or "no key" when none runs it.
 std::string keymap_help_keys(const std::string &name);
 // What `ev` is to the macro recorder: the end key is one bound to macro-stop, a play key one

@@ -134,6 +134,30 @@ class ShippedHelpKeys : public ::testing::Test {
     void SetUp() override { tov_reset_all(); }
 };
 
+// What a help page shows for a key or command it names, under each map.
+TEST_F(ShippedHelpKeys, KeysAndCommandsNameTheKeysInForce) {
+    struct {
+        const char *map, *name, *shown;
+    } cases[] = {
+        {"", "Ctrl-S", "Ctrl-S"},
+        {"", "file-save", "Alt-S"},
+        {"", "Enter", "Enter"},  // no command behind it: as written
+        {"", "no-such-thing", "no-such-thing"},
+        {"preset common\n", "Alt-S", "Alt-S, Ctrl-S"},
+        {"preset common\n", "Ctrl-S", "Alt-L"},  // save all moved
+        {"preset common\n", "file-save", "Alt-S, Ctrl-S"},
+        {"preset common\n", "Ctrl-Q", "Up"},  // cursor up kept only its arrow
+        {"Alt-D = none\n", "Alt-D", "no key"},
+        {"Alt-D = none\n", "show-os-screen", "no key"},
+        {"F9 = show-os-screen\nAlt-D = none\n", "Alt-D", "F9"},
+    };
+    for (const auto &c : cases) {
+        keymap_reset();
+        ASSERT_EQ(keymap_apply(c.map, "keys"), 0) << c.map;
+        EXPECT_EQ(keymap_help_keys(c.name), c.shown) << c.map << c.name;
+    }
+}
+
 // Under the classic map every page shows as the help text writes it; under common the key
 // lists show the keys that moved.
 TEST_F(ShippedHelpKeys, ClassicShowsTheTextAsWrittenAndCommonTheKeysInForce) {
