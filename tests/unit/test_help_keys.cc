@@ -48,16 +48,20 @@ struct layout_case {
 
 TEST(HelpKeys, KeysTakeTheirPlaceAndTheColumnsAfterAWideGapStay) {
     const layout_case cases[] = {
-        // Longer and shorter keys: the text after the gap keeps column 20.
-        {"{=long}             save", "Alt-S, Ctrl-S       save", {0}, {}},
-        {"{=short}            the [Print menu|a]", "F2                  the Print menu", {0}, {24}},
+        // Longer and shorter keys: the text after the gap keeps column 20, its column in the
+        // source when the sign, which is never shown, is not counted.
+        {"{=long}              save", "Alt-S, Ctrl-S       save", {0}, {}},
+        {"{=short}             the [Print menu|a]",
+         "F2                  the Print menu",
+         {0},
+         {24}},
         // Two keys before one gap: the first moves the second, the gap still ends at 20.
-        {"{=long}, {=short}   save {x}", "Alt-S, Ctrl-S, F2   save {x}", {0, 15, 25}, {}},
+        {"{=long}, {=short}     save {x}", "Alt-S, Ctrl-S, F2   save {x}", {0, 15, 25}, {}},
         // A key longer than its gap leaves two blanks and moves the rest of the row; one blank
         // does not align.
         {"{=long} x", "Alt-S, Ctrl-S x", {0}, {}},
         {"{=long}  go [link|a]", "Alt-S, Ctrl-S  go link", {0}, {18}},
-        {"{=none}  go [link|a]", "no key   go link", {0}, {12}},
+        {"{=none}   go [link|a]", "no key   go link", {0}, {12}},
         // In running text the rest of the row moves with the key; nothing aligns it.
         {"up (also {=short}, {=long}) {z}", "up (also F2, Alt-S, Ctrl-S) {z}", {9, 13, 28}, {}},
         // A highlight without the sign and a lone sign stay as they are.
@@ -85,7 +89,7 @@ TEST(HelpKeys, KeysTakeTheirPlaceAndTheColumnsAfterAWideGapStay) {
 }
 
 TEST(HelpKeys, WithoutANamerTheSignGoesAndTheSourceTextShows) {
-    help_page page = page_of("{=Alt-S}            save\n");
+    help_page page = page_of("{=Alt-S}             save\n");
     help_keys_fill(&page, nullptr);
     EXPECT_EQ(page.lines[0], "Alt-S               save");
     EXPECT_EQ(page.marks[0].len, 5);
