@@ -8,6 +8,7 @@
 #include "base/key_words.h"
 #include "platform/file.h"
 #include "settings/options.h"
+#include "tools/macro.h"
 
 namespace {
 
@@ -233,6 +234,37 @@ std::string keymap_keys_of(int command) {
         keys += keys.empty() ? n : ", " + n;
     }
     return keys;
+}
+
+std::string keymap_classic_keys_of(int command) {
+    std::string keys;
+    if (command < 0) return keys;
+    for (int r = 0; r < KEY_TABLE_ROWS; r++) {
+        std::string n = key_table_command(r) == command ? key_row_name(r) : "";
+        if (!n.empty()) keys += keys.empty() ? n : ", " + n;
+    }
+    return keys;
+}
+
+std::string keymap_help_keys(const std::string &name) {
+    int command = command_find(name.c_str());
+    bool by_key = command < 0;
+    if (by_key) {
+        int row = key_row_by_name(name);
+        // A key without a classic command is shown as written: there is nothing to follow.
+        command = row < 0 ? -1 : key_table_command(row);
+        if (command < 0) return name;
+    }
+    std::string now = keymap_keys_of(command);
+    if (by_key && now == keymap_classic_keys_of(command)) return name;
+    return now.empty() ? "no key" : now;
+}
+
+int keymap_macro_key_role(const key_event *ev) {
+    int command = keymap_command(key_row(ev->key, ev->shift));
+    if (command < 0) return MACRO_KEY_OTHER;
+    if (command == command_find("macro-stop")) return MACRO_KEY_STOP;
+    return command == command_find("macro-play") ? MACRO_KEY_PLAY : MACRO_KEY_OTHER;
 }
 
 uint16_t keymap_help_key() {

@@ -10,6 +10,8 @@
 #include "app/key_table.h"
 #include "base/msg.h"
 
+struct key_event;
+
 constexpr msg_id MSG_KEYMAP_UNKNOWN_KEY = {44, 100};      // "Key map: unknown key, ..."
 constexpr msg_id MSG_KEYMAP_UNKNOWN_COMMAND = {44, 101};  // "Key map: unknown command, ..."
 constexpr msg_id MSG_KEYMAP_BOUND_TWICE = {44, 102};      // "Key map: key bound twice, ..."
@@ -57,5 +59,14 @@ int key_row_by_name(const std::string &name);
 std::string key_row_name(int row);
 // The keys that run command `command` under the map in force, ", "-separated, "" for none.
 std::string keymap_keys_of(int command);
+// The keys that run `command` in the built-in classic map, as keymap_keys_of writes them.
+std::string keymap_classic_keys_of(int command);
+// The text a help page shows for a key it names: "Alt-S" stands for the command the classic map
+// gives Alt-S, "file-save" for that command. A key's name as written while its command runs from
+// the same keys as in the classic map; else the keys in force, or "no key" when none runs it.
+std::string keymap_help_keys(const std::string &name);
+// What `ev` is to the macro recorder: the end key is one bound to macro-stop, a play key one
+// bound to macro-play (MACRO_KEY_*).
+int keymap_macro_key_role(const key_event *ev);
 // The key word the help key is: the first key bound to "help", F1 when none is.
 uint16_t keymap_help_key();

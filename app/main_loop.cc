@@ -48,8 +48,8 @@ void planted_faults(uint16_t key) {
     run = key == last ? run + 1 : 1;
     last = key;
     if (run < 3) return;
-    if (key == 0x8C00) std::abort();
-    if (key == 0x8B00) {
+    if (key == KEY_ALT_F12) std::abort();
+    if (key == KEY_ALT_F11) {
         char *p = new char[8];
         delete[] p;
         *static_cast<volatile char *>(p) = 1;

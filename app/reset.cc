@@ -80,6 +80,8 @@ void tov_install_seams() {
     ks.idle = tov_pause_work;
     key_set_seams(ks);
     help_set_filler(command_help_page);
+    help_set_key_namer(keymap_help_keys);
+    macro_set_key_role(keymap_macro_key_role);
     journal_install();
 }
 

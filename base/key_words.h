@@ -35,6 +35,10 @@ enum : uint16_t {
     KEY_SHIFT_F3 = 0x5600,
     KEY_ALT_X = 0x2D00,
     KEY_ALT_A = 0x1E00,
+    KEY_ALT_F7 = 0x6E00,  // with KEY_CTRL_F7: the built-in keys that end and play a macro
+    KEY_CTRL_F7 = 0x6400,
+    KEY_ALT_F11 = 0x8B00,  // with KEY_ALT_F12: no command; the sanitizer build's planted faults
+    KEY_ALT_F12 = 0x8C00,
 };
 
 // Either Ctrl key in a key event's shift state.

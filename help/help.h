@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/help_context.h"  // help_context, help_context_set
+#include "help/help_keys.h"     // help_key_namer
 
 struct help_page;
 
@@ -14,6 +15,9 @@ struct help_page;
 // such a page: the help text cannot know the user's key map.
 using help_page_filler = void (*)(int n, int width, int height, help_page *page);
 void help_set_filler(help_page_filler filler);
+// Names the keys in force for the key highlights of every page shown (see help_keys.h); without
+// a namer they show as the help text writes them.
+void help_set_key_namer(help_key_namer namer);
 
 constexpr int HELP_HISTORY = 30;
 
@@ -23,6 +27,7 @@ struct help_state {
     int installed = 0;
     int active = 0;  // help is showing; the help key then reaches the viewer's own loop
     help_page_filler filler = nullptr;
+    help_key_namer key_namer = nullptr;
 };
 
 help_state &help_st();

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "help/help_keys.h"
+
 namespace {
 
 constexpr int MAX_PAGES = 16;
@@ -121,6 +123,14 @@ void compiler::directive(const std::string &text, int line) {
     }
 }
 
+// The key highlights ({=KEY}) on row `row` so far, whose text `out` holds.
+size_t key_signs(const src_page &p, int row, const std::string &out) {
+    size_t n = 0;
+    for (const src_mark &m : p.marks)
+        if (m.row == row && out[static_cast<size_t>(m.col)] == HELP_KEY_SIGN) n++;
+    return n;
+}
+
 void compiler::text_line(const std::string &text, int line) {
     if (topics.empty()) {
         if (text.find_first_not_of(' ') != std::string::npos)
@@ -171,10 +181,13 @@ void compiler::text_line(const std::string &text, int line) {
         } else if (c == ' ' && i + 1 < text.size() && text[i + 1] == ' ' && out.size() < i) {
             // Two or more blanks line up what follows: it lands in the column it has in the
             // source, so the markup and escapes before it (which take no cells) do not pull it
-            // left of the rows above and below.
+            // left of the rows above and below. A key sign takes no cell either once shown, so
+            // the column counts without it; the viewer keeps that column when it puts the keys
+            // in.
             size_t end = text.find_first_not_of(' ', i);
             if (end == std::string::npos) end = text.size();
-            out.append(end - out.size(), ' ');
+            size_t signs = key_signs(p, row, out), column = end - signs;
+            out.append(column > out.size() ? column - out.size() : 2, ' ');
             i = end;
         } else {
             if (c == '\\' && i + 1 < text.size()) c = text[++i];
@@ -186,9 +199,11 @@ void compiler::text_line(const std::string &text, int line) {
             i++;
         }
     }
-    if (static_cast<int>(out.size()) > t.width)
-        error(line, "line is " + std::to_string(out.size()) + " characters wide, topic \"" +
-                        t.name + "\" is " + std::to_string(t.width));
+    // A key sign is not shown: the viewer puts the keys in force in the highlight's place.
+    int shown = static_cast<int>(out.size() - key_signs(p, row, out));
+    if (shown > t.width)
+        error(line, "line is " + std::to_string(shown) + " characters wide, topic \"" + t.name +
+                        "\" is " + std::to_string(t.width));
     p.lines.push_back(out);
 }
 

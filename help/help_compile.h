@@ -9,6 +9,8 @@
 //   ..TEXT                       a text line that starts with a dot
 // Inside text lines: {text} is highlighted, {!text} is highlighted in the title colour,
 // [text|NAME] links to the topic NAME, and a backslash takes the next character as it is.
+// {=KEY} is a key highlight (help_keys.h): the viewer shows the keys in force in its place, so
+// its sign takes no cell: a line's width and the columns after a gap count without it.
 #pragma once
 #include <cstdint>
 #include <string>

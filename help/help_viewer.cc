@@ -11,6 +11,7 @@
 #include "base/msg.h"
 #include "help/help.h"
 #include "help/help_file.h"
+#include "help/help_keys.h"
 #include "platform/file.h"
 #include "platform/keyboard.h"
 #include "screen/screen.h"
@@ -146,6 +147,7 @@ int show_page(viewer &v) {
     }
     if (v.page + 1 < HELP_MAX_PAGES && v.known == v.page + 1) v.offsets[v.known++] = v.src.pos;
     fill_generated(v);
+    help_keys_fill(&v.shown, state.key_namer);
     int w = v.topic.width + 2, h = v.topic.height + 2;
     win_fill(v.win, 0, h - 1, 0, w - 1, static_cast<uint16_t>(attr(ROLE_A) << 8 | ' '));
     win_frame(v.win, FRAME_SINGLE, attr(ROLE_E));
@@ -335,6 +337,10 @@ void help_reset() {
 
 void help_set_filler(help_page_filler filler) {
     state.filler = filler;
+}
+
+void help_set_key_namer(help_key_namer namer) {
+    state.key_namer = namer;
 }
 
 void help_install(uint16_t key) {

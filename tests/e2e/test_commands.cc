@@ -1,6 +1,7 @@
 // Key maps and the command prompt through the real binary: the common preset's Ctrl-S, Ctrl-Z,
-// Ctrl-C and Ctrl-V, the help's list of commands with the keys in force, an error in the file
-// reported with its line, and Alt-; completing "blo" and running block-copy.
+// Ctrl-C and Ctrl-V, the help's list of commands and its page of file keys with the keys in
+// force, an error in the file reported with its line, and Alt-; completing "blo" and running
+// block-copy.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,6 +71,15 @@ TEST_F(CommandsE2E, HelpListsTheKeysInForce) {
     EXPECT_EQ(s.row(r).find("Ctrl-S"), std::string::npos) << s.describe();
     s.send("<Esc>");
     s.settle();
+    s.send("<Esc>");
+    s.settle();
+    // The page of file keys, the index's fifth link, names them as the key map binds them.
+    s.send("<F1>");
+    ASSERT_TRUE(s.wait_for("Tov help")) << s.describe();
+    s.send("<Right><Right><Right><Right><Enter>");
+    ASSERT_TRUE(s.wait_for("save the current file")) << s.describe();
+    EXPECT_GE(s.find_row("Alt-S, Ctrl-S       save the current file"), 0) << s.describe();
+    EXPECT_GE(s.find_row("Alt-L               save every changed file"), 0) << s.describe();
     s.send("<Esc>");
     s.settle();
     quit_discarding(s);

@@ -1,12 +1,18 @@
 // Fuzz target for the help file reader: any bytes as a help file. The viewer's walk (index
-// lookup, topic head, every page skipped and read, link targets followed) must end in a result
-// code, never in a read outside the bytes.
+// lookup, topic head, every page skipped and read, link targets followed, key highlights filled)
+// must end in a result code, never in a read outside the bytes.
 #include <cstdint>
 #include <cstdlib>
 
 #include "help/help_file.h"
+#include "help/help_keys.h"
 
 namespace {
+
+// Keys longer than any name, so every fill moves the rest of its row.
+std::string doubled(const std::string &name) {
+    return name + ", " + name;
+}
 
 void walk_topic(help_source &src, uint16_t number, int depth) {
     help_topic t;
@@ -17,6 +23,10 @@ void walk_topic(help_source &src, uint16_t number, int depth) {
         help_page page;
         if (help_page_read(src, at, t.height, &page) != HELP_OK) return;
         if (page.lines.size() != static_cast<size_t>(t.height)) std::abort();
+        help_page filled = page;
+        help_keys_fill(&filled, doubled);
+        if (filled.lines.size() != page.lines.size() || filled.marks.size() != page.marks.size())
+            std::abort();
         if (depth < 2)
             for (const help_link &l : page.links) walk_topic(src, l.target, depth + 1);
         size_t next;

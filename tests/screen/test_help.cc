@@ -9,11 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "app/keymap.h"
 #include "base/help_context.h"
 #include "base/key_queue.h"
 #include "base/settings.h"
 #include "help/help.h"
 #include "help/help_compile.h"
+#include "screen/screen.h"
 #include "tests/screen/harness.h"
 
 namespace {
@@ -254,6 +256,44 @@ TEST(HelpHook, SectionZeroDropsTheKeyAndOtherKeysPassOn) {
     EXPECT_EQ(key_queue().key_hook, counting_hook);
     key_queue_reset();
     help_reset();
+}
+
+// The shipped help's list of file keys under each preset: the keys in force in the key column,
+// highlighted over their whole length, and the descriptions still in their column.
+TEST(HelpKeyLists, TheFilesPageShowsTheKeysInForce) {
+    struct {
+        const char *preset;
+        const char *save, *save_all;
+    } cases[] = {
+        {"classic", "Alt-S               save the current file",
+         "Ctrl-S              save every changed file"},
+        {"common", "Alt-S, Ctrl-S       save the current file",
+         "Alt-L               save every changed file"},
+    };
+    for (const auto &c : cases) {
+        editor_run ed;
+        ed.start({});
+        ed.wait_idle();
+        std::snprintf(settings.help_file, sizeof settings.help_file, "%s", TOV_HELP_FILE);
+        ASSERT_EQ(keymap_preset(c.preset), 1);
+        // F1 on the index; its fifth link is "Files and views".
+        for (uint16_t k : {F1, RIGHT, RIGHT, RIGHT, RIGHT, ENTER}) ed.key(k);
+        ed.wait_idle();
+        ASSERT_TRUE(ed.shows("Files and views")) << c.preset;
+        int r = ed.find_row("save the current file");
+        ASSERT_GE(r, 0) << c.preset;
+        int col = static_cast<int>(ed.row(r).find(c.save));
+        EXPECT_GE(col, 0) << c.preset << ": " << ed.row(r);
+        EXPECT_NE(ed.row(r + 1).find(c.save_all), std::string::npos) << ed.row(r + 1);
+        // The key column is highlighted up to the key's end and no further.
+        int key_len = static_cast<int>(std::string(c.save).find("  "));
+        EXPECT_EQ(ed.cell(r, col + key_len - 1) >> 8, colour_attr(SLOT_HELP, ROLE_B)) << c.preset;
+        EXPECT_EQ(ed.cell(r, col + key_len) >> 8, colour_attr(SLOT_HELP, ROLE_A)) << c.preset;
+        ed.key(ESC);
+        ed.wait_idle();
+        EXPECT_FALSE(ed.shows("Files and views"));
+        ed.finish();
+    }
 }
 
 }  // namespace

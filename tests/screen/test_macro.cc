@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/keymap.h"
 #include "tests/screen/view_fixture.h"
 #include "tools/macro.h"
 
 namespace {
 
 constexpr uint16_t SHIFT_F7 = 0x5A00, ALT_F7 = 0x6E00, CTRL_F7 = 0x6400, ESC = 0x011B,
-                   ENTER = 0x1C0D, CTRL_G = 0x2207;
+                   ENTER = 0x1C0D, CTRL_G = 0x2207, F9 = 0x4300, SHIFT_F9 = 0x5C00;
 
 uint16_t ch(char c) {
     return static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(c));
@@ -124,6 +125,24 @@ TEST_F(Macro, PlaybackDrawsTheViewOnceWhenItEnds) {
     EXPECT_EQ(win_row(v, v->first_row).substr(0, 11), "xxxxx      ");
     settle();
     EXPECT_EQ(win_row(v, v->first_row).substr(0, 11), "xxxxxxxxxx ");
+}
+
+// The keys that end and play a macro are the ones the key map binds: a rebound Alt-F7 is an
+// ordinary recorded key, and the new play key, pressed while recording, plays but is not stored.
+TEST_F(Macro, EndAndPlayKeysFollowTheKeyMap) {
+    open_view({""});
+    ASSERT_EQ(keymap_apply("F9 = macro-stop\nAlt-F7 = none\nShift-F9 = macro-play\n", "keys"), 0);
+    keys({SHIFT_F7});
+    type("ab");
+    run({{SHIFT_F9, 0, 0, 0}}, 3);  // plays the "ab" recorded so far
+    keys({ALT_F7});
+    EXPECT_EQ(indicator(), 'R');
+    type("c");
+    keys({F9});
+    EXPECT_EQ(indicator(), ' ');
+    EXPECT_EQ(macro().count, 4);  // a, b, Alt-F7, c
+    run({{SHIFT_F9, 0, 0, 0}}, 5);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"ababcabc"}));
 }
 
 }  // namespace

@@ -94,8 +94,11 @@ TEST(HelpContexts, EveryKeyWithACommandIsExplained) {
     for (const key_binding &k : key_table) {
         if (!k.command_name[0]) continue;
         std::string key = readable_key(k.key_name);
-        EXPECT_NE(text.find("{" + key + "}"), std::string::npos)
-            << k.key_name << " (" << k.command_name << ") has no help as {" << key << "}";
+        // {=KEY} is the same key, shown as the key map binds its command.
+        bool named = text.find("{" + key + "}") != std::string::npos ||
+                     text.find("{=" + key + "}") != std::string::npos;
+        EXPECT_TRUE(named) << k.key_name << " (" << k.command_name << ") has no help as {" << key
+                           << "}";
     }
 }
 
