@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t PROGRESS_EVERY = 10;
-constexpr int ROWS_JOINED_MAX = 8;  // most line ends one match may cross
+constexpr uint32_t PROGRESS_EVERY = 1024;  // rows between calls of the progress hook
+constexpr int ROWS_JOINED_MAX = 8;         // most line ends one match may cross
 
 enum : int { RX_GO_ON = 0, RX_STOP = 1 };
 
