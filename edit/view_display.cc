@@ -318,6 +318,8 @@ void view_set_match_painter(view_match_fn fn, uint32_t sheet_h) {
     mp.fn = fn;
     mp.sheet_h = sheet_h;
     for (line_matches &m : mp.cache) m.valid = 0;
+    // While no search is shown the kept lines are given back.
+    if (!fn) std::vector<line_matches>().swap(mp.cache);
 }
 
 void view_draw_dirty(view *v) {
