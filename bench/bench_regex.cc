@@ -107,9 +107,12 @@ BENCHMARK(BM_ReplaceAllIndentedWord)->Unit(benchmark::kMillisecond)->Iterations(
 
 constexpr int ROWS = 50, COLS = 120;
 
-// A screen of text redrawn in full and sent to the (memory) terminal, scrolled by one line each
-// time so that every row changes: arg 0 no search shown, 1 the matches of a regular expression
-// that hits a few times on each row, 2 of a literal text.
+constexpr uint32_t PAGES = 200;
+
+// A screen of text redrawn in full and sent to the (memory) terminal. "shown": 0 no search
+// shown, 1 the matches of a regular expression that hits a few times on each row, 2 of a literal
+// text. "paged": 0 scrolled by one line each time, so every row changes but the lines were on
+// the screen before; 1 a page on each time through 200 pages, so every line is new to it.
 void BM_RedrawWithMatches(benchmark::State &state) {
     cells_set_utf8(1);
     views_reset();
@@ -123,7 +126,9 @@ void BM_RedrawWithMatches(benchmark::State &state) {
     screen_init();
     sheet_new_current();
     const auto &t = plain();
-    for (uint32_t i = 0; i < ROWS + 1; i++) {
+    const bool paged = state.range(1) != 0;
+    const uint32_t lines = paged ? ROWS * (PAGES + 1) : ROWS + 1;
+    for (uint32_t i = 0; i < lines; i++) {
         if (i > 0) line_insert_empty(i);
         line_set_text(i, t[i].data(), static_cast<int>(t[i].size()));
     }
@@ -132,17 +137,18 @@ void BM_RedrawWithMatches(benchmark::State &state) {
     if (state.range(0) == 1) search_marks_show("th\\w", SEARCH_REGEX);
     if (state.range(0) == 2) search_marks_show("the", 0);
     for (auto _ : state) {
-        v->top = v->top ? 0 : 1;
+        if (paged)
+            v->top = (v->top + v->rows) % (PAGES * v->rows);
+        else
+            v->top = v->top ? 0 : 1;
         view_draw_rows(v, 0, v->rows);
         con_flush();
     }
     search_marks_off();
 }
 BENCHMARK(BM_RedrawWithMatches)
-    ->ArgName("shown")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"shown", "paged"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,13 +4,16 @@
 // limit); and replacing 25,000 or 250,000 occurrences of a 3-letter word by a 5-letter one.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_sheet.h"
 #include "search/search_engine.h"
+#include "text/file_io.h"
 #include "text/sheet.h"
 
 namespace {
@@ -134,5 +137,46 @@ void BM_ReplaceAll(benchmark::State &state) {
     state.counters["replacements"] = expected;
 }
 BENCHMARK(BM_ReplaceAll)->ArgNames({"every"})->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The peer benchmark's C file (509,063 short lines, 20 MB), loaded by the editor's own loader,
+// and its last line found from the top as the editor's Ctrl-F does it: "clock" 1 with a progress
+// hook that reads the clock as the editor's does, so what the progress costs is counted; "regex"
+// 1 with "Use regex" on (the same text, as a pattern).
+void BM_CodeFileLastLine(benchmark::State &state) {
+    const char *path = "/tmp/tov-bench/files/code.c";
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError("no /tmp/tov-bench/files/code.c: run the peer benchmark once");
+        return;
+    }
+    undo_reset();
+    heap_reset();
+    sheet_reset();
+    search_engine_reset();
+    sheet *s = sheet_at(sheet_new_current());
+    sheet_load(s, path, 1);
+    static std::chrono::steady_clock::time_point seen;
+    search_hooks hooks;
+    if (state.range(0)) hooks.progress = [](uint32_t) { seen = std::chrono::steady_clock::now(); };
+    search_set_hooks(hooks);
+    const int options = state.range(1) ? SEARCH_REGEX : 0;
+    int cursor = mark_new(s), found = mark_new(s);
+    // The file ends with a line end, after which the sheet has an empty row.
+    const uint32_t last = s->line_count - 2;
+    for (auto _ : state) {
+        *mark_at(cursor) = {0, 0};
+        if (search_run("TOVBENCH-LAST-LINE-MARK", nullptr, cursor, found, {}, {}, 1, options) !=
+                1 ||
+            mark_at(cursor)->row != last)
+            state.SkipWithError("the last line was not found");
+    }
+    search_set_hooks({});
+    state.counters["lines"] = s->line_count;
+}
+BENCHMARK(BM_CodeFileLastLine)
+    ->ArgNames({"clock", "regex"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,9 @@
 // block highlight in its three modes, and the per-key cycle that follows the cursor, updates the
 // status strip, redraws and reads the next key with the cursor cell painted.
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/colours.h"
 #include "base/key_queue.h"
@@ -26,13 +29,30 @@ struct span {
 };
 constexpr int WHOLE_ROW = 0x7FFFFFFF;
 
+constexpr int MATCHES_PER_ROW = 64;  // more on one row are rare and the rest stay plain
+
+// A line's matches as last worked out, kept with the text they were found in: a redraw after a
+// scroll, a block change or a key that changed other lines reuses them, and an entry whose line
+// no longer holds that text (an edit, an undo, lines inserted above) is worked out again.
+struct line_matches {
+    uint32_t line = 0;
+    int valid = 0;
+    std::string text;
+    int count = 0;
+    int spans[2 * MATCHES_PER_ROW];
+};
+// Line n is kept in slot n % MATCH_CACHE_LINES: a few screens of every view of the sheet fit
+// without two of their lines meeting in one slot, and a slot's text keeps its room, so a redraw
+// allocates nothing once the lines have been seen.
+constexpr uint32_t MATCH_CACHE_LINES = 512;
+
 // The search's matches painted over the rows drawn.
 struct match_paint_state {
     view_match_fn fn = nullptr;
     uint32_t sheet_h = 0;
+    std::vector<line_matches> cache;  // empty until a match is painted
 };
 match_paint_state mp;
-constexpr int MATCHES_PER_ROW = 64;  // more on one row are rare and the rest stay plain
 void paint_matches(view *v, int r);
 
 int row_in(uint32_t line, uint32_t first, uint32_t last) {
@@ -183,29 +203,56 @@ bool one_column_each(const unsigned char *text, int end) {
     return true;
 }
 
-// Text row r's matches of the current search in the found-text colour.
-void paint_matches(view *v, int r) {
-    if (!mp.fn || v->sheet_h != mp.sheet_h) return;
+// The matches of the current search on a line of the view's sheet, or null when none is shown
+// there.
+const line_matches *matches_of(const view *v, uint32_t line) {
+    if (!mp.fn || v->sheet_h != mp.sheet_h) return nullptr;
+    const sheet *s = view_sheet(v);
+    if (line >= s->line_count) return nullptr;
+    const line_rec *rec = line_text(s, line);
+    const char *text = reinterpret_cast<const char *>(line_chars(rec));
+    const size_t len = static_cast<size_t>(rec->length);
+    if (mp.cache.empty()) mp.cache.resize(MATCH_CACHE_LINES);
+    line_matches &m = mp.cache[line % MATCH_CACHE_LINES];
+    if (m.valid && m.line == line && m.text.size() == len &&
+        std::memcmp(m.text.data(), text, len) == 0)
+        return &m;
+    m.line = line;
+    m.valid = 1;
+    m.text.assign(text, len);
+    m.count = mp.fn(line_chars(rec), rec->length, m.spans, MATCHES_PER_ROW);
+    return &m;
+}
+
+// Calls paint(from, to) for each match on text row r, as window-relative text columns
+// [from, to) clipped to the text area (0 .. cols).
+template <class F>
+void for_each_match_col(view *v, int r, F paint) {
     uint32_t line = v->top + r;
-    if (line >= view_sheet(v)->line_count) return;
-    const line_rec *rec = line_text(view_sheet(v), line);
-    int spans[2 * MATCHES_PER_ROW];
-    int n = mp.fn(line_chars(rec), rec->length, spans, MATCHES_PER_ROW);
-    if (n == 0) return;
+    const line_matches *m = matches_of(v, line);
+    if (!m || m->count == 0) return;
+    const int n = m->count;
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(m->text.data());
     // Most lines need no layout: their byte columns are their screen columns.
-    const bool plain = one_column_each(line_chars(rec), spans[2 * n - 1]);
+    const bool plain = one_column_each(text, m->spans[2 * n - 1]);
     for (int i = 0; i < n; i++) {
-        int a = spans[2 * i], b = spans[2 * i + 1];
+        int a = m->spans[2 * i], b = m->spans[2 * i + 1];
         if (!plain) {
             a = view_screen_col(v, line, a);
             b = view_screen_col(v, line, b);
         }
         int64_t from = std::max<int64_t>(int64_t{a} - v->left, 0);
         int64_t to = std::min<int64_t>(int64_t{b} - v->left, v->cols);
-        if (to > from)
-            win_set_attr(v->win, v->first_row + r, static_cast<int>(from) + 1,
-                         v->colours[VIEW_COL_BLOCK_CURSOR], static_cast<int>(to - from));
+        if (to > from) paint(static_cast<int>(from), static_cast<int>(to));
     }
+}
+
+// Text row r's matches of the current search in the found-text colour, shown at once.
+void paint_matches(view *v, int r) {
+    for_each_match_col(v, r, [v, r](int from, int to) {
+        win_set_attr(v->win, v->first_row + r, from + 1, v->colours[VIEW_COL_BLOCK_CURSOR],
+                     to - from);
+    });
 }
 
 // Composes text row r in the window's cells: the line's characters from the left column on,
@@ -227,6 +274,15 @@ void draw_row(view *v, int r, sheet_syntax *ss, syn_state *st) {
     if (ss) {
         *st = syntax_colour_line(*ss, view_sheet(v), v->top + static_cast<uint32_t>(r), *st);
         if (width > 0) paint_classes(v, r, rec, syntax().cls.data());
+    }
+    // The matches go into the cells before the row is shown, so the row is sent once; under a
+    // block they are painted after it, over the block.
+    if (mp.fn && width > 0 && v->block_state != block_active) {
+        const uint8_t found = v->colours[VIEW_COL_BLOCK_CURSOR];
+        for_each_match_col(v, r, [cell, width, found](int from, int to) {
+            for (int k = from; k < std::min(to, width); k++)
+                cell[k] = cell_with_attr(cell[k], found);
+        });
     }
     if (width > 0)
         win_paint_local(w, {1, static_cast<int16_t>(wr), static_cast<int16_t>(width),
@@ -255,15 +311,15 @@ void view_draw_rows(view *v, int first, int count) {
     syn_state st =
         ss ? syntax_state_at(*ss, view_sheet(v), v->top + static_cast<uint32_t>(from)) : 0;
     for (int r = from; r < to; r++) draw_row(v, r, ss, &st);
-    if (v->block_state == block_active && from < to)
-        view_show_block(v, 0, from, to - 1);
-    else if (mp.fn)
-        for (int r = from; r < to; r++) paint_matches(v, r);
+    if (v->block_state == block_active && from < to) view_show_block(v, 0, from, to - 1);
 }
 
 void view_set_match_painter(view_match_fn fn, uint32_t sheet_h) {
     mp.fn = fn;
     mp.sheet_h = sheet_h;
+    for (line_matches &m : mp.cache) m.valid = 0;
+    // While no search is shown the kept lines are given back.
+    if (!fn) std::vector<line_matches>().swap(mp.cache);
 }
 
 void view_draw_dirty(view *v) {

@@ -14,7 +14,9 @@ namespace {
 
 search_engine_state es;
 
-constexpr uint32_t PROGRESS_EVERY = 10;
+// Rows between calls of the progress hook, which reads the clock: often enough for a row number
+// that changes a few times a second, rarely enough that the clock costs nothing beside the scan.
+constexpr uint32_t PROGRESS_EVERY = 1024;
 constexpr uint32_t BACKWARD_QUIET_ROWS = 100;
 
 // What one row search answers to the walk.
@@ -253,8 +255,29 @@ int in_block(mark pos, mark m1, mark m2, int mode) {
     return pos.col >= left && pos.col <= right;
 }
 
+// A plain search of the whole sheet from `at` on: the rows' records are taken a batch at a time
+// and rows too short to hold the text are passed over without a look.
+void scan_forward(run_state &r, mark at) {
+    const sheet *s = cur_sheet();
+    constexpr uint32_t BATCH = 256;
+    const line_rec *recs[BATCH];
+    for (uint32_t row = at.row; row < s->line_count;) {
+        const uint32_t n = line_texts(s, row, BATCH, recs);
+        for (uint32_t i = 0; i < n; i++, row++) {
+            progress(r, row);
+            const line_rec *rec = recs[i];
+            const int start = row == at.row ? at.col : 0;
+            if (rec->length - start < r.pat.len) continue;
+            int c = find_forward(r.pat, line_chars(rec), rec->length, 0, start, rec->length - 1);
+            if (c >= 0) return set_match(r, row, c);
+        }
+        if (n == 0) return;
+    }
+}
+
 void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
     uint32_t count = cur_sheet()->line_count;
+    if (!r.confined && !r.replacement) return scan_forward(r, at);
     if (!r.confined) {
         for (uint32_t row = at.row; row < count; row++)
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
@@ -350,11 +373,11 @@ int search_block_contains(mark pos, mark m1, mark m2, int mode) {
 
 namespace {
 
+// From the index of continued rows, not a walk of the sheet, which would cost as much as the
+// search itself. A flag on the last row continues nothing, so it needs no piece-crossing run.
 bool has_long_lines() {
     const sheet *s = cur_sheet();
-    for (uint32_t i = 0; i < s->line_count; i++)
-        if (line_continues(line_text(s, i))) return true;
-    return false;
+    return file_line_count(s) != s->line_count;
 }
 
 // Whether a text holds characters beyond ASCII, all of them valid UTF-8 (a text with broken

@@ -50,7 +50,7 @@ struct search_query {
 
 struct search_hooks {
     int (*query)(const search_query &q) = nullptr;  // null answers Yes to everything
-    void (*progress)(uint32_t row) = nullptr;       // a row being searched, every tenth row
+    void (*progress)(uint32_t row) = nullptr;       // a row being searched, every 1024th row
     void (*refresh)() = nullptr;                    // show a replacement before the next question
     // A Columns block's bytes [*from, *to) on a row, the block being laid out in screen columns;
     // null takes the block marks' own columns on every row.

@@ -108,8 +108,14 @@ int regex_find(regex *rx, const unsigned char *subject, int len, int start, int 
     uint32_t options = not_empty_at_start ? PCRE2_NOTEMPTY_ATSTART : 0;
     // An empty subject still needs a valid address.
     static const unsigned char none = 0;
-    int rc = pcre2_match(rx->code, len ? subject : &none, static_cast<PCRE2_SIZE>(len),
-                         static_cast<PCRE2_SIZE>(start), options, rx->data, rx->context);
+    const PCRE2_SPTR at = len ? subject : &none;
+    // The JIT entry skips pcre2_match's checks of its arguments, which cost more than the match
+    // itself on a short row; our arguments are always in range.
+    int rc = rx->jit
+                 ? pcre2_jit_match(rx->code, at, static_cast<PCRE2_SIZE>(len),
+                                   static_cast<PCRE2_SIZE>(start), options, rx->data, rx->context)
+                 : pcre2_match(rx->code, at, static_cast<PCRE2_SIZE>(len),
+                               static_cast<PCRE2_SIZE>(start), options, rx->data, rx->context);
     if (rc == PCRE2_ERROR_NOMATCH) return REGEX_NO_MATCH;
     if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT)

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t PROGRESS_EVERY = 10;
-constexpr int ROWS_JOINED_MAX = 8;  // most line ends one match may cross
+constexpr uint32_t PROGRESS_EVERY = 1024;  // rows between calls of the progress hook
+constexpr int ROWS_JOINED_MAX = 8;         // most line ends one match may cross
 
 enum : int { RX_GO_ON = 0, RX_STOP = 1 };
 
@@ -320,10 +320,45 @@ int row_replace_all(rx_run &r, uint32_t row, int left, int right, int from, int 
     return stop ? ROW_STOPPED : ROW_DONE;
 }
 
+// A plain find over the whole sheet, with a pattern of one row and no long line to join, matches
+// the pattern against each row's own record: the rows where it matches nothing at all are passed
+// over here, a batch of records at a time and nothing copied. Answers the first row left to look
+// at (where the pattern matched something, or stopped), or the line count.
+bool plain_rows(const rx_run &r) {
+    const sheet *s = cur_sheet();
+    return !r.confined && !r.replacement && r.joined == 0 && file_line_count(s) == s->line_count;
+}
+
+uint32_t skip_rows_without_match(rx_run &r, uint32_t row, int from, int not_empty) {
+    const sheet *sh = cur_sheet();
+    constexpr uint32_t BATCH = 256;
+    const line_rec *recs[BATCH];
+    while (row < sh->line_count) {
+        const uint32_t n = line_texts(sh, row, BATCH, recs);
+        for (uint32_t i = 0; i < n; i++, row++, from = not_empty = 0) {
+            progress(row);
+            int s, e;
+            // A row where the pattern ran away is left to the walk, which reports it.
+            const int rc =
+                regex_find(r.rx, line_chars(recs[i]), recs[i]->length, from, not_empty, &s, &e);
+            if (rc != REGEX_NO_MATCH) return row;
+        }
+        if (n == 0) break;
+    }
+    return sh->line_count;
+}
+
 void walk_forward(rx_run &r, mark at) {
     uint32_t row = at.row;
     int from = at.col < 0 ? 0 : at.col, not_empty = 0;
+    const bool plain = plain_rows(r);
     while (row < cur_sheet()->line_count) {
+        if (plain) {
+            const uint32_t next = skip_rows_without_match(r, row, from, not_empty);
+            if (next >= cur_sheet()->line_count) return;
+            if (next != row) from = not_empty = 0;
+            row = next;
+        }
         to_line_start(r, &row, &from);
         int left, right;
         if (!row_range(r, row, &left, &right)) {

@@ -185,6 +185,24 @@ const line_rec *line_text(uint32_t n) {
     return line_text(sheets.cur, n);
 }
 
+uint32_t line_texts(const sheet *s, uint32_t first, uint32_t count, const line_rec **out) {
+    if (first >= s->line_count) return 0;
+    count = std::min(count, s->line_count - first);
+    line_dir &d = sheet_dir(s);
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t n = first + done;
+        dir_get(d, n);  // leaves the hint on the block that holds row n
+        const line_dir::block *b = d.blocks[d.hint];
+        const uint32_t at = n - d.starts[d.hint];
+        const uint32_t take = std::min(b->used - at, count - done);
+        for (uint32_t i = 0; i < take; i++)
+            out[done + i] = static_cast<const line_rec *>(handle_ptr(b->h[at + i]));
+        done += take;
+    }
+    return done;
+}
+
 uint32_t sheet_dir_blocks(const sheet *s) {
     return static_cast<uint32_t>(sheet_dir(s).blocks.size());
 }

@@ -128,6 +128,9 @@ int line_put(uint32_t n, mem_handle h);
 // Line n's record, or a constant empty record when n is not below the line count.
 const line_rec *line_text(const sheet *s, uint32_t n);
 const line_rec *line_text(uint32_t n);
+// The records of up to `count` rows from `first` on into out[], read block by block from the
+// directory (a scan's way: no look-up per row). Answers how many, fewer at the sheet's end.
+uint32_t line_texts(const sheet *s, uint32_t first, uint32_t count, const line_rec **out);
 // A new empty record in the current sheet's pool; 0 when memory has run out.
 mem_handle line_new_empty();
 

@@ -410,4 +410,44 @@ TEST_F(Search, FindPromptHistoryWalksEarlierTexts) {
     EXPECT_EQ(search().find_history.front(), "w24");
 }
 
+// The found-text colour of text row r of the view as a picture: '^' where a cell has it.
+std::string found_cells(const view *v, int r, int n) {
+    std::string out;
+    for (int c = 0; c < n; c++)
+        out += win_attr_at(v->win, v->first_row + r, c + 1) == v->colours[VIEW_COL_BLOCK_CURSOR]
+                   ? '^'
+                   : '.';
+    return out;
+}
+
+// The matches stay shown while the cursor stays where the search left it, even when a key edits
+// the text there: each redraw paints where the matches are now, never where they were.
+TEST_F(Search, ShownMatchesFollowEditsThatLeaveTheCursor) {
+    view *v = open_view({"afoo bar foo", "foo x", "zz"});
+    search_for("foo");
+    ASSERT_EQ(cursor(), std::make_pair(0u, 1));
+    EXPECT_EQ(found_cells(v, 0, 12), ".^^^.....^^^");
+    EXPECT_EQ(found_cells(v, 1, 12), "^^^.........");
+    keys({KEY_DELETE});  // "aoo bar foo": the first match is gone, the second one column left
+    ASSERT_EQ(cursor(), std::make_pair(0u, 1));
+    EXPECT_EQ(found_cells(v, 0, 12), "........^^^.");
+    EXPECT_EQ(found_cells(v, 1, 12), "^^^.........");
+    // Another search shows its own matches on the same lines.
+    search_for("bar");
+    EXPECT_EQ(found_cells(v, 0, 12), "....^^^.....");
+    EXPECT_EQ(found_cells(v, 1, 12), "............");
+}
+
+TEST_F(Search, ShownMatchesFollowLinesMovedUnderThem) {
+    view *v = open_view({"x", "foo y", "a foo", "zz"});
+    search_for("foo");
+    ASSERT_EQ(cursor(), std::make_pair(1u, 0));
+    EXPECT_EQ(found_cells(v, 1, 6), "^^^...");
+    EXPECT_EQ(found_cells(v, 2, 6), "..^^^.");
+    ctrl(0x1519);  // Ctrl-Y: the lines below move up under the cursor
+    ASSERT_EQ(cursor(), std::make_pair(1u, 0));
+    EXPECT_EQ(found_cells(v, 1, 6), "..^^^.");
+    EXPECT_EQ(found_cells(v, 2, 6), "......");
+}
+
 }  // namespace

@@ -424,15 +424,19 @@ TEST_F(SearchRegex, InvalidPatternSearchesNothingAndSaysWhy) {
     EXPECT_EQ(e.regex_offset, 3);
 }
 
+// Replacing and finding alike: the row where the pattern ran away is where the run stops.
 TEST_F(SearchRegex, RunawayPatternIsStoppedAndReported) {
     const std::string row = std::string(40, 'a') + "!";
-    load({"short", row, "aaa"});
-    uint32_t n = run("(a|aa)+$", "x", {0, 0}, 1, 0);
-    const search_engine_state &e = search_engine();
-    EXPECT_EQ(e.stop_reason, SEARCH_STOP_RUNAWAY);
-    EXPECT_EQ(e.stop_row, 1u);
-    EXPECT_EQ(n, 0u);
-    EXPECT_EQ(lines(), (text{"short", row, "aaa"}));  // nothing past the stop was replaced
+    for (const char *replacement : {"x", static_cast<const char *>(nullptr)}) {
+        SCOPED_TRACE(replacement ? "replace" : "find");
+        load({"short", row, "aaa"});
+        uint32_t n = run("(a|aa)+$", replacement, {0, 0}, 1, 0);
+        const search_engine_state &e = search_engine();
+        EXPECT_EQ(e.stop_reason, SEARCH_STOP_RUNAWAY);
+        EXPECT_EQ(e.stop_row, 1u);
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(lines(), (text{"short", row, "aaa"}));  // nothing past the stop was replaced
+    }
 }
 
 // Yes, No, then All: the first and the last two replaced, the second kept; undo takes back the

@@ -490,6 +490,13 @@ TEST_F(Sheet, TinyDirectoryBlocksKeepEveryLineInPlace) {
                 uint32_t i = static_cast<uint32_t>(rng() % ref.size());
                 ASSERT_EQ(line_get(i), ref[i]) << op;
             }
+            // A scan's batch read agrees with them across block ends, and stops at the end.
+            const line_rec *batch[24];
+            uint32_t first = static_cast<uint32_t>(rng() % (ref.size() + 1)), want = 1 + rng() % 24;
+            uint32_t got = line_texts(s, first, want, batch);
+            ASSERT_EQ(got, std::min<uint32_t>(want, s->line_count - first)) << op;
+            for (uint32_t i = 0; i < got; i++)
+                ASSERT_EQ(batch[i], handle_ptr(ref[first + i])) << op;
             // Removal joins neighbours, so blocks stay at least half full on average.
             ASSERT_LE(sheet_dir_blocks(s), 2 * (s->line_count + slots - 1) / slots + 2) << op;
         }
