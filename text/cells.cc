@@ -171,7 +171,6 @@ int width_by_tables(uint32_t cp) {
     return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) >= 2 ? 2 : 1;
 }
 
-
 // The width of every code point below U+10000, two bits each (16 KB), built on first use:
 // drawing asks for the width of every character beyond ASCII, and a lookup costs less than
 // the two table searches.
@@ -262,6 +261,13 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
 int cells_col(const unsigned char *t, int len, int byte, int tab) {
     int at = 0, col = 0;
     while (at < len && at < byte) {
+        // A printable ASCII character that no mark can join (the next byte is ASCII too) is one
+        // column: a minified line is mostly these, and the status line measures all of it.
+        if (t[at] >= 0x20 && t[at] < 0x7F && (at + 1 == len || t[at + 1] < 0x80)) {
+            at++;
+            col++;
+            continue;
+        }
         cell_char c = cells_char(t, len, at, col, tab);
         if (at + c.len > byte) return col;
         at += c.len;
