@@ -663,10 +663,19 @@ TEST_F(SearchEngine, ALineThatPassesARecordGoesOnInAPiece) {
     EXPECT_FALSE(line_continues(line_text(2)));
     EXPECT_EQ(t[1] + t[2], "cc" + std::string(8183, 'x'));
     EXPECT_EQ(t[3], "cc");
+    // A match past where the full record is cut: the run goes on after the replacement in the
+    // new piece, never over what it has just put in.
+    std::string line(8184, 'x');
+    line[5000] = 'a';
+    load({line, "a"});
+    EXPECT_EQ(run("a", "ab", 0, 0, 1, 0), 2u);
+    t = lines();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(t[0] + t[1] == line.substr(0, 5000) + "ab" + line.substr(5001));
+    EXPECT_EQ(t[2], "ab");
     // Backwards: the first replacement moves the text before it into a new piece, where the
     // next match is.
-    std::string line(8184, 'x');
-    line[5000] = line[6000] = 'a';
+    line[6000] = 'a';
     load({line});
     EXPECT_EQ(run("a", "cc", 0, 8184, -1, 0), 2u);
     EXPECT_EQ(search_engine().replaced, 2u);
