@@ -83,14 +83,8 @@ void delete_stream(view *v, sheet *s) {
             if (!char_delete(v->m1)) break;
         return;
     }
-    // The first row's part before m1 and the last row's part from m2 on meet on one line; a
-    // line that would be too long is refused before anything changes.
-    int head = std::min<int>(a.col, line_text(s, a.row)->length);
-    int tail = std::max<int>(line_text(s, b.row)->length - b.col, 0);
-    if (a.col > 0 && head + tail > LINE_MAX_CHARS) {
-        show_msg(4, 203, MSG_ESC_CANCEL, nullptr);
-        return;
-    }
+    // The first row's part before m1 and the last row's part from m2 on meet on one line; when
+    // one record cannot hold them both, the head goes on into the tail as two pieces of it.
     if (a.col > 0 && !line_split(v->m1)) return;
     if (b.col > 0 && !line_split(v->m2)) return;
     uint32_t first = mark_at(s, v->m1)->row, last = mark_at(s, v->m2)->row;

@@ -154,13 +154,36 @@ int paste_columns(view *v, sheet *s, const sheet *scrap, uint32_t r, int byte_co
     return 1;
 }
 
+// The texts of scrap rows [first, end) one after another: the pieces of one long line.
+std::string rows_text(const sheet *scrap, uint32_t first, uint32_t end) {
+    std::string t;
+    for (uint32_t j = first; j < end; j++) {
+        const line_rec *r = line_text(scrap, j);
+        t.append(reinterpret_cast<const char *>(line_chars(r)), r->length);
+    }
+    return t;
+}
+
+void run_at_cursor(view *v, const std::string &t) {
+    if (!t.empty()) chars_insert_run(v->cursor, t.data(), static_cast<int>(t.size()));
+}
+
+// The scrap's first line goes on from the cursor, a line end follows it, its last line goes in
+// before the rest of the cursor's line and whole lines go between. Any of them may be a long
+// line of several rows: a row that goes on into the next is never followed by a line end.
 void paste_stream(view *v, const sheet *scrap) {
     uint32_t count = scrap->line_count;
-    const line_rec *first = line_text(scrap, 0), *last = line_text(scrap, count - 1);
-    chars_insert(v->cursor, reinterpret_cast<const char *>(line_chars(first)), first->length);
-    line_split(v->cursor);
-    chars_insert(v->cursor, reinterpret_cast<const char *>(line_chars(last)), last->length);
-    if (count > 2) lines_insert_copy(scrap, 1, mark_at(v->cursor)->row, count - 2);
+    uint32_t first_end = line_last_row(scrap, 0) + 1, last_start = line_first_row(scrap, count - 1);
+    if (first_end >= count) {  // one line of several pieces: no line end in it
+        run_at_cursor(v, rows_text(scrap, 0, count));
+        return;
+    }
+    run_at_cursor(v, rows_text(scrap, 0, first_end));
+    if (!line_split(v->cursor)) return;
+    // The rest of the cursor's line starts this row; the lines between go in before it.
+    uint32_t tail = mark_at(v->cursor)->row;
+    run_at_cursor(v, rows_text(scrap, last_start, count));
+    if (last_start > first_end) lines_insert_copy(scrap, first_end, tail, last_start - first_end);
 }
 
 // The prefix goes in at screen column `col` (the cursor's before the paste) on each row, found anew

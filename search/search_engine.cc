@@ -42,29 +42,26 @@ void progress(run_state &, uint32_t row) {
 }
 
 // Replaces the match at the cursor: the matched characters go, the replacement goes in and
-// the cursor moves past it. Deleting first means the line never holds both at once, so only
-// the final length counts against the limit. A line that cannot take the replacement is left
-// as it was.
+// the cursor moves past it. A replacement that a full record cannot hold goes on in a new piece
+// of the same line, as typing does, so no line is too long for it.
 int replace_now(run_state &r, int len) {
     mark *cur = mark_at(r.cursor);
     const line_rec *rec = line_text(cur->row);
-    if (rec->length - len + r.repl_len > LINE_MAX_CHARS) {
-        es.stop_reason = SEARCH_STOP_LINE_LONG;
-        return 0;
-    }
+    const uint32_t row = cur->row;
     const int16_t start = cur->col;
     char matched[SEARCH_TEXT_MAX];
     std::memcpy(matched, line_chars(rec) + start, len);
     for (int i = 0; i < len; i++) char_delete(r.cursor);
     if (chars_insert(r.cursor, r.replacement, r.repl_len)) return 1;
+    es.stop_reason = SEARCH_STOP_MEMORY;
     // Memory ran out part way: take back what went in and put the match back, which fits in
-    // the record it came from.
+    // the record it came from. Once the line has gone on into a new piece, what went in stays.
+    if (mark_at(r.cursor)->row != row) return 0;
     int put = mark_at(r.cursor)->col - start;
     mark_at(r.cursor)->col = start;
     for (int i = 0; i < put; i++) char_delete(r.cursor);
     chars_insert(r.cursor, matched, len);
     mark_at(r.cursor)->col = start;
-    es.stop_reason = SEARCH_STOP_MEMORY;
     return 0;
 }
 
@@ -159,7 +156,10 @@ void start_bulk(run_state &r) {
     if (!r.bulk && !r.dry && !bulk_pool_open()) r.bulk = bulk_begin(cur_sheet()->pool);
 }
 
-int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
+// Searches row `row` from `start` on. A replacement that makes a full record go on into a new
+// piece leaves the cursor on a later row: `row` follows it there, so the walk goes on after the
+// replacement and never searches it again.
+int row_forward(run_state &r, uint32_t &row, int start, int left, int right) {
     progress(r, row);
     if (r.replacement && !r.querying) {
         start_bulk(r);
@@ -179,6 +179,10 @@ int row_forward(run_state &r, uint32_t row, int start, int left, int right) {
         if (done == REPL_STOP) return ROW_STOP;
         // Search on after the replacement, never inside it, or one past a declined match.
         start = done == REPL_REPLACED ? mark_at(r.cursor)->col : s + 1;
+        if (done == REPL_REPLACED && mark_at(r.cursor)->row != row) {
+            row = mark_at(r.cursor)->row;
+            left = 0;
+        }
     }
 }
 
@@ -224,6 +228,18 @@ int row_backward(run_state &r, uint32_t row, int start, int left, int right) {
         if (!r.replacement) return ROW_STOP;
         int done = replace_match(r, r.pat.len);
         if (done == REPL_STOP) return ROW_STOP;
+        // A full record that went on into a new piece took the text between its cut and the
+        // match with it: that text, in the new piece before the replacement, is searched first,
+        // then the rest of this row.
+        const mark *cur = mark_at(r.cursor);
+        if (done == REPL_REPLACED && cur->row != row) {
+            int in_tail = cur->col - r.repl_len;
+            if (in_tail > 0 && row_backward(r, cur->row, in_tail - 1, 0, in_tail - 1) == ROW_STOP)
+                return ROW_STOP;
+            start = right = line_text(row)->length - 1;
+            if (start < left) return ROW_DONE;
+            continue;
+        }
         // What lies left of the match is searched next; after a replacement a match there must
         // also end before it, or the run would find text it has just put in.
         if (done == REPL_REPLACED) right = s - 1;
@@ -276,17 +292,20 @@ void scan_forward(run_state &r, mark at) {
 }
 
 void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
-    uint32_t count = cur_sheet()->line_count;
     if (!r.confined && !r.replacement) return scan_forward(r, at);
+    // Replacements can add rows (a long line's new pieces): the bounds are read afresh.
+    const uint32_t at_start = cur_sheet()->line_count;
+    auto count = [] { return cur_sheet()->line_count; };
+    auto m2_row = [&] { return m2.row + (count() - at_start); };
     if (!r.confined) {
-        for (uint32_t row = at.row; row < count; row++)
+        for (uint32_t row = at.row; row < count(); row++)
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
         return;
     }
     const bool from_cursor = in_block(at, m1, m2, mode);
     if (!from_cursor) at = mode == SEARCH_LINES ? mark{m1.row, 0} : m1;
     if (mode == SEARCH_COLUMNS) {
-        for (uint32_t row = at.row; row <= m2.row && row < count; row++) {
+        for (uint32_t row = at.row; row <= m2_row() && row < count(); row++) {
             int left, right;
             column_bounds(row, m1, m2, &left, &right);
             if (right < left) continue;  // no column inside
@@ -294,14 +313,14 @@ void walk_forward(run_state &r, mark at, mark m1, mark m2, int mode) {
             if (row_forward(r, row, start, left, right) == ROW_STOP) return;
         }
     } else if (mode == SEARCH_LINES) {
-        for (uint32_t row = at.row; row < m2.row && row < count; row++)
+        for (uint32_t row = at.row; row < m2_row() && row < count(); row++)
             if (row_forward(r, row, row == at.row ? at.col : 0, 0, -1) == ROW_STOP) return;
     } else {
         // Stream: m1's row starts at m1's column, m2's row ends before m2's column.
-        for (uint32_t row = at.row; row <= m2.row && row < count; row++) {
+        for (uint32_t row = at.row; row <= m2_row() && row < count(); row++) {
             int left = row == m1.row ? m1.col : 0;
-            int right = row == m2.row ? m2.col - 1 : -1;
-            if (right == -1 && row == m2.row) return;  // m2 at column 0: nothing of that row
+            int right = row == m2_row() ? m2.col - 1 : -1;
+            if (right == -1 && row == m2_row()) return;  // m2 at column 0: nothing of that row
             if (row_forward(r, row, row == at.row ? at.col : 0, left, right) == ROW_STOP) return;
         }
     }

@@ -196,9 +196,9 @@ void set_match(rx_run &r, uint32_t row, int s, int e) {
 // after it. The rows the match covered go, and the new text is laid out so that every line end
 // of the sheet stays where the text puts one: the match's last row stays (it keeps whether a
 // piece of the same line follows it) holding the text after the match, the new rows before it
-// each end with a line end, and the new text's last line goes in front of that row's text. On a
-// long line that text may spread over more pieces, as typing would; any other line stops the run
-// rather than pass a record's length. 0 when that happens or memory runs out.
+// each end with a line end, and the new text's last line goes in front of that row's text. A
+// line longer than a record spreads over more pieces of itself, as typing would. 0 when memory
+// runs out.
 int replace_span(rx_run &r, uint32_t row, int s, int e, const std::string &text) {
     const mark start = position(r, row, s), end = position(r, row, e);
     const line_rec *first = line_text(start.row), *last = line_text(end.row);
@@ -213,24 +213,21 @@ int replace_span(rx_run &r, uint32_t row, int s, int e, const std::string &text)
     }
     const std::string suffix(reinterpret_cast<const char *>(line_chars(last)) + end.col,
                              last->length - end.col);
-    const bool long_line = line_continues(first) || carries_on(start.row) || line_continues(last) ||
-                           carries_on(end.row);
-    for (size_t i = 0; i < parts.size(); i++) {
-        size_t len = parts[i].size() + (i + 1 == parts.size() ? suffix.size() : 0);
-        if (len > static_cast<size_t>(LINE_MAX_CHARS) && (i + 1 < parts.size() || !long_line)) {
-            es().stop_reason = SEARCH_STOP_LINE_LONG;
-            return 0;
-        }
-    }
     bool done = (end.row == start.row || lines_delete(start.row, end.row - start.row)) &&
                 line_set_text(start.row, suffix.data(), static_cast<int>(suffix.size()));
+    // Each new row goes in as typed text does, so one longer than a record goes on in pieces.
+    uint32_t at = start.row;
     for (size_t i = 0; done && i + 1 < parts.size(); i++) {
-        uint32_t at = start.row + static_cast<uint32_t>(i);
-        done = line_insert_empty(at) &&
-               line_set_text(at, parts[i].data(), static_cast<int>(parts[i].size()));
+        done = line_insert_empty(at);
+        *mark_at(r.cursor) = {at, 0};
+        const std::string &p = parts[i];
+        if (done && !p.empty())
+            done = chars_insert_run(r.cursor, p.data(), static_cast<int>(p.size())) ==
+                   static_cast<int>(p.size());
+        at = mark_at(r.cursor)->row + 1;
     }
     const std::string &lead = parts.back();
-    *mark_at(r.cursor) = {start.row + static_cast<uint32_t>(parts.size() - 1), 0};
+    *mark_at(r.cursor) = {at, 0};
     if (done && !lead.empty())
         done = chars_insert_run(r.cursor, lead.data(), static_cast<int>(lead.size())) ==
                static_cast<int>(lead.size());

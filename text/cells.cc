@@ -171,7 +171,6 @@ int width_by_tables(uint32_t cp) {
     return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) >= 2 ? 2 : 1;
 }
 
-
 // The width of every code point below U+10000, two bits each (16 KB), built on first use:
 // drawing asks for the width of every character beyond ASCII, and a lookup costs less than
 // the two table searches.
@@ -261,7 +260,17 @@ cell_char cells_char(const unsigned char *t, int len, int at, int col, int tab) 
 
 int cells_col(const unsigned char *t, int len, int byte, int tab) {
     int at = 0, col = 0;
+    const int end = std::min(len, byte);
     while (at < len && at < byte) {
+        // A run of printable ASCII is a column a byte: a minified line is mostly such runs, and
+        // the status line measures all of it. The run's last character goes the general way
+        // when a byte beyond ASCII follows, which may be a mark that joins it.
+        int run = at;
+        while (run < end && t[run] >= 0x20 && t[run] < 0x7F) run++;
+        if (run > at && run < len && t[run] >= 0x80) run--;
+        col += run - at;
+        at = run;
+        if (at >= end) break;
         cell_char c = cells_char(t, len, at, col, tab);
         if (at + c.len > byte) return col;
         at += c.len;

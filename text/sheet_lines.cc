@@ -283,7 +283,15 @@ int line_join_rows(sheet *s, uint32_t r) {
     const line_rec *below = line_text(s, r);
     line_rec *above = line_rec_at(s, r - 1);
     int old_len = above->length, sum = old_len + below->length;
-    if (sum > LINE_MAX_CHARS || !marks_fit_shift(s, r, old_len)) return 0;
+    // Two rows that one record cannot hold stay two records: the line end between them goes,
+    // and the upper row goes on into the lower as the pieces of one long line do. Pieces that
+    // already go on need nothing.
+    if (sum > LINE_MAX_CHARS || !marks_fit_shift(s, r, old_len)) {
+        if (line_continues(above)) return 0;
+        line_set_continues(s, r - 1, 1);
+        notify_changed(s, r - 1);
+        return 1;
+    }
     undo_note_text(s, r - 1);
     if (line_room(above) < sum) {
         above = line_regrow(s, r - 1, line_grown_capacity(sum));

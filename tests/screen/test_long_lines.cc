@@ -12,6 +12,7 @@
 #include "edit/go_line.h"
 #include "edit/undo_commands.h"
 #include "platform/console.h"
+#include "search/search_engine.h"
 #include "tests/screen/harness.h"
 #include "tests/screen/scratch_dir.h"
 #include "tests/screen/view_fixture.h"
@@ -395,6 +396,236 @@ TEST_F(LongLineTyping, FileLineNumbersFollowEveryEdit) {
         SCOPED_TRACE("step " + std::to_string(i));
         check();
         if (HasFatalFailure()) return;
+    }
+}
+
+// A text that never repeats, so that a character taken from the wrong place shows: the numbers
+// from `from` on, each after a blank, cut to n bytes.
+std::string counted(size_t n, size_t from = 0) {
+    std::string t;
+    for (size_t i = from; t.size() < n; i++) t += std::to_string(i) + ' ';
+    t.resize(n);
+    return t;
+}
+
+// A sheet of the given file lines, the long ones pasted in as a user would get them.
+view *open_long(const std::vector<std::string> &file) {
+    std::vector<std::string> rows;
+    for (const std::string &l : file) rows.push_back(l.size() > 8184 ? "" : l);
+    view *v = ViewFixture::open_view(rows);
+    for (size_t i = 0; i < file.size(); i++) {
+        if (file[i].size() <= 8184) continue;
+        *cursor_mark() = {row_of_file_line(cur_sheet(), static_cast<uint32_t>(i)), 0};
+        paste_text(file[i].data(), static_cast<int>(file[i].size()));
+    }
+    return v;
+}
+
+// The cursor at byte `at` of file line l.
+void at(uint32_t l, size_t byte) {
+    put_at(row_of_file_line(cur_sheet(), l), byte);
+}
+
+// A stream block from byte b1 of file line l1 up to byte b2 of file line l2.
+void stream_block(view *v, uint32_t l1, size_t b1, uint32_t l2, size_t b2) {
+    v->mode = BLOCK_STREAM;
+    at(l1, b1);
+    block_mark(0);
+    at(l2, b2);
+    block_mark(1);
+}
+
+std::string joined(const std::vector<std::string> &file) {
+    std::string t;
+    for (const std::string &l : file) t += l + "\n";
+    return t;
+}
+
+// Blocks, joins and line ends at and around the seams between pieces: each edit saves exactly
+// the bytes it should, no piece passes a record or starts inside a UTF-8 character, and undo
+// and redo give back the text before and after.
+TEST_F(LongLineTyping, BlocksAndJoinsAtSeamsSaveExactly) {
+    constexpr uint16_t BS = 0x0E08;
+    const std::string L8184 = counted(8184), L8185 = counted(8185, 7), L20k = counted(20000, 3),
+                      L1m = counted(1000000, 11);
+    const std::string E = "\xC3\xA9";
+    const std::string full_e = counted(8182) + E;  // a full record that ends with é
+    ASSERT_EQ(scrap_push(), 1);
+    struct seam_case {
+        const char *what;
+        std::vector<std::string> file;
+        std::function<void(view *)> before;  // outside the undo step: marks, the copy
+        std::function<void(view *)> edit;    // the one undo step
+        std::vector<std::string> want;
+    };
+    auto copy = [](uint32_t l1, size_t b1, uint32_t l2, size_t b2) {
+        return [=](view *v) {
+            stream_block(v, l1, b1, l2, b2);
+            ASSERT_EQ(block_copy(), 1);
+        };
+    };
+    auto paste_at = [](uint32_t l, size_t b) {
+        return [=](view *) {
+            at(l, b);
+            ASSERT_EQ(block_paste(), 1);
+        };
+    };
+    auto del = [](uint32_t l1, size_t b1, uint32_t l2, size_t b2) {
+        return [=](view *v) {
+            stream_block(v, l1, b1, l2, b2);
+            block_delete();
+        };
+    };
+    auto backspace_at = [this](uint32_t l) {
+        return [this, l](view *) {
+            at(l, 0);
+            keys({BS});
+        };
+    };
+    auto replace = [](const char *pat, const char *repl, int options) {
+        return [=](view *v) {
+            int found = mark_new(cur_sheet());
+            ASSERT_GE(found, 0);
+            *cursor_mark() = {0, 0};
+            search_run(pat, repl, v->cursor, found, {0, 0}, {0, 0}, 1, options);
+            mark_free(found);
+        };
+    };
+    auto enter_at = [this](mark m) {
+        return [this, m](view *) {
+            *cursor_mark() = m;
+            keys({KEY_ENTER});
+        };
+    };
+    const size_t thousand = L8184.find("1000 "), n1855 = L8184.find("1855 ");
+    const seam_case cases[] = {
+        {"replace with a longer text inside a full record",
+         {L8184, "z"},
+         nullptr,
+         replace("1000 ", "one thousand and more ", 0),
+         {L8184.substr(0, thousand) + "one thousand and more " + L8184.substr(thousand + 5), "z"}},
+        {"replace with a line end near the end of a full record",
+         {L8184},
+         nullptr,
+         replace("(1855) ", "\\1 and a little more text\\n", SEARCH_REGEX),
+         {L8184.substr(0, n1855) + "1855 and a little more text", L8184.substr(n1855 + 5)}},
+        {"Enter at the start of a piece",
+         {L20k},
+         nullptr,
+         enter_at({1, 0}),
+         {L20k.substr(0, 8184), L20k.substr(8184)}},
+        {"Enter at the end of a full piece",
+         {L20k},
+         nullptr,
+         enter_at({0, 8184}),
+         {L20k.substr(0, 8184), L20k.substr(8184)}},
+        {"paste a Lines block into a long line",
+         {L20k, "x", "end"},
+         [](view *v) {
+             v->mode = BLOCK_LINES;
+             at(1, 0);
+             block_mark(0);
+             at(2, 0);  // a Lines block ends before this row
+             block_mark(1);
+             ASSERT_EQ(block_copy(), 1);
+         },
+         paste_at(0, 12000),
+         {"x", L20k, "x", "end"}},
+        {"paste a block that starts inside a long line",
+         {L20k, "after", "x y"},
+         copy(0, 5000, 1, 3),
+         paste_at(2, 1),
+         {L20k, "after", "x" + L20k.substr(5000), "aft y"}},
+        {"paste a run across a seam into a short line",
+         {L20k, "x y"},
+         copy(0, 8000, 0, 9000),
+         paste_at(1, 1),
+         {L20k, "x" + L20k.substr(8000, 1000) + " y"}},
+        {"paste a run over two seams into a million characters",
+         {L1m, L20k},
+         copy(1, 8000, 1, 17000),
+         paste_at(0, 500000),
+         {L1m.substr(0, 500000) + L20k.substr(8000, 9000) + L1m.substr(500000), L20k}},
+        {"paste lines at a seam",
+         {L20k, "ab", "cd", "ef"},
+         copy(1, 1, 3, 1),
+         paste_at(0, 8184),
+         {L20k.substr(0, 8184) + "b", "cd", "e" + L20k.substr(8184), "ab", "cd", "ef"}},
+        {"paste long lines into a full line",
+         {"before", L8185, L20k, L8184},
+         copy(0, 2, 2, 12000),
+         paste_at(3, 4000),
+         {"before", L8185, L20k, L8184.substr(0, 4000) + "fore", L8185,
+          L20k.substr(0, 12000) + L8184.substr(4000)}},
+        {"paste a whole long line with its line end",
+         {L20k, "ab"},
+         copy(0, 0, 1, 0),
+         paste_at(1, 1),
+         {L20k, "a" + L20k, "b"}},
+        {"delete a block across a seam",
+         {L20k},
+         nullptr,
+         del(0, 8000, 0, 9000),
+         {L20k.substr(0, 8000) + L20k.substr(9000)}},
+        {"delete a block over two seams",
+         {L20k, "z"},
+         nullptr,
+         del(0, 8100, 0, 16400),
+         {L20k.substr(0, 8100) + L20k.substr(16400), "z"}},
+        {"delete from a short line into a line of 8,185",
+         {"before", L8185},
+         nullptr,
+         del(0, 3, 1, 2),
+         {"bef" + L8185.substr(2)}},
+        {"delete from a million characters into the next line",
+         {L1m, L20k},
+         nullptr,
+         del(0, 600000, 1, 100),
+         {L1m.substr(0, 600000) + L20k.substr(100)}},
+        {"Backspace joins a line onto a full one",
+         {L8184, "next"},
+         nullptr,
+         backspace_at(1),
+         {L8184 + "next"}},
+        {"Backspace joins a long line onto a short one",
+         {"abc", L8185},
+         nullptr,
+         backspace_at(1),
+         {"abc" + L8185}},
+        {"Backspace joins after a million characters",
+         {"a", L1m, "tail"},
+         nullptr,
+         backspace_at(2),
+         {"a", L1m + "tail"}},
+        {"Backspace joins é onto a record full up to é",
+         {full_e, E + "x"},
+         nullptr,
+         backspace_at(1),
+         {full_e + E + "x"}},
+    };
+    for (const seam_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        view *v = open_long(c.file);
+        ASSERT_EQ(whole(), joined(c.file));
+        if (c.before) c.before(v);
+        if (HasFatalFailure()) return;
+        undo_step_begin(v->sheet_h, v->cursor, UNDO_JOIN_NONE);
+        c.edit(v);
+        undo_step_end();
+        if (HasFatalFailure()) return;
+        const std::string want = joined(c.want);
+        EXPECT_TRUE(whole() == want);
+        EXPECT_EQ(file_line_count(cur_sheet()), c.want.size());
+        for (const std::string &piece : lines()) {
+            EXPECT_LE(piece.size(), 8184u);
+            if (!piece.empty()) {
+                EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xC0, 0x80);
+            }
+        }
+        undo();
+        EXPECT_TRUE(whole() == joined(c.file));
+        redo();
+        EXPECT_TRUE(whole() == want);
     }
 }
 

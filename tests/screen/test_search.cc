@@ -226,14 +226,18 @@ TEST_F(Search, AnActiveColumnsBlockConfinesTheSearch) {
     EXPECT_EQ(cursor(), std::make_pair(0u, 0));
 }
 
-TEST_F(Search, ALineTooLongStopsTheRunWithAMessage) {
+// A replacement that a full record cannot hold goes on in a new piece of the same line: no
+// message stops the run, and the next line is replaced too.
+TEST_F(Search, AFullLineGoesOnInAPieceAndTheRunGoesOn) {
     open_view({"a" + std::string(8183, 'x'), "a"});
     settings.search_options = 0;
-    replace("a", "bb", "", SPACE);  // Space answers the message box
-    ASSERT_FALSE(screens.empty());
-    EXPECT_TRUE(shown(screens.back(), "Line would grow past 8184 characters")) << screens.back();
-    EXPECT_EQ(lines()[0].size(), 8184u);
-    EXPECT_EQ(lines()[1], "a");
+    replace("a", "bb", "");
+    for (const std::string &screen : screens)
+        EXPECT_FALSE(shown(screen, "Line would grow past 8184 characters"));
+    std::vector<std::string> t = lines();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(t[0] + t[1] == "bb" + std::string(8183, 'x'));
+    EXPECT_EQ(t[2], "bb");
 }
 
 TEST_F(Search, MenuItemsShowAndFlipTheOptions) {

@@ -648,19 +648,43 @@ TEST_F(SearchEngine, CursorAfterTheLastReplacement) {
     EXPECT_EQ(at(cursor), std::make_pair(1u, 7));
 }
 
-TEST_F(SearchEngine, ALineThatWouldPassItsLimitStopsTheRun) {
+// A replacement that a full record cannot hold goes on in a new piece of the same line: every
+// match is replaced and the line is still one line.
+TEST_F(SearchEngine, ALineThatPassesARecordGoesOnInAPiece) {
     load({"a" + std::string(8182, 'x'), "a" + std::string(8183, 'x'), "a"});
     uint32_t matches = run("a", "cc", 0, 0, 1, 0);
-    EXPECT_EQ(matches, 2u);
-    EXPECT_EQ(search_engine().replaced, 1u);
-    EXPECT_EQ(search_engine().stop_reason, SEARCH_STOP_LINE_LONG);
+    EXPECT_EQ(matches, 3u);
+    EXPECT_EQ(search_engine().replaced, 3u);
+    EXPECT_NE(search_engine().stop_reason, SEARCH_STOP_LINE_LONG);
     text t = lines();
-    EXPECT_EQ(t[0].size(), 8184u);
-    EXPECT_EQ(t[0].substr(0, 3), "ccx");
-    EXPECT_EQ(t[1], "a" + std::string(8183, 'x'));
-    EXPECT_EQ(t[2], "a");
-    // The cursor stands on the match that was refused.
-    EXPECT_EQ(at(cursor), std::make_pair(1u, 0));
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0], "cc" + std::string(8182, 'x'));
+    EXPECT_TRUE(line_continues(line_text(1)));
+    EXPECT_FALSE(line_continues(line_text(2)));
+    EXPECT_EQ(t[1] + t[2], "cc" + std::string(8183, 'x'));
+    EXPECT_EQ(t[3], "cc");
+    // A match past where the full record is cut: the run goes on after the replacement in the
+    // new piece, never over what it has just put in.
+    std::string line(8184, 'x');
+    line[5000] = 'a';
+    load({line, "a"});
+    EXPECT_EQ(run("a", "ab", 0, 0, 1, 0), 2u);
+    t = lines();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(t[0] + t[1] == line.substr(0, 5000) + "ab" + line.substr(5001));
+    EXPECT_EQ(t[2], "ab");
+    // Backwards: the first replacement moves the text before it into a new piece, where the
+    // next match is.
+    line[6000] = 'a';
+    load({line});
+    EXPECT_EQ(run("a", "cc", 0, 8184, -1, 0), 2u);
+    EXPECT_EQ(search_engine().replaced, 2u);
+    t = lines();
+    std::string want = line;
+    want.replace(6000, 1, "cc");
+    want.replace(5000, 1, "cc");
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(t[0] + t[1] == want);
 }
 
 TEST_F(SearchEngine, ALineThatCannotGrowIsLeftWhole) {

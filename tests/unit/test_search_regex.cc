@@ -467,11 +467,17 @@ TEST_F(SearchRegex, OnceAndCancelStopTheRun) {
     EXPECT_EQ(lines(), (text{"b a a"}));
 }
 
-TEST_F(SearchRegex, ALineThatWouldPassItsLimitStopsTheRun) {
-    load({std::string(LINE_MAX_CHARS - 2, 'x') + "ab"});
+TEST_F(SearchRegex, ALineThatPassesARecordGoesOnInAPiece) {
+    const std::string x(LINE_MAX_CHARS - 2, 'x');
+    load({x + "ab", "ab"});
     run("ab", "abcd", {0, 0}, 1, 0);
-    EXPECT_EQ(search_engine().stop_reason, SEARCH_STOP_LINE_LONG);
-    EXPECT_EQ(lines()[0].size(), static_cast<size_t>(LINE_MAX_CHARS));
+    EXPECT_NE(search_engine().stop_reason, SEARCH_STOP_LINE_LONG);
+    EXPECT_EQ(search_engine().replaced, 2u);
+    text t = lines();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(line_continues(line_text(0)));
+    EXPECT_EQ(t[0] + t[1], x + "abcd");
+    EXPECT_EQ(t[2], "abcd");
 }
 
 TEST(RegexWrapper, ExpandsGroupsOfTheLastMatch) {

@@ -426,8 +426,12 @@ TEST_F(Sheet, LimitsRefuseAndLeaveTheSheetAlone) {
     std::string longest(LINE_MAX_CHARS, 'x');
     fill({longest, "ab"});
     int j = mark_to(1, 0);
-    EXPECT_EQ(line_join(j), 0);  // 8186 characters would not fit
+    // 8186 characters do not fit one record: the line end goes, and the rows stay as two pieces
+    // of one line, which a second join leaves as they are.
+    EXPECT_EQ(line_join(j), 1);
     EXPECT_EQ(lines(), (text{longest, "ab"}));
+    EXPECT_EQ(line_continues(line_text(0u)), 1);
+    EXPECT_EQ(line_join(j), 0);
     // A character for the full line is not refused: the line goes on in a second piece.
     int m = mark_to(0, 5);
     EXPECT_EQ(char_insert(m, 'y'), 1);
@@ -439,10 +443,15 @@ TEST_F(Sheet, LimitsRefuseAndLeaveTheSheetAlone) {
     fill({"0123456789", "ab"});
     *mark_at(j) = {1, 0};  // the split above took it along to the second piece
     int far = mark_to(1, 15995);
-    EXPECT_EQ(line_join(j), 0);
+    EXPECT_EQ(line_join(j), 1);  // as pieces: the mark keeps its row and column
+    EXPECT_EQ(lines(), (text{"0123456789", "ab"}));
+    EXPECT_EQ(line_continues(line_text(0u)), 1);
     EXPECT_EQ(where(far), pos(1, 15995));
-    mark_at(far)->col = 15989;
+    fill({"0123456789", "ab"});
+    *mark_at(j) = {1, 0};
+    *mark_at(far) = {1, 15989};
     EXPECT_EQ(line_join(j), 1);
+    EXPECT_EQ(lines(), (text{"0123456789ab"}));
     EXPECT_EQ(where(far), pos(0, 15999));
 }
 

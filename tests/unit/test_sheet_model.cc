@@ -101,6 +101,16 @@ struct model {
         }
         return 1;
     }
+    bool join_makes_pieces(int m) const {
+        uint32_t r = marks[m].row;
+        if (r == 0 || r >= count()) return false;
+        size_t old_len = lines[r - 1].size();
+        if (old_len + lines[r].size() > static_cast<size_t>(LINE_MAX_CHARS)) return true;
+        for (const model_mark &mk : marks)
+            if (used(mk) && mk.row == r && mk.col + static_cast<int>(old_len) > MARK_COL_MAX)
+                return true;
+        return false;
+    }
     int join(int m) {
         uint32_t r = marks[m].row;
         if (r >= count()) return 0;
@@ -239,7 +249,11 @@ class SheetModel : public ::testing::Test {
         } else if (op < 54) {
             EXPECT_EQ(line_split(m), ref.split(m));
         } else if (op < 62) {
-            EXPECT_EQ(line_join(m), ref.join(m));
+            // Rows that cannot become one record become pieces of one line instead, which this
+            // model does not know; the long-line tests check that join.
+            if (!ref.join_makes_pieces(m)) {
+                EXPECT_EQ(line_join(m), ref.join(m));
+            }
         } else if (op < 67) {
             row = below(c + 1);
             EXPECT_EQ(line_insert_empty(row), 1);
