@@ -68,7 +68,11 @@ void kq_clear() {
     kq.run_count = 0;
     kq.head = kq.tail = kq.pending = 0;
     kq.queue_mutex = kq.kbd_owner_mutex = nullptr;
-    kq.taken = kq.put = nullptr;
+    kq.taken = kq.put = kq.nudge = nullptr;
+    kq.tty_reader = KQ_TTY_FREE;
+    kq.tty_wanted = 0;
+    kq.tty_released_at = 0;
+    kq.direct_keys = 0;
     kq.kbd_ready = 0;
     kq.owner_wanted = 0;
     kq.thread_running = 0;
@@ -144,11 +148,11 @@ void kq_wait_for_room(int generation) {
 kbd_key_info kq_run_in[KEY_RUN_MAX];
 uint16_t kq_run_words[KEY_RUN_MAX];
 
-void kq_put_pasted(const key_event &first, int generation) {
+void kq_put_pasted(const key_event &first, int generation, int max) {
     kq_wait_editor([] { return kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX; }, 10);
     int n = 0;
     if (!kq_leaving(generation) && kq.run_count <= KEY_RUN_RING - KEY_RUN_MAX)
-        n = kbd_take_pasted(kq_run_in, KEY_RUN_MAX, first.shift);
+        n = kbd_take_pasted(kq_run_in, max, first.shift);
     for (int i = 0; i < n; ++i) kq_run_words[i] = kq_event_from(kq_run_in[i], 0).key;
     if (n == 0 || !key_queue_put_run(first, kq_run_words, n)) {
         kq_wait_for_room(generation);
@@ -168,6 +172,52 @@ int kq_is_pasted(const key_event &ev) {
     return !key_is_special(ev.key) && chr != 0 && chr != 0xFF && ev.time == kq.last_put_time;
 }
 
+// Queues what the reader of the terminal got (either thread). Key 0 (nothing came) and a
+// wake-up are nothing to queue. The editor reads only with the ring empty and never waits for
+// room it would have to make itself, so its paste run stays below the ring's capacity.
+void kq_put_read(const key_event &ev, int generation) {
+    if (ev.key == 0 || ev.key == KBD_EVENT_WAKE) return;
+    if (ev.key == KBD_MOUSE)
+        key_queue_put_mouse(ev, kbd_take_mouse());
+    else if (kq_is_pasted(ev))
+        kq_put_pasted(
+            ev, generation,
+            kq_on_keyboard_thread ? KEY_RUN_MAX : std::min(KEY_RUN_MAX, kq.timing.capacity - 1));
+    else
+        key_queue_put(ev);
+}
+
+// The keyboard thread takes the terminal: at once when it is free and the editor gave it back
+// more than direct_grace_ms ago, else when the editor nudges. Answers 0 when the thread is to
+// stop or hand the keyboard to a child program instead.
+int kq_thread_claim_tty(int generation) {
+    for (;;) {
+        if (kq_leaving(generation) || kq.owner_wanted) return 0;
+        uint32_t seen = event_count(kq.nudge);
+        int state = kq.tty_reader.load();
+        if (state == KQ_TTY_THREAD) return 1;
+        long wait = -1;  // the editor holds it: until it gives it back
+        if (state == KQ_TTY_FREE) {
+            long since = static_cast<long>(sys_millis() - kq.tty_released_at.load());
+            if (since >= kq.timing.direct_grace_ms) {
+                int expected = KQ_TTY_FREE;
+                if (kq.tty_reader.compare_exchange_strong(expected, KQ_TTY_THREAD)) return 1;
+                continue;
+            }
+            wait = kq.timing.direct_grace_ms - since;
+        }
+        event_wait(kq.nudge, seen, wait);
+    }
+}
+
+// The keyboard thread lets go of the terminal for the editor that asked, and wakes it.
+void kq_thread_release_tty() {
+    kq.tty_wanted = 0;
+    kq.tty_released_at = sys_millis();
+    kq.tty_reader = KQ_TTY_FREE;
+    event_post(kq.put);
+}
+
 void kq_thread() {
     kq_on_keyboard_thread = 1;
     int generation = kq_generation;
@@ -180,22 +230,49 @@ void kq_thread() {
             kq_pause_for_child(generation);
             continue;
         }
+        if (!kq_thread_claim_tty(generation)) continue;
         kbd_key_info info{};
         int rc = kbd_char_in(&info, 0);
         key_event ev = kq_event_from(info, rc);
         if (kq_leaving(generation)) break;
-        if (ev.key != 0 && ev.key != KBD_EVENT_WAKE) {
-            if (ev.key == KBD_MOUSE)
-                key_queue_put_mouse(ev, kbd_take_mouse());
-            else if (kq_is_pasted(ev))
-                kq_put_pasted(ev, generation);
-            else
-                key_queue_put(ev);
-        }
+        kq_put_read(ev, generation);
         if (ev.key == KBD_EVENT_GONE) break;
+        if (kq.tty_wanted) kq_thread_release_tty();
+    }
+    if (generation == kq_generation) {
+        int held = KQ_TTY_THREAD;
+        kq.tty_reader.compare_exchange_strong(held, KQ_TTY_FREE);
     }
     sem_release(kq.kbd_owner_mutex);  // a no-op unless this thread still holds it
     if (generation == kq_generation) kq.thread_running = 0;
+}
+
+// The editor thread, waiting with the ring empty, reads the terminal itself for at most `wait`
+// ms and queues what it got, so a key goes from the terminal to its command on one thread.
+// Answers 0 when the keyboard thread holds the terminal (it is asked to let go, and wakes the
+// editor through `put` when it has) or direct reading is off: the caller waits on `put`.
+int kq_read_direct(long wait) {
+    if (!kq.timing.direct || kq.owner_wanted || !kq.nudge) return 0;
+    int expected = KQ_TTY_FREE;
+    // Holding it already is the editor's own (a wait left by a jump of the trap path).
+    if (!kq.tty_reader.compare_exchange_strong(expected, KQ_TTY_EDITOR) &&
+        expected != KQ_TTY_EDITOR) {
+        if (!kq.tty_wanted.exchange(1)) kbd_post_event(KBD_EVENT_WAKE);
+        return 0;
+    }
+    // Keys the thread queued before it let go come first.
+    if (kq.pending == 0) {
+        kbd_key_info info{};
+        int rc = kbd_char_in_within(&info, wait);
+        if (rc == KBD_RC_KEY) ++kq.direct_keys;
+        kq_put_read(kq_event_from(info, rc), kq_generation);
+    }
+    // Given back with every key: a long command must not keep typed-ahead keys and Ctrl-C from
+    // the thread for longer than the grace.
+    kq.tty_released_at = sys_millis();
+    kq.tty_reader.store(KQ_TTY_FREE);
+    event_post(kq.nudge);
+    return 1;
 }
 
 // Waits for the next put with the ring empty; queue_mutex is held on entry and on return, and
@@ -225,7 +302,7 @@ void kq_wait_for_key() {
         // with.
         kq.editor_waiting = 1;
         trap_set_waiting(1);
-        event_wait(kq.put, seen, wait);
+        if (!kq_read_direct(wait)) event_wait(kq.put, seen, wait);
         trap_set_waiting(0);
     }
     kq.editor_waiting = 0;
@@ -324,7 +401,7 @@ void key_queue_reset() {
         for (mutex_sem *sem : {kq.queue_mutex, kq.kbd_owner_mutex}) {
             if (sem) sem_destroy(sem);
         }
-        for (event_sem *ev : {kq.taken, kq.put}) {
+        for (event_sem *ev : {kq.taken, kq.put, kq.nudge}) {
             if (ev) event_destroy(ev);
         }
     }
@@ -406,6 +483,9 @@ int start_keyboard() {
     if (!kq.taken) return 0;
     kq.put = event_create();
     if (!kq.put) return 0;
+    kq.nudge = event_create();
+    if (!kq.nudge) return 0;
+    kq.tty_released_at = sys_millis() - static_cast<uint32_t>(kq.timing.direct_grace_ms);
     kq.thread_running = 1;
     kq.stop = 0;
     kq.thread = thread_start_joinable(kq_thread, KBD_STACK_BYTES);
@@ -424,6 +504,7 @@ void stop_keyboard() {
     // the keyboard back from a child or for queue_mutex (both look at `stop` between tries).
     kbd_post_event(KBD_EVENT_WAKE);
     if (kq.taken) event_post(kq.taken);
+    if (kq.nudge) event_post(kq.nudge);
     thread_join(kq.thread);
     kq.thread = nullptr;
     kq.thread_running = 0;
@@ -566,6 +647,7 @@ void kbd_owner_take() {
     if (!kq.kbd_owner_mutex) return;
     kq.owner_wanted = 1;
     kbd_post_event(KBD_EVENT_WAKE);
+    if (kq.nudge) event_post(kq.nudge);  // a thread waiting for the terminal looks again
     // A keyboard thread that has ended holds nothing; a running one lets go before its next read.
     while (sem_request(kq.kbd_owner_mutex, kq.timing.handover_ms) != SEM_OK)
         if (!kq.thread_running) break;

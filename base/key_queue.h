@@ -64,7 +64,17 @@ struct key_queue_timing {
     long handover_ms = 100;          // the keyboard hand-over's pause and time-out
     long recheck_ms = 1000;          // longest wait for a key before the ring is looked at
                                      // again; every put ends the wait at once
+    // Reading the terminal on the editor thread while it waits with nothing queued (no hand-over
+    // between threads on the way from a key to its echo).
+    int direct = 1;
+    long direct_grace_ms = 10;  // after the editor took a key itself, how long the keyboard
+                                // thread leaves the terminal to it before reading on (keys
+                                // typed during a long command, Ctrl-C)
 };
+
+// Who reads the terminal (key_queue_state::tty_reader): nobody, the keyboard thread, or the
+// editor thread while it waits for a key with the ring empty.
+enum : int { KQ_TTY_FREE, KQ_TTY_THREAD, KQ_TTY_EDITOR };
 
 struct key_queue_state {
     key_event slots[KEY_QUEUE_SLOTS];    // the ring; a slot whose key is 0 is empty
@@ -104,6 +114,15 @@ struct key_queue_state {
     // The mouse: the report of each ring slot holding KBD_MOUSE, and of the one taken last.
     kbd_mouse_info mouse[KEY_QUEUE_SLOTS];
     kbd_mouse_info cur_mouse;
+
+    // The terminal between the two threads: whoever holds tty_reader alone reads keys and
+    // queues them. The editor takes it when it waits with the ring empty and gives it back with
+    // every key it read; the thread takes it when the editor has left it for direct_grace_ms.
+    std::atomic<int> tty_reader;
+    std::atomic<int> tty_wanted;            // the editor asks the thread to let go of it
+    std::atomic<uint32_t> tty_released_at;  // when the editor gave it back last
+    event_sem *nudge;                       // wakes the thread waiting for the terminal
+    uint32_t direct_keys;                   // keys and events the editor thread read itself
 };
 
 key_queue_state &key_queue();

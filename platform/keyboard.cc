@@ -100,7 +100,8 @@ short kbd_poll(int fd, long wait_ms) {
     return count == 2 ? fds[1].revents : 0;
 }
 
-int kbd_script_step(kbd_key_info *out, int nowait) {
+// `wait_ms`: how long a step may wait for something to happen (0: not at all, -1: no limit).
+int kbd_script_step(kbd_key_info *out, long wait_ms) {
     {
         std::lock_guard<std::mutex> hold(kb.script_lock);
         if (!kb.script.empty()) {
@@ -116,8 +117,8 @@ int kbd_script_step(kbd_key_info *out, int nowait) {
         }
         if (kb.script_ended) return KBD_RC_GONE;
     }
-    if (nowait) return KBD_RC_NONE;
-    kbd_poll(-1, -1);
+    if (wait_ms == 0) return KBD_RC_NONE;
+    kbd_poll(-1, wait_ms);
     return KBD_AGAIN;
 }
 
@@ -134,7 +135,7 @@ void kbd_read_terminal() {
     for (ssize_t i = 0; i < n; ++i) kd_feed(&kb.decoder, static_cast<uint8_t>(buf[i]), now);
 }
 
-int kbd_terminal_step(kbd_key_info *out, int nowait) {
+int kbd_terminal_step(kbd_key_info *out, long wait_ms) {
     if (kd_next(&kb.decoder, out)) {
         if ((out->scan << 8) == KBD_MOUSE && out->chr == 0)
             kd_next_mouse(&kb.decoder, &kb.last_mouse);
@@ -144,7 +145,8 @@ int kbd_terminal_step(kbd_key_info *out, int nowait) {
     }
     kb.more = kb.decoder.in_paste;
     if (kb.gone) return KBD_RC_GONE;
-    long wait = nowait ? 0 : kd_wait_ms(&kb.decoder, sys_millis());
+    long wait = kd_wait_ms(&kb.decoder, sys_millis());
+    if (wait_ms >= 0 && (wait < 0 || wait_ms < wait)) wait = wait_ms;
     short revents = kbd_poll(kb.tty_fd, wait);
     if (revents & POLLIN) {
         kbd_read_terminal();
@@ -152,7 +154,7 @@ int kbd_terminal_step(kbd_key_info *out, int nowait) {
         kb.gone = 1;
     }
     kd_tick(&kb.decoder, sys_millis());
-    if (nowait && kb.decoder.out.empty() && !kb.gone) return KBD_RC_NONE;
+    if (wait_ms == 0 && kb.decoder.out.empty() && !kb.gone) return KBD_RC_NONE;
     return KBD_AGAIN;
 }
 
@@ -223,17 +225,28 @@ int kbd_take_pasted(kbd_key_info *out, int max, uint16_t shift) {
 }
 
 int kbd_char_in(kbd_key_info *out, int nowait) {
+    return kbd_char_in_within(out, nowait ? 0 : -1);
+}
+
+int kbd_char_in_within(kbd_key_info *out, long wait_ms) {
+    uint32_t start = sys_millis();
     for (;;) {
+        long left = wait_ms;
+        if (wait_ms > 0) {
+            long spent = static_cast<long>(sys_millis() - start);
+            left = spent >= wait_ms ? 0 : wait_ms - spent;
+        }
         uint16_t event;
         if (kbd_take_event(&event)) {
             *out = kbd_event_info(event);
             return KBD_RC_KEY;
         }
         int rc = KBD_RC_GONE;
-        if (kb.source == KBD_SCRIPT) rc = kbd_script_step(out, nowait);
-        if (kb.source == KBD_TERMINAL) rc = kbd_terminal_step(out, nowait);
+        if (kb.source == KBD_SCRIPT) rc = kbd_script_step(out, left);
+        if (kb.source == KBD_TERMINAL) rc = kbd_terminal_step(out, left);
         if (rc == KBD_RC_KEY) kb.last_out_time = out->time;
         if (rc == KBD_RC_GONE) *out = kbd_event_info(KBD_EVENT_GONE);
+        // A step allowed no more wait (left 0) answers KBD_RC_NONE itself when it found nothing.
         if (rc != KBD_AGAIN) return rc;
     }
 }

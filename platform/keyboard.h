@@ -27,6 +27,9 @@ enum : uint16_t {
 // another non-zero code when the keyboard is gone (terminal closed, end of script).
 int kbd_char_in(kbd_key_info *out, int nowait);
 enum : int { KBD_RC_KEY = 0, KBD_RC_NONE = 1, KBD_RC_GONE = 2 };  // what kbd_char_in answers
+// The same with a bounded wait: at most `wait_ms` milliseconds (0: none, -1: no limit), then
+// KBD_RC_NONE. Only one thread at a time may read keys; the key queue decides which.
+int kbd_char_in_within(kbd_key_info *out, long wait_ms);
 // Takes, without waiting, the keys already read that continue a paste after the key handed out
 // last: characters (code 1-254, and not a grey key's 0xE0) with that key's time and with shift
 // state `shift`, up to `max` of them into `out`. Answers how many; 0 stops at anything else.

@@ -21,6 +21,7 @@
 #include "platform/console_encode.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/semaphore.h"
 
 namespace {
 
@@ -966,6 +967,29 @@ TEST(TerminalConsole, SessionSetsUpShowsReadsKeysAndGivesTheTerminalBack) {
     ASSERT_NE(leave, std::string::npos);
     EXPECT_LT(enter, out.find("\x1b[H\x1b[0;93;44mA"));
     EXPECT_EQ(out.find(LEAVE_SEQ, leave + 1), std::string::npos) << "closed twice";
+}
+
+// The bounded read: nothing typed gives "none" once the time is up; a whole sequence is one key;
+// a lone Esc comes at the end of its pause, not at the end of a longer wait of the caller.
+int within_body() {
+    if (!con_open_terminal()) return 1;
+    kbd_key_info k{};
+    int rc = kbd_char_in_within(&k, 5000);
+    if (rc != KBD_RC_KEY || (k.scan << 8 | k.chr) != 0x4800) return 2;
+    uint32_t start = sys_millis();
+    rc = kbd_char_in_within(&k, 5000);
+    if (rc != KBD_RC_KEY || (k.scan << 8 | k.chr) != 0x011B) return 3;
+    if (sys_millis() - start >= 2500) return 4;
+    if (kbd_char_in_within(&k, 20) != KBD_RC_NONE) return 5;
+    con_close();
+    return 0;
+}
+
+TEST(TerminalConsole, BoundedReadsDecodeSequencesAndEndTheEscPauseOnTime) {
+    std::string out;
+    EXPECT_EQ(run_in_pty(within_body, "\x1b[A\x1b", &out), 0)
+        << "2: Up not decoded, 3: Esc not decoded, 4: Esc waited for the caller's limit, 5: a "
+           "key out of nothing";
 }
 
 int suspend_body() {

@@ -126,6 +126,39 @@ TEST_F(KeyQueue, AKeyPutWhileTheEditorWaitsWakesIt) {
     typist.join();
 }
 
+// The editor waiting with nothing queued reads the key itself; busy for longer than the grace,
+// it leaves the terminal to the thread, which queues what is typed meanwhile (what lets a long
+// command see a stop key); waiting again, it takes the terminal back from the thread, and the
+// order of the keys never changes on the way.
+TEST_F(KeyQueue, TheWaitingEditorReadsKeysItselfAndTheThreadTakesOverWhileItIsBusy) {
+    key_queue().timing.direct_grace_ms = 5;
+    start_script({});
+    auto type_when_editor_reads = [](uint16_t key) {
+        return std::thread([key] {
+            for (int i = 0; i < 2000 && key_queue().tty_reader != KQ_TTY_EDITOR; ++i) sys_sleep(1);
+            kbd_script_add(key, 0, 0);
+        });
+    };
+    std::thread first = type_when_editor_reads(0x1E61);
+    key_event &a = get_key_event();
+    EXPECT_EQ(a.key, 0x1E61);
+    EXPECT_EQ(a.fresh, 1);
+    first.join();
+    EXPECT_EQ(key_queue().direct_keys, 1u);
+
+    // Busy: the keys typed now are queued by the thread without the editor asking.
+    sys_sleep(30);
+    kbd_script_add(0x3062, 0, 0);
+    kbd_script_add(0x2E63, 0, 0);
+    for (int i = 0; i < 2000 && key_queue().pending < 2; ++i) sys_sleep(1);
+    ASSERT_EQ(key_queue().pending, 2) << "keys typed during a long command stay unread";
+
+    std::thread last = type_when_editor_reads(0x2064);
+    EXPECT_EQ(take(3), (std::vector<uint16_t>{0x3062, 0x2E63, 0x2064}));
+    last.join();
+    EXPECT_EQ(key_queue().direct_keys, 2u) << "the thread kept the terminal from the editor";
+}
+
 TEST_F(KeyQueue, FullRingMakesTheThreadWaitInsteadOfOverwriting) {
     key_queue().timing.capacity = 4;
     key_queue().timing.slow_threshold = 2;
