@@ -159,6 +159,10 @@ int take_over(sheet *s, jsheet &j, const found &f) {
     }
     undo_forget(s);
     s->changed = 1;
+    // The lines the journal took from the file are still the file's: later journals go on
+    // referring to them rather than carrying the whole text.
+    if (j.base.ok && jtext_needs_base(f.runs) && j.base.whole == f.head.base_hash)
+        jmap_from_runs(&j.map, f.runs);
     j.began = f.head.began;
     j.dirty = 1;
     // Should ours not be written, the old journal stays: the next start offers it again.
