@@ -2,6 +2,7 @@
 // offer to recover a journal that a tov which no longer runs left behind (also the unnamed
 // sheet's at start-up). Damaged and foreign journal files are reported by name and left alone.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -196,13 +197,25 @@ void offer_file_journal(sheet *s, jsheet &j) {
 
 }  // namespace
 
-void journal_lock_take(jsheet &j, const char *path) {
+int journal_lock_take(jsheet &j, const char *path) {
     std::string body = std::string(LOCK_SIGNATURE) + "\n" + std::to_string(pstate_pid()) + "\n" +
                        jst.host + "\n" + jst.user + "\n" + path;
     std::string name = lock_name(path);
-    if (pstate_write(name.c_str(), body.data(), body.size()) != 0) return;
-    j.lock_path = path;
-    j.lock_file = name;
+    // Made only where none is, so that two tovs opening the file at one moment cannot both
+    // take it; a lock its holder left behind is removed and made afresh.
+    for (int tries = 0; tries < 2; tries++) {
+        int e = pstate_create(name.c_str(), body.data(), body.size());
+        if (e == 0) {
+            j.lock_path = path;
+            j.lock_file = name;
+            return 1;
+        }
+        if (e != EEXIST) return 1;  // no lock can be written: the file opens unmarked
+        holder h;
+        if (read_lock(name, &h) && h.path == path && holder_live(h)) return 0;
+        pstate_remove(name.c_str());
+    }
+    return 1;
 }
 
 void journal_unlock(jsheet &j) {
@@ -227,7 +240,16 @@ int journal_opened() {
     jsheet &j = jst.sheets[s];
     j.read_only = 0;
     holder h;
-    if (read_lock(lock_name(s->name), &h) && h.path == s->name && holder_live(h)) {
+    int other = read_lock(lock_name(s->name), &h) && h.path == s->name && holder_live(h);
+    if (!other && j.lock_path != s->name) {
+        // No lock, or one its process left behind: ours now, unless another tov took it
+        // between the look and the taking.
+        journal_unlock(j);
+        other = !journal_lock_take(j, s->name) && read_lock(lock_name(s->name), &h);
+    }
+    if (other) {
+        // The file this sheet held before is not open here any more.
+        journal_unlock(j);
         std::vector<std::string> lines = {
             std::string(s->name) + " is open in another tov (pid " + std::to_string(h.pid) +
                 (h.host != jst.host ? " on " + h.host : "") + ")",
@@ -239,10 +261,6 @@ int journal_opened() {
         }
         j.read_only = chosen == 0;
         j.read_only_path = s->name;
-    } else if (j.lock_path != s->name) {
-        // No lock, or one its process left behind: ours now.
-        journal_unlock(j);
-        journal_lock_take(j, s->name);
     }
     offer_file_journal(s, j);
     return 1;

@@ -81,7 +81,9 @@ void journal_drop_file(jsheet &j);
 // Writes the sheet's journal now: 1 when it is on disk.
 int journal_write_now(const sheet *s);
 // The lock file of `path`: taken for the sheet (j.lock_path), and let go.
-void journal_lock_take(jsheet &j, const char *path);
+// journal_lock_take answers 0 when a running tov holds the lock, else 1 (also when no lock could
+// be written: the file then opens unmarked).
+int journal_lock_take(jsheet &j, const char *path);
 void journal_unlock(jsheet &j);
 // The writer thread (files/journal_writer.cc). Hands a job over, replacing a job for the same
 // file not yet begun; the thread starts on the first job (without it the job is done here).

@@ -1,6 +1,7 @@
 // The journal's writer thread: a newer journal of a file replaces one not yet written, every
 // job handed over reaches the disk before the thread ends, and a journal removed while its
-// write is in flight stays removed.
+// write is in flight stays removed. Also the exclusive creation that file locks are taken with.
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,21 @@ TEST_F(JournalWriter, FailedWriteIsHandedBack) {
     ASSERT_EQ(1u, done.size());
     EXPECT_NE(0, done[0].err);
     EXPECT_EQ(0u, done[0].bytes);
+}
+
+TEST_F(JournalWriter, LockIsCreatedOnlyWhereNoneIs) {
+    const std::string lock = path("f.lock");
+    ASSERT_EQ(0, pstate_create(lock.c_str(), "first", 5));
+    EXPECT_EQ(EEXIST, pstate_create(lock.c_str(), "second", 6));
+    std::string body;
+    ASSERT_EQ(0, pstate_read(lock.c_str(), &body, 100));
+    EXPECT_EQ("first", body);
+    using std::filesystem::perms;
+    EXPECT_EQ(perms::owner_read | perms::owner_write, std::filesystem::status(lock).permissions());
+    // Nothing but the lock is left in the folder: the temporary file went either way.
+    int entries = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir)) entries += e.exists();
+    EXPECT_EQ(1, entries);
 }
 
 }  // namespace
