@@ -1,7 +1,7 @@
 // The journal of unsaved work: which sheets have changes not yet journalled, when their journal
-// falls due, writing it (text/journal_text.h gives the bytes), removing it on save, close and
-// quit, and the lock file of each open file. The questions asked when a file is opened are in
-// files/journal_ask.cc.
+// falls due, taking what it needs and handing it to the writer thread (files/journal_writer.cc),
+// removing it on save, close and quit, and the lock file of each open file. The questions asked
+// when a file is opened are in files/journal_ask.cc.
 #include "files/journal.h"
 
 #include <algorithm>

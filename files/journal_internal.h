@@ -1,5 +1,5 @@
-// What the journal's own files share: the state of every tracked sheet, the folder check, the
-// lock files and the questions asked when a file is opened.
+// What the journal's own files share: the state of every tracked sheet, the writer thread, the
+// folder check, the lock files and the questions asked when a file is opened.
 #pragma once
 #include <cstdint>
 #include <set>
