@@ -202,6 +202,15 @@ TEST_F(JournalE2E, TwentyMegabyteFileEditedAtBothEndsComesBackByteForByte) {
         ASSERT_TRUE(s.wait_for("LAST", 10000)) << s.describe();
         j = journal_within(s, 5000);
         ASSERT_NE("", j);
+        // On a slow machine a journal may have been written while the keys were still coming:
+        // the kill waits for the one that holds both edits (changed lines are kept as text).
+        auto holds_both = [&] {
+            std::string bytes = file_bytes(j);
+            return bytes.find("FIRST") != std::string::npos &&
+                   bytes.find("LAST") != std::string::npos;
+        };
+        for (int i = 0; i < 500 && !holds_both(); i++) s.pump(20);
+        ASSERT_TRUE(holds_both()) << "the journal never held the last edit";
         // A few lines and the identity of the file, not a copy of 20 MB.
         EXPECT_LT(fs::file_size(j), 4096u);
         kill_hard(s);
