@@ -67,14 +67,14 @@ test-asan: deps
 # terminal's modes.
 TSAN_KEYS ?= 20000
 TSAN_SEED ?=
-TSAN_UNIT := KeyQueue.*:Semaphore*:AppRun.*:FileSafety.*
+TSAN_UNIT := KeyQueue.*:Semaphore*:AppRun.*:FileSafety.*:JournalWriter.*
 tsan: deps
 	cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_TSAN=ON -DTOV_WERROR=ON
 	cmake --build $(BUILD)/tsan -j$(JOBS) --target tov tov_tests tov_e2e
 	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
 	    ./tov_tests --gtest_filter='$(TSAN_UNIT)'
 	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
-	    ./tov_e2e --gtest_filter='ExitE2E.*:ModesE2E.*'
+	    ./tov_e2e --gtest_filter='ExitE2E.*:ModesE2E.*:JournalE2E.*'
 	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 TOV_RANDOM_KEYS=$(TSAN_KEYS) \
 	    TOV_RANDOM_SEED=$(TSAN_SEED) ./tov_e2e --gtest_filter='RandomKeysE2E.*'
 

@@ -1,8 +1,9 @@
-// The journal of a 20 MB file while 1,000 keys are typed into it: the bytes a journal write
-// costs and the time it takes (hashing every line against the text as loaded). The counters
-// print the bytes all journal writes of the 1,000 keys come to, for the worst case (a pause
-// after every key, so every key is followed by a write) and for steady typing (a write every
-// 1.5 s, at 8 keys a second).
+// The journal of a 20 MB file while 1,000 keys are typed into it. What the editor thread pays
+// for one journal (taking the changed lines, BM_JournalSnapshotOf20MbFile) is measured apart
+// from what the writer thread does with it (encoding, writing, fsync and rename,
+// BM_JournalWriterJobOf20MbFile). The counters print the bytes all journal writes of the 1,000
+// keys come to, for the worst case (a pause after every key, so every key is followed by a
+// write) and for steady typing (a write every 1.5 s, at 8 keys a second).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/state_file.h"
 #include "text/file_io.h"
 #include "text/journal_text.h"
 #include "text/page_heap.h"
@@ -58,45 +60,95 @@ journal_head head_of(const sheet *s) {
     return h;
 }
 
+// The sheet's map follows its changes, as the journal's own hook makes it do.
+journal_map *followed = nullptr;
+void follow(mem_handle, int kind, uint32_t n, uint32_t k) {
+    if (followed) jmap_event(followed, kind, n, k);
+}
+
+struct journalled {
+    sheet *s;
+    journal_base base;
+    journal_map map;
+};
+
+void start_following(journalled &j) {
+    jtext_base_take(j.s, &j.base);
+    jmap_start(&j.map, j.s->line_count);
+    followed = &j.map;
+    sheet_set_event_hook(follow);
+}
+
+std::string encoded(const journalled &j) {
+    return jtext_encode(head_of(j.s), &j.base, jtext_snapshot(j.s, &j.map));
+}
+
 // Types KEYS characters spread over the start, the middle and the end of the file, encoding the
 // journal every `keys_per_write` keys; answers the bytes of all those journals.
-uint64_t type_and_journal(sheet *s, const journal_base &b, int keys_per_write) {
+uint64_t type_and_journal(journalled &j, int keys_per_write) {
     uint64_t bytes = 0;
-    int m = mark_new(s);
-    uint32_t rows[] = {0, s->line_count / 2, s->line_count - 1};
+    int m = mark_new(j.s);
+    uint32_t rows[] = {0, j.s->line_count / 2, j.s->line_count - 1};
     for (int k = 0; k < KEYS; k++) {
         mark_at(m)->row = rows[k * 3 / KEYS];
         mark_at(m)->col = 0;
         char_insert(m, 'a' + k % 26);
-        if ((k + 1) % keys_per_write == 0) bytes += jtext_encode(head_of(s), s, &b).size();
+        if ((k + 1) % keys_per_write == 0) bytes += encoded(j).size();
     }
     return bytes;
 }
 
-void BM_JournalWriteOf20MbFile(benchmark::State &state) {
-    sheet *s = loaded_sheet();
-    journal_base b;
-    jtext_base_take(s, &b);
-    int m = mark_new(s);
-    char_insert(m, 'x');
-    size_t size = 0;
-    for (auto _ : state) size = jtext_encode(head_of(s), s, &b).size();
-    state.counters["journal_bytes"] = static_cast<double>(size);
-    state.counters["text_bytes"] = static_cast<double>(jtext_size(s));
+// A 20 MB file with one character typed at its start, its middle and its end.
+void type_into(journalled &j) {
+    j.s = loaded_sheet();
+    start_following(j);
+    int m = mark_new(j.s);
+    for (uint32_t row : {0u, j.s->line_count / 2, j.s->line_count - 1}) {
+        mark_at(m)->row = row;
+        mark_at(m)->col = 0;
+        char_insert(m, 'x');
+    }
+    followed = nullptr;
 }
-BENCHMARK(BM_JournalWriteOf20MbFile)->Unit(benchmark::kMillisecond);
+
+void BM_JournalSnapshotOf20MbFile(benchmark::State &state) {
+    journalled j{};
+    type_into(j);
+    size_t runs = 0;
+    for (auto _ : state) runs = jtext_snapshot(j.s, &j.map).size();
+    state.counters["runs"] = static_cast<double>(runs);
+    state.counters["text_bytes"] = static_cast<double>(jtext_size(j.s));
+}
+BENCHMARK(BM_JournalSnapshotOf20MbFile)->Unit(benchmark::kMicrosecond);
+
+void BM_JournalWriterJobOf20MbFile(benchmark::State &state) {
+    journalled j{};
+    type_into(j);
+    std::vector<journal_run> runs = jtext_snapshot(j.s, &j.map);
+    std::string name = (std::filesystem::temp_directory_path() / "tov_bench_journal.tovj").string();
+    size_t size = 0;
+    for (auto _ : state) {
+        std::string bytes = jtext_encode(head_of(j.s), &j.base, runs);
+        size = bytes.size();
+        if (pstate_write(name.c_str(), bytes.data(), bytes.size()) != 0)
+            state.SkipWithError("journal write failed");
+    }
+    pstate_remove(name.c_str());
+    state.counters["journal_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_JournalWriterJobOf20MbFile)->Unit(benchmark::kMillisecond);
 
 void BM_JournalBytesFor1000KeysInto20MbFile(benchmark::State &state) {
     uint64_t worst = 0, steady = 0;
     for (auto _ : state) {
-        sheet *s = loaded_sheet();
-        journal_base b;
-        jtext_base_take(s, &b);
-        worst = type_and_journal(s, b, 1);
-        s = loaded_sheet();
-        jtext_base_take(s, &b);
-        steady = type_and_journal(s, b, KEYS_PER_WRITE_STEADY);
+        journalled j{loaded_sheet(), {}, {}};
+        start_following(j);
+        worst = type_and_journal(j, 1);
+        journalled again{loaded_sheet(), {}, {}};
+        start_following(again);
+        steady = type_and_journal(again, KEYS_PER_WRITE_STEADY);
     }
+    followed = nullptr;
     state.counters["bytes_every_key_written"] = static_cast<double>(worst);
     state.counters["bytes_steady_typing"] = static_cast<double>(steady);
     std::printf(

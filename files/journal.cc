@@ -1,7 +1,7 @@
 // The journal of unsaved work: which sheets have changes not yet journalled, when their journal
-// falls due, writing it (text/journal_text.h gives the bytes), removing it on save, close and
-// quit, and the lock file of each open file. The questions asked when a file is opened are in
-// files/journal_ask.cc.
+// falls due, taking what it needs and handing it to the writer thread (files/journal_writer.cc),
+// removing it on save, close and quit, and the lock file of each open file. The questions asked
+// when a file is opened are in files/journal_ask.cc.
 #include "files/journal.h"
 
 #include <algorithm>
@@ -54,9 +54,10 @@ int journalled(const sheet *s) {
     return !(s->flags & (SHEET_NEVER_ASK | SHEET_PARTIAL));
 }
 
-void on_change(mem_handle sh, int, uint32_t, uint32_t) {
+void on_change(mem_handle sh, int kind, uint32_t n, uint32_t k) {
     if (!sh) return;
     jsheet &j = track(sheet_at(sh));
+    if (j.base.ok) jmap_event(&j.map, kind, n, k);
     int64_t t = now_ms();
     if (!j.dirty) j.dirty_since = t;
     j.dirty = 1;
@@ -86,7 +87,11 @@ int save_gives_base(const sheet *s) {
 
 void take_base(jsheet &j, const sheet *s) {
     j.base = journal_base{};
-    if (jtext_size(s) >= JOURNAL_WHOLE_BELOW) jtext_base_take(s, &j.base);
+    j.map = journal_map{};
+    if (jtext_size(s) >= JOURNAL_WHOLE_BELOW) {
+        jtext_base_take(s, &j.base);
+        jmap_start(&j.map, s->line_count);
+    }
 }
 
 void on_file(const sheet *s, int kind) {
@@ -106,7 +111,7 @@ void on_file(const sheet *s, int kind) {
     if (kind == SHEET_FILE_LOADED || save_gives_base(s))
         take_base(j, s);
     else
-        j.base = journal_base{};
+        j.base = journal_base{}, j.map = journal_map{};
     // Saved under a new name (Save As): the lock follows the name, and the sheet is no longer
     // another tov's file.
     if (kind == SHEET_FILE_SAVED && j.read_only && j.read_only_path != s->name) j.read_only = 0;
@@ -116,9 +121,8 @@ void on_file(const sheet *s, int kind) {
     }
 }
 
-// Writes one sheet's journal now. 1 written.
-int write_one(const sheet *s, jsheet &j) {
-    if (!journal_dir_ready()) return 0;
+// The journal file of a sheet: named after its file (or a serial when unnamed) and this process.
+const std::string &journal_name_of(const sheet *s, jsheet &j) {
     if (j.name.empty()) {
         if (s->name[0])
             j.name = journal_dir() + "/" + journal_path_key(s->name) + "-" +
@@ -127,8 +131,17 @@ int write_one(const sheet *s, jsheet &j) {
             j.name = journal_dir() + "/unnamed-" + std::to_string(pstate_pid()) + "-" +
                      std::to_string(++jst.unnamed_serial) + JOURNAL_SUFFIX;
     }
+    return j.name;
+}
+
+// Takes what the sheet's journal needs now and hands it to the writer thread: the changed
+// lines' text and the numbers of the others, never a pass over the whole text. 1 handed over.
+int write_one(const sheet *s, jsheet &j) {
+    if (!journal_dir_ready()) return 0;
     if (!j.began) j.began = static_cast<int64_t>(std::time(nullptr));
-    journal_head h;
+    journal_job job;
+    job.name = journal_name_of(s, j);
+    journal_head &h = job.head;
     h.pid = pstate_pid();
     h.host = jst.host;
     h.user = jst.user;
@@ -138,15 +151,29 @@ int write_one(const sheet *s, jsheet &j) {
     h.file_size = s->name[0] ? j.file_size : -1;
     h.file_mtime_ns = j.file_mtime_ns;
     h.sheet_flags = s->flags & JOURNAL_FLAG_BITS;
-    std::string bytes = jtext_encode(h, s, &j.base);
-    if (int e = pstate_write(j.name.c_str(), bytes.data(), bytes.size())) {
-        journal_report(MSG_JOURNAL_WRITE, j.name + ": " + pfile_strerror(e));
-        return 0;
-    }
-    jst.stats.bytes_written += bytes.size();
-    jst.stats.writes++;
+    // A map that lost count of the lines is not trusted: the text goes whole, with no base.
+    int mapped = j.base.ok && j.map.lines == s->line_count;
+    if (mapped) job.base = j.base;
+    job.runs = jtext_snapshot(s, mapped ? &j.map : nullptr);
+    journal_writer_submit(std::move(job));
     j.dirty = 0;
     return 1;
+}
+
+// What the writer thread finished: the counters, and a failed write is tried again later and
+// reported once.
+void take_results() {
+    int64_t t = now_ms();
+    for (journal_done &d : journal_writer_results()) {
+        if (!d.err) {
+            jst.stats.bytes_written += d.bytes;
+            jst.stats.writes++;
+            continue;
+        }
+        journal_report(MSG_JOURNAL_WRITE, d.name + ": " + pfile_strerror(d.err));
+        for (auto &[s, j] : jst.sheets)
+            if (j.name == d.name) j.dirty = 1, j.failed_at = t;
+    }
 }
 
 // Calls f for each sheet of the view ring once.
@@ -166,6 +193,7 @@ void each_sheet(F f) {
 }  // namespace
 
 void journal_reset() {
+    journal_writer_stop();
     jst = journal_state{};
 }
 
@@ -210,12 +238,16 @@ int journal_dir_ready() {
 }
 
 void journal_drop_file(jsheet &j) {
-    if (!j.name.empty()) pstate_remove(j.name.c_str());
+    if (j.name.empty()) return;
+    // A write of it still in flight would bring it back after the removal.
+    journal_writer_cancel(j.name);
+    pstate_remove(j.name.c_str());
     j.name.clear();
 }
 
 long journal_tick(int idle) {
     if (!journal_on()) return -1;
+    take_results();
     int64_t t = now_ms();
     long next = -1;
     each_sheet([&](const sheet *s) {
@@ -246,7 +278,12 @@ long journal_tick(int idle) {
 }
 
 int journal_write_now(const sheet *s) {
-    return journal_on() && write_one(s, track(s));
+    if (!journal_on()) return 0;
+    jsheet &j = track(s);
+    if (!write_one(s, j)) return 0;
+    journal_writer_wait();
+    take_results();
+    return !j.dirty;
 }
 
 void journal_flush_all() {
@@ -256,6 +293,8 @@ void journal_flush_all() {
         jsheet &j = track(s);
         if (j.dirty || j.name.empty()) write_one(s, j);
     });
+    journal_writer_wait();
+    take_results();
 }
 
 std::string journal_refusal(int e) {
@@ -307,6 +346,7 @@ void journal_quit() {
         journal_unlock(j);
     }
     jst.sheets.clear();
+    journal_writer_stop();
 }
 
 const journal_stats &journal_counts() {

@@ -38,7 +38,8 @@ int journal_on();
 long journal_tick(int idle);
 // Shows, outside any dialog, a problem met while writing in the background (once per problem).
 void journal_report_pending();
-// Writes every changed sheet's journal now (tests, and before anything that may take long).
+// Writes every changed sheet's journal now and waits until they are on disk (tests, and before
+// anything that may take long).
 void journal_flush_all();
 // After a file was loaded into the current sheet (or a new file named): the lock check ("open
 // read-only / anyway / cancel") and the offer to recover a journal a dead tov left. 1 go on,

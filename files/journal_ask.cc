@@ -2,6 +2,7 @@
 // offer to recover a journal that a tov which no longer runs left behind (also the unnamed
 // sheet's at start-up). Damaged and foreign journal files are reported by name and left alone.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -159,6 +160,10 @@ int take_over(sheet *s, jsheet &j, const found &f) {
     }
     undo_forget(s);
     s->changed = 1;
+    // The lines the journal took from the file are still the file's: later journals go on
+    // referring to them rather than carrying the whole text.
+    if (j.base.ok && jtext_needs_base(f.runs) && j.base.whole == f.head.base_hash)
+        jmap_from_runs(&j.map, f.runs);
     j.began = f.head.began;
     j.dirty = 1;
     // Should ours not be written, the old journal stays: the next start offers it again.
@@ -173,6 +178,103 @@ int changed_since(const found &f, const char *path) {
     return !exists || st.size != f.head.file_size || st.mtime_ns != f.head.file_mtime_ns;
 }
 
+// Rows of the difference list at most: a journal that rewrote a whole large file is shown
+// by its start.
+constexpr size_t DIFF_ROWS_MAX = 5000;
+
+// One row of the difference: a sign, the line's number and its text, made printable and cut to
+// the list's width without splitting a UTF-8 character.
+std::string diff_row(char sign, uint32_t n, const char *text, size_t len, size_t width) {
+    std::string row = std::string(1, sign) + std::to_string(n + 1) + ": ";
+    for (size_t i = 0; i < len && row.size() < width; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        row.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
+    }
+    if (row.size() >= width) {
+        row.resize(width);
+        while (!row.empty() && (static_cast<unsigned char>(row.back()) & 0xC0) == 0x80)
+            row.pop_back();
+        if (!row.empty() && static_cast<unsigned char>(row.back()) >= 0xC0) row.pop_back();
+    }
+    return row;
+}
+
+std::string sheet_line(const sheet *s, uint32_t n) {
+    const line_rec *r = line_text(s, n);
+    return std::string(reinterpret_cast<const char *>(line_chars(r)),
+                       static_cast<size_t>(r->length));
+}
+
+// What the journal changes in the file as the sheet holds it: "-" rows of the file's lines the
+// journal drops, "+" rows of the lines it carries. A journal over the file as it was loaded
+// says line by line which lines it kept; a journal of the whole text is compared by its common
+// start and end.
+std::vector<std::string> difference_of(const sheet *s, const found &f, size_t width) {
+    std::vector<std::string> rows;
+    auto add = [&](char sign, uint32_t n, const std::string &t) {
+        if (rows.size() < DIFF_ROWS_MAX)
+            rows.push_back(diff_row(sign, n, t.data(), t.size(), width));
+    };
+    if (jtext_needs_base(f.runs)) {
+        journal_base b;
+        jtext_base_take(s, &b);
+        if (b.count != f.head.base_count || b.whole != f.head.base_hash) {
+            rows.push_back("The file has changed on disk: the journal no longer fits it.");
+            return rows;
+        }
+        uint32_t next = 0, row = 0;
+        for (const journal_run &r : f.runs) {
+            if (r.from == JRUN_TEXT) {
+                size_t at = 0;
+                for (uint16_t len : r.lens) {
+                    add('+', row++, r.text.substr(at, len & 0x7FFF));
+                    at += len & 0x7FFF;
+                }
+                continue;
+            }
+            for (; next < r.from; next++) add('-', next, sheet_line(s, next));
+            // Lines of the file taken again from further up are new here.
+            for (uint32_t n = r.from; n < r.from + r.count; n++, row++)
+                if (n < next) add('+', row, sheet_line(s, n));
+            next = std::max(next, r.from + r.count);
+        }
+        for (; next < s->line_count; next++) add('-', next, sheet_line(s, next));
+    } else {
+        std::vector<std::string> mine;
+        for (const journal_run &r : f.runs) {
+            size_t at = 0;
+            for (uint16_t len : r.lens) {
+                mine.push_back(r.text.substr(at, len & 0x7FFF));
+                at += len & 0x7FFF;
+            }
+        }
+        uint32_t disk = s->line_count, have = static_cast<uint32_t>(mine.size()), head = 0,
+                 tail = 0;
+        while (head < disk && head < have && sheet_line(s, head) == mine[head]) head++;
+        while (tail < disk - head && tail < have - head &&
+               sheet_line(s, disk - 1 - tail) == mine[have - 1 - tail])
+            tail++;
+        for (uint32_t n = head; n < disk - tail; n++) add('-', n, sheet_line(s, n));
+        for (uint32_t n = head; n < have - tail; n++) add('+', n, mine[n]);
+    }
+    if (rows.empty()) rows.push_back("The journal holds the file's text as it is.");
+    return rows;
+}
+
+// Shows the difference in a list until Enter or Esc.
+void show_difference(const sheet *s, const found &f) {
+    int width = std::max(20, std::min(ASK_COLS, con_cols() - 4));
+    std::vector<std::string> rows = difference_of(s, f, static_cast<size_t>(width));
+    rows.insert(rows.begin(), "Lines of the file (-) and of the journal (+):");
+    std::vector<char *> items;
+    for (auto &r : rows) {
+        r.resize(static_cast<size_t>(width), ' ');
+        items.push_back(r.data());
+    }
+    int16_t sel = 0;
+    pick_list(items.data(), static_cast<int>(items.size()), &sel, ASK_LIST_POSITION, width);
+}
+
 void offer_file_journal(sheet *s, jsheet &j) {
     std::vector<found> left = left_journals(journal_path_key(s->name) + "-", s->name, j.name);
     journal_report_pending();
@@ -184,21 +286,38 @@ void offer_file_journal(sheet *s, jsheet &j) {
         "The tov that wrote it (pid " + std::to_string(f.head.pid) + ") ended without saving.",
     };
     if (changed_since(f, s->name)) lines.push_back("The file has changed on disk since.");
-    int chosen =
-        ask(lines, {"Recover", "Open as on disk (keep the journal)", "Delete the journal"});
-    if (chosen == 0) take_over(s, j, f);
-    if (chosen == 2) pstate_remove(f.name.c_str());
+    enum { RECOVER, AS_ON_DISK, DIFFERENCE, DELETE };
+    int chosen = DIFFERENCE;
+    while (chosen == DIFFERENCE) {
+        chosen = ask(lines, {"Recover", "Open as on disk (keep the journal)", "Show the difference",
+                             "Delete the journal"});
+        if (chosen == DIFFERENCE) show_difference(s, f);
+    }
+    if (chosen == RECOVER) take_over(s, j, f);
+    if (chosen == DELETE) pstate_remove(f.name.c_str());
 }
 
 }  // namespace
 
-void journal_lock_take(jsheet &j, const char *path) {
+int journal_lock_take(jsheet &j, const char *path) {
     std::string body = std::string(LOCK_SIGNATURE) + "\n" + std::to_string(pstate_pid()) + "\n" +
                        jst.host + "\n" + jst.user + "\n" + path;
     std::string name = lock_name(path);
-    if (pstate_write(name.c_str(), body.data(), body.size()) != 0) return;
-    j.lock_path = path;
-    j.lock_file = name;
+    // Made only where none is, so that two tovs opening the file at one moment cannot both
+    // take it; a lock its holder left behind is removed and made afresh.
+    for (int tries = 0; tries < 2; tries++) {
+        int e = pstate_create(name.c_str(), body.data(), body.size());
+        if (e == 0) {
+            j.lock_path = path;
+            j.lock_file = name;
+            return 1;
+        }
+        if (e != EEXIST) return 1;  // no lock can be written: the file opens unmarked
+        holder h;
+        if (read_lock(name, &h) && h.path == path && holder_live(h)) return 0;
+        pstate_remove(name.c_str());
+    }
+    return 1;
 }
 
 void journal_unlock(jsheet &j) {
@@ -240,7 +359,16 @@ int journal_opened() {
     }
     j.read_only = JOURNAL_RO_NONE;
     holder h;
-    if (read_lock(lock_name(s->name), &h) && h.path == s->name && holder_live(h)) {
+    int other = read_lock(lock_name(s->name), &h) && h.path == s->name && holder_live(h);
+    if (!other && j.lock_path != s->name) {
+        // No lock, or one its process left behind: ours now, unless another tov took it
+        // between the look and the taking.
+        journal_unlock(j);
+        other = !journal_lock_take(j, s->name) && read_lock(lock_name(s->name), &h);
+    }
+    if (other) {
+        // The file this sheet held before is not open here any more.
+        journal_unlock(j);
         std::vector<std::string> lines = {
             std::string(s->name) + " is open in another tov (pid " + std::to_string(h.pid) +
                 (h.host != jst.host ? " on " + h.host : "") + ")",
@@ -252,10 +380,6 @@ int journal_opened() {
         }
         j.read_only = chosen == 0 ? JOURNAL_RO_SHARED : JOURNAL_RO_NONE;
         j.read_only_path = s->name;
-    } else if (j.lock_path != s->name) {
-        // No lock, or one its process left behind: ours now.
-        journal_unlock(j);
-        journal_lock_take(j, s->name);
     }
     offer_file_journal(s, j);
     return 1;

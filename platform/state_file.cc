@@ -110,6 +110,26 @@ int pstate_write(const char *name, const void *data, size_t len) {
     return 0;
 }
 
+int pstate_create(const char *name, const void *data, size_t len) {
+    // The temporary name is this process's own, so two processes creating the same name at
+    // once never write into one temporary file; the link then lets only one of them in.
+    std::string temp = std::string(name) + "." + std::to_string(getpid()) + ".new";
+    struct stat st;
+    if (lstat(temp.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return EEXIST;
+        unlink(temp.c_str());
+    }
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int e = write_all(fd, static_cast<const char *>(data), len);
+    if (!e && fsync(fd) != 0) e = errno;
+    if (close(fd) != 0 && !e) e = errno;
+    if (!e && link(temp.c_str(), name) != 0) e = errno;
+    unlink(temp.c_str());
+    if (!e) sync_folder_of(name);
+    return e;
+}
+
 int pstate_remove(const char *name) {
     if (unlink(name) == 0 || errno == ENOENT) return 0;
     return errno;

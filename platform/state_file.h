@@ -19,6 +19,9 @@ int pstate_read(const char *name, std::string *out, size_t max);
 // its own, synced, moved over it and the folder synced, so that a crash leaves the old file or
 // the new one. 0 or the errno; a symbolic link in the way is refused, never followed.
 int pstate_write(const char *name, const void *data, size_t len);
+// Creates `name` as a file of mode 0600 holding `len` bytes, synced, only when nothing of that
+// name exists: EEXIST when something does (another process made it first), else 0 or the errno.
+int pstate_create(const char *name, const void *data, size_t len);
 // Removes `name`; a name that does not exist is no error. 0 or the errno.
 int pstate_remove(const char *name);
 // The names (no folder) of the entries of `dir`; 0 or the errno.

@@ -100,56 +100,82 @@ int get_head(cursor &c, journal_head *h) {
     return !c.bad;
 }
 
-// Appends lines [first, end) of the sheet as one text run.
-void put_text_run(std::string &o, const sheet *s, uint32_t first, uint32_t end) {
+// Copies lines [first, end) of the sheet into one text run.
+journal_run text_run(const sheet *s, uint32_t first, uint32_t end) {
+    journal_run r;
+    r.count = end - first;
+    r.lens.reserve(r.count);
+    for (uint32_t n = first; n < end; n++) {
+        const line_rec *rec = line_text(s, n);
+        r.lens.push_back(
+            static_cast<uint16_t>(rec->length | (line_continues(rec) ? LINE_CONTINUES : 0)));
+        r.text.append(reinterpret_cast<const char *>(line_chars(rec)),
+                      static_cast<size_t>(rec->length));
+    }
+    return r;
+}
+
+void put_run(std::string &o, const journal_run &r) {
+    if (r.from != JRUN_TEXT) {
+        o.push_back(static_cast<char>(TAG_BASE));
+        put_u32(o, r.from);
+        put_u32(o, r.count);
+        return;
+    }
     o.push_back(static_cast<char>(TAG_TEXT));
-    put_u32(o, end - first);
-    for (uint32_t n = first; n < end; n++) {
-        const line_rec *r = line_text(s, n);
-        put_u16(o, static_cast<uint16_t>(r->length | (line_continues(r) ? LINE_CONTINUES : 0)));
+    put_u32(o, r.count);
+    for (uint16_t len : r.lens) put_u16(o, len);
+    o += r.text;
+}
+
+// Two neighbours that read as one run: both text, or base lines that follow on.
+bool joinable(const journal_seg &a, const journal_seg &b) {
+    if (a.from == JRUN_TEXT || b.from == JRUN_TEXT) return a.from == b.from;
+    return a.from + a.count == b.from;
+}
+
+// Moves the hint to the segment holding line n (n == lines: one past the last segment).
+void seek(journal_map *m, uint32_t n) {
+    if (m->hint > m->segs.size()) m->hint = 0, m->hint_row = 0;
+    while (m->hint > 0 && m->hint_row > n) {
+        m->hint--;
+        m->hint_row -= m->segs[m->hint].count;
     }
-    for (uint32_t n = first; n < end; n++) {
-        const line_rec *r = line_text(s, n);
-        o.append(reinterpret_cast<const char *>(line_chars(r)), static_cast<size_t>(r->length));
+    while (m->hint < m->segs.size() && m->hint_row + m->segs[m->hint].count <= n) {
+        m->hint_row += m->segs[m->hint].count;
+        m->hint++;
     }
 }
 
-void put_base_run(std::string &o, uint32_t from, uint32_t count) {
-    o.push_back(static_cast<char>(TAG_BASE));
-    put_u32(o, from);
-    put_u32(o, count);
+// Makes line n the first of a segment and answers that segment's index (segs.size() at the end).
+size_t cut_at(journal_map *m, uint32_t n) {
+    seek(m, n);
+    if (m->hint == m->segs.size() || m->hint_row == n) return m->hint;
+    journal_seg &g = m->segs[m->hint];
+    uint32_t head = n - m->hint_row;
+    journal_seg tail{g.from == JRUN_TEXT ? JRUN_TEXT : g.from + head, g.count - head};
+    g.count = head;
+    m->segs.insert(m->segs.begin() + static_cast<std::ptrdiff_t>(m->hint) + 1, tail);
+    m->hint_row = n;
+    return ++m->hint;
 }
 
-// Where in the base a line with hash `h` stands, or JRUN_TEXT. The line the last match leads to
-// is preferred, so unchanged stretches stay one run.
-uint32_t base_find(const journal_base &b, uint64_t h, uint32_t next) {
-    if (next < b.hashes.size() && b.hashes[next] == h) return next;
-    auto it = std::lower_bound(b.sorted.begin(), b.sorted.end(), std::make_pair(h, 0u));
-    return it != b.sorted.end() && it->first == h ? it->second : JRUN_TEXT;
-}
-
-// The runs of the sheet against its base: each line found in the base is referred to, the
-// others carried as text.
-void put_runs(std::string &o, const sheet *s, const journal_base &b) {
-    uint32_t run_from = JRUN_TEXT, run_count = 0, text_first = 0, next = 0;
-    for (uint32_t n = 0; n < s->line_count; n++) {
-        uint32_t at = base_find(b, jtext_line_hash(line_text(s, n)), next);
-        if (at == JRUN_TEXT) {
-            if (run_count) put_base_run(o, run_from, run_count), run_count = 0;
-            continue;
-        }
-        if (text_first < n) put_text_run(o, s, text_first, n);
-        if (run_count && at == run_from + run_count) {
-            run_count++;
-        } else {
-            if (run_count) put_base_run(o, run_from, run_count);
-            run_from = at, run_count = 1;
-        }
-        next = at + 1;
-        text_first = n + 1;
+// Joins segment i, whose first line is `start`, with its neighbours where they read as one,
+// and leaves the hint on what segment i became.
+void join_around(journal_map *m, size_t i, uint32_t start) {
+    auto &v = m->segs;
+    if (i + 1 < v.size() && joinable(v[i], v[i + 1])) {
+        v[i].count += v[i + 1].count;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     }
-    if (run_count) put_base_run(o, run_from, run_count);
-    if (text_first < s->line_count) put_text_run(o, s, text_first, s->line_count);
+    if (i > 0 && i < v.size() && joinable(v[i - 1], v[i])) {
+        start -= v[i - 1].count;
+        v[i - 1].count += v[i].count;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        i--;
+    }
+    m->hint = i;
+    m->hint_row = start;
 }
 
 }  // namespace
@@ -160,17 +186,10 @@ uint64_t jtext_line_hash(const line_rec *r) {
 }
 
 void jtext_base_take(const sheet *s, journal_base *b) {
-    b->hashes.resize(s->line_count);
-    b->sorted.resize(s->line_count);
     uint64_t whole = FNV_BASIS;
-    for (uint32_t n = 0; n < s->line_count; n++) {
-        uint64_t h = jtext_line_hash(line_text(s, n));
-        b->hashes[n] = h;
-        b->sorted[n] = {h, n};
-        whole = (whole ^ h) * FNV_PRIME;
-    }
-    // Equal lines keep their order, so a look-up finds the first of them.
-    std::sort(b->sorted.begin(), b->sorted.end());
+    for (uint32_t n = 0; n < s->line_count; n++)
+        whole = (whole ^ jtext_line_hash(line_text(s, n))) * FNV_PRIME;
+    b->count = s->line_count;
     b->whole = whole | 1;  // never 0, which says "no base"
     b->ok = 1;
 }
@@ -182,17 +201,83 @@ uint64_t jtext_size(const sheet *s) {
     return size;
 }
 
-std::string jtext_encode(const journal_head &h0, const sheet *s, const journal_base *b) {
+void jmap_start(journal_map *m, uint32_t lines) {
+    *m = journal_map{};
+    if (lines) m->segs.push_back({0, lines});
+    m->lines = lines;
+}
+
+void jmap_from_runs(journal_map *m, const std::vector<journal_run> &runs) {
+    *m = journal_map{};
+    for (const journal_run &r : runs) {
+        journal_seg g{r.from, r.count};
+        if (!m->segs.empty() && joinable(m->segs.back(), g))
+            m->segs.back().count += g.count;
+        else
+            m->segs.push_back(g);
+        m->lines += r.count;
+    }
+}
+
+void jmap_event(journal_map *m, int kind, uint32_t n, uint32_t k) {
+    if (kind == SHEET_EV_INSERTED) {
+        if (n > m->lines) return;
+        size_t i = cut_at(m, n);
+        m->segs.insert(m->segs.begin() + static_cast<std::ptrdiff_t>(i), journal_seg{JRUN_TEXT, k});
+        m->lines += k;
+        join_around(m, i, n);
+        return;
+    }
+    if (n >= m->lines || k > m->lines - n) return;
+    if (kind == SHEET_EV_DELETED) {
+        size_t first = cut_at(m, n);
+        size_t end = cut_at(m, n + k);
+        m->segs.erase(m->segs.begin() + static_cast<std::ptrdiff_t>(first),
+                      m->segs.begin() + static_cast<std::ptrdiff_t>(end));
+        m->lines -= k;
+        join_around(m, first, n);
+        return;
+    }
+    seek(m, n);
+    if (m->segs[m->hint].from == JRUN_TEXT) return;  // already carried as text
+    size_t first = cut_at(m, n);
+    size_t end = cut_at(m, n + k);
+    m->segs.erase(m->segs.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                  m->segs.begin() + static_cast<std::ptrdiff_t>(end));
+    m->segs[first] = {JRUN_TEXT, k};
+    join_around(m, first, n);
+}
+
+std::vector<journal_run> jtext_snapshot(const sheet *s, const journal_map *m) {
+    std::vector<journal_run> runs;
+    if (!m || m->lines != s->line_count) {
+        if (s->line_count) runs.push_back(text_run(s, 0, s->line_count));
+        return runs;
+    }
+    uint32_t row = 0;
+    for (const journal_seg &g : m->segs) {
+        if (g.from == JRUN_TEXT) {
+            runs.push_back(text_run(s, row, row + g.count));
+        } else {
+            journal_run r;
+            r.from = g.from;
+            r.count = g.count;
+            runs.push_back(std::move(r));
+        }
+        row += g.count;
+    }
+    return runs;
+}
+
+std::string jtext_encode(const journal_head &h0, const journal_base *b,
+                         const std::vector<journal_run> &runs) {
     journal_head h = h0;
     int refer = b && b->ok;
-    h.base_count = refer ? static_cast<uint32_t>(b->hashes.size()) : 0;
+    h.base_count = refer ? b->count : 0;
     h.base_hash = refer ? b->whole : 0;
     std::string o;
     put_head(o, h);
-    if (refer)
-        put_runs(o, s, *b);
-    else
-        put_text_run(o, s, 0, s->line_count);
+    for (const journal_run &r : runs) put_run(o, r);
     o.push_back(static_cast<char>(TAG_END));
     put_u64(o, hash_bytes(FNV_BASIS, reinterpret_cast<const unsigned char *>(o.data()), o.size()));
     return o;

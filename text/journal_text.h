@@ -35,12 +35,12 @@ struct journal_head {
     uint16_t sheet_flags = 0;                   // line-end and tab bits to give back to the sheet
 };
 
-// The text as loaded: one hash per line and the lines sorted by hash, so an edited sheet's lines
-// are found in it. `ok` 0: no base (the journal holds text only).
+// The text as loaded or saved: its line count and one hash of all its lines, taken once (when
+// the file is loaded or saved), so a journal can name it and a recovery can check it is the same.
+// `ok` 0: no base (the journal holds text only).
 struct journal_base {
     int ok = 0;
-    std::vector<uint64_t> hashes;
-    std::vector<std::pair<uint64_t, uint32_t>> sorted;
+    uint32_t count = 0;
     uint64_t whole = 0;
 };
 
@@ -54,14 +54,45 @@ struct journal_run {
     std::vector<uint16_t> lens;
 };
 
+// Which lines of a sheet are still lines of its base, kept up to date from the sheet's change
+// notices (text/sheet.h) instead of by comparing texts, so that taking a journal costs the
+// changed lines only. A run of `count` lines either names lines `from`.. of the base or, with
+// `from` JRUN_TEXT, lines that were changed or inserted since. A line once changed stays text
+// even when it is typed back as it was.
+struct journal_seg {
+    uint32_t from;
+    uint32_t count;
+};
+struct journal_map {
+    std::vector<journal_seg> segs;
+    uint32_t lines = 0;  // sum of the counts: the sheet's line count when every notice came
+    // The segment the last notice touched and its first line: notices come near each other, so
+    // looking from there keeps a long series of edits from walking the list each time.
+    size_t hint = 0;
+    uint32_t hint_row = 0;
+};
+
 // Hash of one line record (its text and its continues bit).
 uint64_t jtext_line_hash(const line_rec *r);
-// Takes the sheet's present text as its base.
+// Takes the sheet's present text as its base (one pass over its lines).
 void jtext_base_take(const sheet *s, journal_base *b);
 // Bytes of text the sheet holds (line ends not counted).
 uint64_t jtext_size(const sheet *s);
-// The journal of the sheet as it is now; `b` null or not ok: text whole.
-std::string jtext_encode(const journal_head &h, const sheet *s, const journal_base *b);
+
+// The map of a sheet whose text is all its base's `lines` lines.
+void jmap_start(journal_map *m, uint32_t lines);
+// The map of a sheet rebuilt from a journal's runs over the same base.
+void jmap_from_runs(journal_map *m, const std::vector<journal_run> &runs);
+// Applies one change notice (SHEET_EV_CHANGED / INSERTED / DELETED, line, count).
+void jmap_event(journal_map *m, int kind, uint32_t n, uint32_t k);
+
+// What a journal of the sheet needs, taken now: runs of base lines by number and copies of the
+// other lines' text. `m` null, or a map that lost count of the sheet's lines: the text whole.
+// The runs own their bytes, so they may be encoded and written while the sheet changes on.
+std::vector<journal_run> jtext_snapshot(const sheet *s, const journal_map *m);
+// The journal bytes of those runs; `b` null or not ok: runs must all be text.
+std::string jtext_encode(const journal_head &h, const journal_base *b,
+                         const std::vector<journal_run> &runs);
 // Reads a journal: 1 when it is whole and well formed, 0 when it is not ours, cut short or
 // damaged (nothing in *h / *runs may then be used).
 int jtext_decode(const std::string &bytes, journal_head *h, std::vector<journal_run> *runs);

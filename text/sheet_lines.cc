@@ -375,4 +375,6 @@ void line_set_continues(sheet *s, uint32_t n, int cont) {
     rec->capacity ^= LINE_CONTINUES;
     pieces_sync(s, n);
     s->changed = 1;
+    // The bit is part of the line as written: whoever follows the text's changes must hear of it.
+    notify_changed(s, n);
 }

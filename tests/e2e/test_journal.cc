@@ -125,6 +125,42 @@ TEST_F(JournalE2E, TypedTextSurvivesKillNineAndIsRecoveredWithR) {
     EXPECT_TRUE(files(".lock").empty()) << "a clean quit removes the lock";
 }
 
+TEST_F(JournalE2E, DifferenceIsShownBeforeChoosing) {
+    // A small file's journal holds its text whole; a large one's names the file's lines it kept.
+    std::string big;
+    for (int i = 0; big.size() < (3u << 19); i++) big += "line " + std::to_string(i) + "\n";
+    const struct {
+        const char *name;
+        std::string text;
+        const char *before, *after;
+    } cases[] = {
+        {"small", "hello\nworld\nend\n", "-1: hello", "+1: XYZhello"},
+        {"large", big, "-1: line 0", "+1: XYZline 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.txt", c.text);
+        ASSERT_NE("", typed_then_killed({"a.txt"}, "XYZ", c.after + 4));
+        pty_session s;
+        start(s, {"a.txt"});
+        ASSERT_TRUE(s.wait_for("A journal holds unsaved changes")) << s.describe();
+        s.send("S");
+        ASSERT_TRUE(s.wait_for(c.after)) << s.describe();
+        EXPECT_GE(s.find_row(c.before), 0) << s.describe();
+        EXPECT_LT(s.find_row("+2:"), 0) << "only the changed line is shown\n" << s.describe();
+        s.send("<Esc>");
+        ASSERT_TRUE(s.wait_for("Show the difference")) << s.describe();
+        s.send("R");
+        ASSERT_TRUE(s.wait_for(c.after + 4)) << s.describe();
+        EXPECT_EQ(c.text, read("a.txt")) << "showing changes nothing";
+        s.send("<A-x>");
+        ASSERT_TRUE(s.wait_for("Save file?")) << s.describe();
+        s.send("n");
+        s.wait_exit(5000);
+        for (const std::string &f : files(".tovj")) fs::remove(f);
+    }
+}
+
 TEST_F(JournalE2E, UnnamedTextIsOfferedAtStartUpWithoutFiles) {
     ASSERT_NE("", typed_then_killed({}, "unsaved words", "unsaved words"));
     pty_session s;
@@ -166,6 +202,15 @@ TEST_F(JournalE2E, TwentyMegabyteFileEditedAtBothEndsComesBackByteForByte) {
         ASSERT_TRUE(s.wait_for("LAST", 10000)) << s.describe();
         j = journal_within(s, 5000);
         ASSERT_NE("", j);
+        // On a slow machine a journal may have been written while the keys were still coming:
+        // the kill waits for the one that holds both edits (changed lines are kept as text).
+        auto holds_both = [&] {
+            std::string bytes = file_bytes(j);
+            return bytes.find("FIRST") != std::string::npos &&
+                   bytes.find("LAST") != std::string::npos;
+        };
+        for (int i = 0; i < 500 && !holds_both(); i++) s.pump(20);
+        ASSERT_TRUE(holds_both()) << "the journal never held the last edit";
         // A few lines and the identity of the file, not a copy of 20 MB.
         EXPECT_LT(fs::file_size(j), 4096u);
         kill_hard(s);
