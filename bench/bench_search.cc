@@ -143,9 +143,13 @@ BENCHMARK(BM_ReplaceAll)->ArgNames({"every"})->Arg(10)->Arg(1)->Unit(benchmark::
 // hook that reads the clock as the editor's does, so what the progress costs is counted; "regex"
 // 1 with "Use regex" on (the same text, as a pattern).
 void BM_CodeFileLastLine(benchmark::State &state) {
-    const char *path = "/tmp/tov-bench/files/code.c";
+    // Where the peer benchmark keeps its files: $TMPDIR/tov-bench/files.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tov-bench" / "files" / "code.c").string();
     if (!std::filesystem::exists(path)) {
-        state.SkipWithError("no /tmp/tov-bench/files/code.c: run the peer benchmark once");
+        state.SkipWithError(
+            "no tov-bench/files/code.c in the temporary folder: run the peer "
+            "benchmark once");
         return;
     }
     undo_reset();
@@ -153,7 +157,7 @@ void BM_CodeFileLastLine(benchmark::State &state) {
     sheet_reset();
     search_engine_reset();
     sheet *s = sheet_at(sheet_new_current());
-    sheet_load(s, path, 1);
+    sheet_load(s, path.c_str(), 1);
     static std::chrono::steady_clock::time_point seen;
     search_hooks hooks;
     if (state.range(0)) hooks.progress = [](uint32_t) { seen = std::chrono::steady_clock::now(); };

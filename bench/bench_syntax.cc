@@ -32,7 +32,8 @@ constexpr uintmax_t CODE_SIZE = 20u << 20;
 // The peer benchmark's code file, or one like it: headers of /usr/include back to back.
 const std::string &code_file() {
     static const std::string path = [] {
-        std::string shared = "/tmp/tov-bench/files/code.c";
+        std::string shared =
+            (fs::temp_directory_path() / "tov-bench" / "files" / "code.c").string();
         if (fs::exists(shared) && fs::file_size(shared) >= CODE_SIZE / 2) return shared;
         std::string own = (fs::temp_directory_path() / "tov_bench_syntax.c").string();
         if (fs::exists(own) && fs::file_size(own) >= CODE_SIZE) return own;
