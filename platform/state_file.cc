@@ -173,5 +173,17 @@ std::string pstate_user() {
 
 int pstate_alive(int pid) {
     if (pid <= 0) return 0;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return 0;
+    // A process killed but not yet reaped by its parent (a zombie) still answers kill: it has
+    // ended all the same, and its lock must not hold the file.
+    std::string stat_name = "/proc/" + std::to_string(pid) + "/stat";
+    fd_guard g{open(stat_name.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (g.fd < 0) return 1;
+    char buf[512];
+    ssize_t n = read(g.fd, buf, sizeof buf - 1);
+    if (n <= 0) return 1;
+    buf[n] = 0;
+    // The state follows the command name, which is in parentheses and may hold any character.
+    const char *paren = std::strrchr(buf, ')');
+    return !(paren && paren[1] == ' ' && paren[2] == 'Z');
 }

@@ -1,6 +1,9 @@
 // The journal's writer thread: a newer journal of a file replaces one not yet written, every
 // job handed over reaches the disk before the thread ends, and a journal removed while its
 // write is in flight stays removed. Also the exclusive creation that file locks are taken with.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -102,6 +105,20 @@ TEST_F(JournalWriter, LockIsCreatedOnlyWhereNoneIs) {
     int entries = 0;
     for (const auto &e : std::filesystem::directory_iterator(dir)) entries += e.exists();
     EXPECT_EQ(1, entries);
+}
+
+// A lock's holder counts as running only while it runs: a tov killed with -9 whose parent has
+// not reaped it yet (a zombie) has ended, and its lock is taken over.
+TEST(LockHolder, AKilledProcessNotYetReapedHasEnded) {
+    EXPECT_EQ(1, pstate_alive(getpid()));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    siginfo_t info{};
+    ASSERT_EQ(0, waitid(P_PID, child, &info, WEXITED | WNOWAIT));  // ended, not reaped
+    EXPECT_EQ(0, pstate_alive(child));
+    ASSERT_EQ(child, waitpid(child, nullptr, 0));
+    EXPECT_EQ(0, pstate_alive(child));
 }
 
 }  // namespace
