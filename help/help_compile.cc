@@ -123,11 +123,15 @@ void compiler::directive(const std::string &text, int line) {
     }
 }
 
-// The key highlights ({=KEY}) on row `row` so far, whose text `out` holds.
+// The key highlights ({=KEY}) on row `row` so far, whose text `out` holds. A source line that
+// ended in an error leaves its marks behind on the row the next line takes, possibly past that
+// line's text: those are not this row's.
 size_t key_signs(const src_page &p, int row, const std::string &out) {
     size_t n = 0;
     for (const src_mark &m : p.marks)
-        if (m.row == row && out[static_cast<size_t>(m.col)] == HELP_KEY_SIGN) n++;
+        if (m.row == row && static_cast<size_t>(m.col) < out.size() &&
+            out[static_cast<size_t>(m.col)] == HELP_KEY_SIGN)
+            n++;
     return n;
 }
 

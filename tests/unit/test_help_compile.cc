@@ -90,6 +90,9 @@ TEST(HelpCompile, SourceErrorsNameFileAndLine) {
         {".topic a 5\n.context 0 1\n", "t.txt:2: expected .context SECTION TOPIC"},
         {".topic a 5\n.frobnicate\n", "t.txt:2: unknown directive .frobnicate"},
         {".topic a 5\nab {cd\n", "t.txt:2: unclosed {"},
+        // The failed line's key highlight stays on the row the next line takes, far past that
+        // line's text: the gap's column count must not read there.
+        {".topic a 60\n" + std::string(40, 'x') + "{=Alt-S} {cd\na  b\n", "t.txt:2: unclosed {"},
         {"stray text\n", "t.txt:1: text before the first .topic"},
         {".topic a 5\n.topic a 5\n", "t.txt:2: topic \"a\" defined twice"},
     };
