@@ -87,11 +87,12 @@ int pstate_read(const char *name, std::string *out, size_t max) {
     return 0;
 }
 
-int pstate_write(const char *name, const void *data, size_t len) {
-    std::string temp = std::string(name) + ".new";
+namespace {
+
+// Writes `temp` afresh with the data and flushes it to the disk; the caller puts it in place.
+// A temporary file left by a process that died while writing is ours to replace.
+int write_temp(const std::string &temp, const void *data, size_t len) {
     struct stat st;
-    if (lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) return S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
-    // A temporary file left by a process that died while writing is ours to replace.
     if (lstat(temp.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return EEXIST;
         unlink(temp.c_str());
@@ -101,6 +102,17 @@ int pstate_write(const char *name, const void *data, size_t len) {
     int e = write_all(fd, static_cast<const char *>(data), len);
     if (!e && fsync(fd) != 0) e = errno;
     if (close(fd) != 0 && !e) e = errno;
+    return e;
+}
+
+}  // namespace
+
+int pstate_write(const char *name, const void *data, size_t len) {
+    std::string temp = std::string(name) + ".new";
+    struct stat st;
+    if (lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) return S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+    int e = write_temp(temp, data, len);
+    if (e == EEXIST) return e;  // someone else's temporary name: left alone
     if (!e && rename(temp.c_str(), name) != 0) e = errno;
     if (e) {
         unlink(temp.c_str());
@@ -114,16 +126,8 @@ int pstate_create(const char *name, const void *data, size_t len) {
     // The temporary name is this process's own, so two processes creating the same name at
     // once never write into one temporary file; the link then lets only one of them in.
     std::string temp = std::string(name) + "." + std::to_string(getpid()) + ".new";
-    struct stat st;
-    if (lstat(temp.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return EEXIST;
-        unlink(temp.c_str());
-    }
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    int e = write_all(fd, static_cast<const char *>(data), len);
-    if (!e && fsync(fd) != 0) e = errno;
-    if (close(fd) != 0 && !e) e = errno;
+    int e = write_temp(temp, data, len);
+    if (e == EEXIST) return e;
     if (!e && link(temp.c_str(), name) != 0) e = errno;
     unlink(temp.c_str());
     if (!e) sync_folder_of(name);
