@@ -46,7 +46,6 @@ const msg_row msg_table[] = {
     {8, 201, "Unable to allocate memory for", "search expression"},
     {8, 100, "This change cannot be undone.", "Go on?"},
     {8, 202, "No search/replace strings specified", ""},
-    {8, 203, "Line would grow past 8184 characters", "Replacing stopped there"},
     {8, 204, "Out of memory", "Replacing stopped there"},
     {9, 200, "already recording a macro.", "cannot nest recording sessions"},
     {10, 200, "Filename is too long", nullptr},

@@ -129,8 +129,7 @@ int run_search(int kind, int direction, int step) {
         return 0;
     }
     search_marks_show(ss.find_text, options);
-    if (e.stop_reason == SEARCH_STOP_LINE_LONG || e.stop_reason == SEARCH_STOP_MEMORY)
-        show_msg0(8, e.stop_reason == SEARCH_STOP_LINE_LONG ? 203 : 204, MSG_SPACE_CONTINUE);
+    if (e.stop_reason == SEARCH_STOP_MEMORY) show_msg0(8, 204, MSG_SPACE_CONTINUE);
     if (kind == SEARCH_LAST_REPLACE && e.replaced > 0) {
         char text[64];
         std::snprintf(text, sizeof text, "Replaced %u occurances%s", e.replaced,

@@ -31,7 +31,7 @@ enum : int { QUERY_YES = 1, QUERY_NO = 2, QUERY_ONCE = 3, QUERY_ALL = 4, QUERY_C
 // Why a replacing run stopped before its range was exhausted, when it was not the user.
 enum : int {
     SEARCH_STOP_NONE = 0,
-    SEARCH_STOP_LINE_LONG = 1,    // the replacement would make the line pass LINE_MAX_CHARS
+    SEARCH_STOP_LINE_LONG = 1,    // no longer set: a longer line goes on in a new piece
     SEARCH_STOP_MEMORY = 2,       // the line could not grow
     SEARCH_STOP_BAD_PATTERN = 3,  // the regular expression does not compile: see regex_reason
     SEARCH_STOP_RUNAWAY = 4,      // the regular expression hit its match limits on stop_row
